@@ -1,0 +1,45 @@
+// How the pieces of the platform layer meet, inside src/platform only.
+//
+// The window and message layer (win32_*.cpp) knows no library: it keeps the
+// window classes, the windows and the thread's message queue. Exactly one
+// screen backend is linked into each program and supplies the native side:
+// display_sdl (the saver on a real screen) or display_capture (frames handed
+// to the frame tool and the tests). Exactly one dialog backend is linked too:
+// dialog_gtk, or dialog_null where no dialog can be shown.
+#pragma once
+
+#include "platform/win32.h"
+
+// --- Supplied by the screen backend -------------------------------------
+
+// Moves pending native input (keys, buttons, pointer moves, close requests,
+// signals) into the message queue as window messages. With wait, blocks until
+// at least one message has been queued. Called by PeekMessageA (wait false)
+// and by GetMessageA when the queue holds nothing for it (wait true).
+void backend_pump_messages(bool wait);
+
+// The cursor display count changed (ShowCursor); the cursor is drawn over the
+// backend's windows while the count is 0 or more.
+void backend_cursor_changed(int display_count);
+
+// --- Supplied by the window layer, for the backends ---------------------
+
+// True while the handle names a window that exists (not yet destroyed).
+bool window_is_alive(HWND window);
+
+// The owner given at creation (the parent argument of CreateWindowExA).
+HWND window_owner(HWND window);
+
+DWORD window_style(HWND window);
+
+// Called when the window is being destroyed, after its WM_DESTROY, so that a
+// backend can take down the native object behind it. One hook per window.
+void window_set_destroy_hook(HWND window, void (*hook)(HWND window));
+
+// Native data a backend keeps for a window (a widget, a screen), or null.
+void window_set_native(HWND window, void* native);
+void* window_native(HWND window);
+
+// A window without a registered class, whose messages go to the given
+// procedure; the dialog backend makes dialogs and their controls with it.
+HWND create_internal_window(HWND owner, DWORD style, WNDPROC procedure);

@@ -1,0 +1,387 @@
+// The Win32, common-dialog and DirectDraw services that ashfly calls, by their
+// Windows names and signatures.
+//
+// On Windows this header is nothing but the system headers. Elsewhere it
+// declares our own subset of them: exactly the types, constants, functions and
+// the two DirectDraw interfaces that the saver and the setup mode use. The
+// values the saver relies on (message numbers, styles, flags) are the Windows
+// values; handles and error codes are ours. The functions are implemented in
+// src/platform by a window and message layer of our own over SDL2 (the saver
+// screen and input), GTK 3 (the setup dialog, colour chooser and message boxes)
+// or the capturing screen used by the frame tool and the tests.
+//
+// Code outside src/platform includes only this header for platform services,
+// so the same sources also build unchanged against the Windows SDK.
+#pragma once
+
+#ifdef _WIN32
+#include <windows.h>
+#include <commdlg.h>
+#include <ddraw.h>
+#else
+
+#include <cstddef>
+#include <cstdint>
+
+#define WINAPI
+#define CALLBACK
+#define FAR
+#define NEAR
+#define CONST const
+
+typedef int BOOL;
+typedef int INT;
+typedef unsigned int UINT;
+typedef unsigned char BYTE;
+typedef unsigned short WORD;
+typedef std::uint32_t DWORD;  // 32 bits, as on Windows, where it is 'unsigned long'
+typedef std::int32_t LONG;
+typedef std::uint32_t ULONG;
+typedef std::intptr_t INT_PTR;
+typedef std::uintptr_t UINT_PTR;
+typedef std::intptr_t LONG_PTR;
+typedef UINT_PTR WPARAM;
+typedef LONG_PTR LPARAM;
+typedef LONG_PTR LRESULT;
+typedef WORD ATOM;
+typedef DWORD COLORREF;
+typedef COLORREF* LPCOLORREF;
+typedef LONG HRESULT;
+typedef char CHAR;
+typedef CHAR* LPSTR;
+typedef const CHAR* LPCSTR;
+typedef void* LPVOID;
+typedef void* HANDLE;
+typedef void* HGDIOBJ;
+
+// Handles are distinct pointer types, as with the SDK's STRICT handles.
+#define ASHFLY_DECLARE_HANDLE(name) \
+    struct name##__ { int unused; };  \
+    typedef struct name##__* name
+ASHFLY_DECLARE_HANDLE(HWND);
+ASHFLY_DECLARE_HANDLE(HINSTANCE);
+ASHFLY_DECLARE_HANDLE(HICON);
+ASHFLY_DECLARE_HANDLE(HBRUSH);
+ASHFLY_DECLARE_HANDLE(HMENU);
+#undef ASHFLY_DECLARE_HANDLE
+typedef HICON HCURSOR;
+typedef HINSTANCE HMODULE;
+
+#define TRUE 1
+#define FALSE 0
+
+#define LOWORD(l) ((WORD)(((DWORD_PTR_ASHFLY)(l)) & 0xffff))
+#define HIWORD(l) ((WORD)((((DWORD_PTR_ASHFLY)(l)) >> 16) & 0xffff))
+#define MAKELONG(a, b) ((LONG)(((WORD)(a)) | ((DWORD)((WORD)(b))) << 16))
+#define MAKEWPARAM(l, h) ((WPARAM)(DWORD)MAKELONG(l, h))
+#define MAKELPARAM(l, h) ((LPARAM)(DWORD)MAKELONG(l, h))
+#define MAKEINTRESOURCEA(i) ((LPSTR)((UINT_PTR)((WORD)(i))))
+#define IS_INTRESOURCE(r) ((((UINT_PTR)(r)) >> 16) == 0)
+typedef std::uintptr_t DWORD_PTR_ASHFLY;
+
+struct POINT {
+    LONG x;
+    LONG y;
+};
+
+struct RECT {
+    LONG left;
+    LONG top;
+    LONG right;
+    LONG bottom;
+};
+typedef RECT* LPRECT;
+
+typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
+typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
+typedef UINT_PTR(CALLBACK* LPCCHOOKPROC)(HWND, UINT, WPARAM, LPARAM);
+
+struct MSG {
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    DWORD time;
+    POINT pt;
+};
+typedef MSG* LPMSG;
+
+struct WNDCLASSA {
+    UINT style;
+    WNDPROC lpfnWndProc;
+    int cbClsExtra;
+    int cbWndExtra;
+    HINSTANCE hInstance;
+    HICON hIcon;
+    HCURSOR hCursor;
+    HBRUSH hbrBackground;
+    LPCSTR lpszMenuName;
+    LPCSTR lpszClassName;
+};
+
+struct CHOOSECOLORA {
+    DWORD lStructSize;
+    HWND hwndOwner;
+    HWND hInstance;
+    COLORREF rgbResult;
+    COLORREF* lpCustColors;
+    DWORD Flags;
+    LPARAM lCustData;
+    LPCCHOOKPROC lpfnHook;
+    LPCSTR lpTemplateName;
+};
+typedef CHOOSECOLORA* LPCHOOSECOLORA;
+
+// Window messages.
+#define WM_CREATE 0x0001
+#define WM_DESTROY 0x0002
+#define WM_ACTIVATE 0x0006
+#define WM_SETFOCUS 0x0007
+#define WM_KILLFOCUS 0x0008
+#define WM_PAINT 0x000F
+#define WM_CLOSE 0x0010
+#define WM_QUIT 0x0012
+#define WM_ERASEBKGND 0x0014
+#define WM_SHOWWINDOW 0x0018
+#define WM_ACTIVATEAPP 0x001C
+#define WM_NCCREATE 0x0081
+#define WM_NCDESTROY 0x0082
+#define WM_KEYDOWN 0x0100
+#define WM_KEYUP 0x0101
+#define WM_CHAR 0x0102
+#define WM_SYSKEYDOWN 0x0104
+#define WM_SYSKEYUP 0x0105
+#define WM_SYSCHAR 0x0106
+#define WM_INITDIALOG 0x0110
+#define WM_COMMAND 0x0111
+#define WM_SYSCOMMAND 0x0112
+#define WM_MOUSEMOVE 0x0200
+#define WM_LBUTTONDOWN 0x0201
+#define WM_LBUTTONUP 0x0202
+#define WM_LBUTTONDBLCLK 0x0203
+#define WM_RBUTTONDOWN 0x0204
+#define WM_RBUTTONUP 0x0205
+#define WM_RBUTTONDBLCLK 0x0206
+#define WM_MBUTTONDOWN 0x0207
+#define WM_MBUTTONUP 0x0208
+#define WM_MBUTTONDBLCLK 0x0209
+#define WM_MOUSEWHEEL 0x020A
+
+#define SC_CLOSE 0xF060
+
+// Mouse key-state flags in the wParam of mouse messages.
+#define MK_LBUTTON 0x0001
+#define MK_RBUTTON 0x0002
+#define MK_SHIFT 0x0004
+#define MK_CONTROL 0x0008
+#define MK_MBUTTON 0x0010
+
+// A few virtual-key codes by name; the screen backend maps every key.
+#define VK_BACK 0x08
+#define VK_TAB 0x09
+#define VK_RETURN 0x0D
+#define VK_SHIFT 0x10
+#define VK_CONTROL 0x11
+#define VK_MENU 0x12
+#define VK_ESCAPE 0x1B
+#define VK_SPACE 0x20
+#define VK_F4 0x73
+#define VK_F10 0x79
+
+// Window styles.
+#define WS_OVERLAPPED 0x00000000L
+#define WS_POPUP 0x80000000L
+#define WS_CHILD 0x40000000L
+#define WS_VISIBLE 0x10000000L
+#define WS_CAPTION 0x00C00000L
+#define WS_SYSMENU 0x00080000L
+#define WS_THICKFRAME 0x00040000L
+#define WS_GROUP 0x00020000L
+#define WS_TABSTOP 0x00010000L
+#define WS_MINIMIZEBOX 0x00020000L
+#define WS_MAXIMIZEBOX 0x00010000L
+#define WS_OVERLAPPEDWINDOW 0x00CF0000L
+#define DS_SETFONT 0x40L
+#define DS_MODALFRAME 0x80L
+
+// Class styles.
+#define CS_VREDRAW 0x0001
+#define CS_HREDRAW 0x0002
+#define CS_DBLCLKS 0x0008
+#define CS_OWNDC 0x0020
+#define CS_SAVEBITS 0x0800
+
+// Buttons.
+#define BS_PUSHBUTTON 0x00000000L
+#define BS_DEFPUSHBUTTON 0x00000001L
+#define BS_GROUPBOX 0x00000007L
+#define BS_AUTORADIOBUTTON 0x00000009L
+#define BS_TYPEMASK 0x0000000FL
+#define BM_GETCHECK 0x00F0
+#define BM_SETCHECK 0x00F1
+#define BST_UNCHECKED 0x0000
+#define BST_CHECKED 0x0001
+#define BN_CLICKED 0
+
+#define IDOK 1
+#define IDCANCEL 2
+
+#define MB_OK 0x00000000L
+
+#define PM_NOREMOVE 0x0000
+#define PM_REMOVE 0x0001
+
+#define SW_HIDE 0
+#define SW_SHOW 5
+#define SW_SHOWDEFAULT 10
+
+#define IDI_APPLICATION MAKEINTRESOURCEA(32512)
+#define IDI_WINLOGO MAKEINTRESOURCEA(32517)
+#define IDC_ARROW MAKEINTRESOURCEA(32512)
+#define BLACK_BRUSH 4
+
+#define CC_RGBINIT 0x00000001
+#define CC_FULLOPEN 0x00000002
+
+// KERNEL
+LPSTR WINAPI GetCommandLineA(void);
+// Writes the directory and its NUL and returns its length without the NUL; when
+// size is too small, writes nothing and returns the size needed, NUL included;
+// 0 when there is no such directory.
+UINT WINAPI GetWindowsDirectoryA(LPSTR buffer, UINT size);
+
+// USER and GDI
+ATOM WINAPI RegisterClassA(CONST WNDCLASSA* window_class);
+HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD style, int x, int y,
+                            int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
+BOOL WINAPI DestroyWindow(HWND window);
+LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL WINAPI PeekMessageA(LPMSG msg, HWND window, UINT first, UINT last, UINT remove);
+BOOL WINAPI GetMessageA(LPMSG msg, HWND window, UINT first, UINT last);
+BOOL WINAPI TranslateMessage(CONST MSG* msg);
+LRESULT WINAPI DispatchMessageA(CONST MSG* msg);
+BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+void WINAPI PostQuitMessage(int exit_code);
+int WINAPI ShowCursor(BOOL show);
+HICON WINAPI LoadIconA(HINSTANCE instance, LPCSTR name);
+HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR name);
+HGDIOBJ WINAPI GetStockObject(int object);
+int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR template_name, HWND owner, DLGPROC dialog_proc,
+                               LPARAM init_param);
+BOOL WINAPI EndDialog(HWND dialog, INT_PTR result);
+LRESULT WINAPI SendDlgItemMessageA(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL WINAPI InvalidateRect(HWND window, CONST RECT* rect, BOOL erase);
+BOOL WINAPI UpdateWindow(HWND window);
+
+// Common dialogs
+BOOL WINAPI ChooseColorA(LPCHOOSECOLORA choose);
+
+// The process entry that the system provides.
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR arguments, int show);
+
+// DirectDraw, first interface versions.
+struct GUID {
+    DWORD Data1;
+    WORD Data2;
+    WORD Data3;
+    BYTE Data4[8];
+};
+typedef const GUID& REFIID;
+
+#define DD_OK 0
+#define DDERR_GENERIC ((HRESULT)0x80004005L)
+#define DDERR_INVALIDPARAMS ((HRESULT)0x80070057L)
+#define DDERR_OUTOFMEMORY ((HRESULT)0x8007000EL)
+#define DDERR_INVALIDMODE ((HRESULT)0x88760078L)
+#define DDERR_NOEXCLUSIVEMODE ((HRESULT)0x887600E1L)
+#define DDERR_UNSUPPORTEDMODE ((HRESULT)0x8876024EL)
+#define DDERR_SURFACELOST ((HRESULT)0x887601C2L)
+#define DDERR_NODIRECTDRAWHW ((HRESULT)0x88760255L)
+
+#define DDSCL_FULLSCREEN 0x00000001L
+#define DDSCL_ALLOWREBOOT 0x00000002L
+#define DDSCL_NOWINDOWCHANGES 0x00000004L
+#define DDSCL_NORMAL 0x00000008L
+#define DDSCL_EXCLUSIVE 0x00000010L
+#define DDSCL_ALLOWMODEX 0x00000040L
+
+#define DDSD_CAPS 0x00000001L
+#define DDSCAPS_PRIMARYSURFACE 0x00000200L
+#define DDLOCK_WAIT 0x00000001L
+#define DDWAITVB_BLOCKBEGIN 0x00000001L
+
+struct DDSCAPS {
+    DWORD dwCaps;
+};
+
+struct DDCOLORKEY {
+    DWORD dwColorSpaceLowValue;
+    DWORD dwColorSpaceHighValue;
+};
+
+struct DDPIXELFORMAT {
+    DWORD dwSize;
+    DWORD dwFlags;
+    DWORD dwFourCC;
+    DWORD dwRGBBitCount;
+    DWORD dwRBitMask;
+    DWORD dwGBitMask;
+    DWORD dwBBitMask;
+    DWORD dwRGBAlphaBitMask;
+};
+
+// 108 bytes on 32-bit Windows; the saver sets dwSize to that figure.
+struct DDSURFACEDESC {
+    DWORD dwSize;
+    DWORD dwFlags;
+    DWORD dwHeight;
+    DWORD dwWidth;
+    LONG lPitch;
+    DWORD dwBackBufferCount;
+    DWORD dwRefreshRate;
+    DWORD dwAlphaBitDepth;
+    DWORD dwReserved;
+    LPVOID lpSurface;
+    DDCOLORKEY ddckCKDestOverlay;
+    DDCOLORKEY ddckCKDestBlt;
+    DDCOLORKEY ddckCKSrcOverlay;
+    DDCOLORKEY ddckCKSrcBlt;
+    DDPIXELFORMAT ddpfPixelFormat;
+    DDSCAPS ddsCaps;
+};
+typedef DDSURFACEDESC* LPDDSURFACEDESC;
+
+struct IUnknown {
+    virtual HRESULT QueryInterface(REFIID interface_id, void** object) = 0;
+    virtual ULONG AddRef() = 0;
+    virtual ULONG Release() = 0;
+
+  protected:
+    ~IUnknown() = default;
+};
+
+struct IDirectDrawSurface : IUnknown {
+    virtual HRESULT Lock(LPRECT rect, LPDDSURFACEDESC desc, DWORD flags, HANDLE event) = 0;
+    virtual HRESULT Unlock(LPVOID surface_memory) = 0;
+
+  protected:
+    ~IDirectDrawSurface() = default;
+};
+typedef IDirectDrawSurface* LPDIRECTDRAWSURFACE;
+
+struct IDirectDraw : IUnknown {
+    virtual HRESULT CreateSurface(LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE FAR* surface, IUnknown FAR* outer) = 0;
+    virtual HRESULT SetCooperativeLevel(HWND window, DWORD flags) = 0;
+    virtual HRESULT SetDisplayMode(DWORD width, DWORD height, DWORD bits_per_pixel) = 0;
+    virtual HRESULT WaitForVerticalBlank(DWORD flags, HANDLE event) = 0;
+
+  protected:
+    ~IDirectDraw() = default;
+};
+typedef IDirectDraw* LPDIRECTDRAW;
+
+HRESULT WINAPI DirectDrawCreate(GUID FAR* driver, LPDIRECTDRAW FAR* direct_draw, IUnknown FAR* outer);
+
+#endif
