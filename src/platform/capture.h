@@ -40,6 +40,9 @@ struct CaptureCounts {
     int unlocks;
     int presents;           // frames handed to the sink (or that would have been)
     int polls;              // PeekMessageA calls
+    // The cursor display count that ShowCursor last reported (below 0:
+    // hidden). It mirrors the window layer, so capture_reset leaves it.
+    int cursor_display_count;
 };
 
 // Back to the defaults: no sink, no pass limit, nothing fails, counts zero.
