@@ -48,6 +48,7 @@ struct CaptureSurface final : IDirectDrawSurface {
     // The first lock after creation is the display start-up finding the
     // frame memory; only the unlocks after it are frames.
     bool probed = false;
+    bool lock_tried = false;
 
     std::size_t frame_size() const { return static_cast<std::size_t>(pitch) * MODE_HEIGHT; }
 
@@ -75,8 +76,11 @@ struct CaptureSurface final : IDirectDrawSurface {
 
     HRESULT Lock(LPRECT rect, LPDDSURFACEDESC desc, DWORD, HANDLE) override {
         ++counts.locks;
+        bool first_lock = !lock_tried;
+        lock_tried = true;
         if (failure == CAPTURE_FAIL_LOCK) {
-            if (!probed) {
+            // Only the start-up's lock is worth a line; later ones are frames.
+            if (first_lock) {
                 report_start_failure("the screen's frame memory cannot be locked");
             }
             return DDERR_SURFACELOST;
