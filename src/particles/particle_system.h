@@ -1,0 +1,37 @@
+// Making, seeding, respawning and releasing particle systems.
+//
+// A system owns all of its records: the head and every particle are separate
+// zero-filled allocations (calloc) made by create_system and given back by
+// free_system. The chain never changes after creation.
+#pragma once
+
+#include <cstdint>
+
+#include "particles/particle.h"
+
+// An angle that is not less than this (the 32-bit float nearest to 2 pi,
+// 6.2831855) becomes exactly 0 at a respawn.
+constexpr float SPAWN_ANGLE_WRAP = 6.2831855f;
+
+// The two standard setups. Their colour is black here: the start-up copies
+// one and sets its colour from Settings before seeding.
+extern const EmitterSetup SYSTEM1_SETUP;
+extern const EmitterSetup SYSTEM2_SETUP;
+
+// The head and count zero-filled particles chained in creation order (count
+// of 0 or less: the head alone). Null when memory runs out, after giving back
+// every record already made.
+ParticleSystem* create_system(std::int32_t count);
+
+// Gives every particle its first spawn from setup, at the system's spawn
+// angles, which advance by the setup's angle_step per particle and are not
+// wrapped. rotated stays zero.
+void seed_system(ParticleSystem* system, const EmitterSetup& setup, SpawnAngles& angles);
+
+// Spawns one particle again at its system's current spawn angles, with its
+// current radius, then advances the angles and wraps each that reached
+// SPAWN_ANGLE_WRAP to 0.
+void respawn_particle(Particle* particle, SpawnAngles& angles);
+
+// Releases every record of system, the head last. Null does nothing.
+void free_system(ParticleSystem* system);
