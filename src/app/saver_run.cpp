@@ -1,0 +1,158 @@
+// The saver mode: start-up, frame loop and shutdown, once each.
+#include "app/saver_run.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/frame_sequence.h"
+#include "app/saver_state.h"
+#include "display/display.h"
+#include "display/saver_input.h"
+#include "particles/particle_system.h"
+#include "raster/blur.h"
+#include "raster/plot.h"
+#include "settings/settings.h"
+
+namespace {
+
+// Both systems are made and seeded whatever system_count holds, system 1
+// first, so the random numbers fall the same way in every run. True when
+// memory ran out; a system that exists stays for the shutdown to release.
+bool start_systems() {
+    system1 = create_system(PARTICLES_PER_SYSTEM);
+    if (system1 == nullptr) {
+        return true;
+    }
+    EmitterSetup setup1 = SYSTEM1_SETUP;
+    setup1.colour = Settings.colour1;
+    seed_system(system1, setup1, system1_angles);
+
+    system2 = create_system(PARTICLES_PER_SYSTEM);
+    if (system2 == nullptr) {
+        return true;
+    }
+    EmitterSetup setup2 = SYSTEM2_SETUP;
+    setup2.colour = Settings.colour2;
+    seed_system(system2, setup2, system2_angles);
+    return false;
+}
+
+// Comes after the display start, which may have moved pixel_format to
+// PIXEL_24. True when memory ran out; what was allocated stays for the
+// shutdown to release.
+bool allocate_buffers() {
+    depth_buffer = static_cast<DepthBuffer*>(std::malloc(sizeof(DepthBuffer)));
+    if (depth_buffer == nullptr) {
+        return true;
+    }
+    reset_depth(depth_buffer);
+    if (Settings.pixel_format & PIXEL_32) {
+        back_buffer_32 = static_cast<BackBuffer32*>(std::malloc(sizeof(BackBuffer32)));
+        if (back_buffer_32 == nullptr) {
+            return true;
+        }
+        std::memset(back_buffer_32, 0, sizeof(BackBuffer32));
+    }
+    if (Settings.pixel_format & PIXEL_24) {
+        back_buffer_24 = static_cast<BackBuffer24*>(std::malloc(sizeof(BackBuffer24)));
+        if (back_buffer_24 == nullptr) {
+            return true;
+        }
+        std::memset(back_buffer_24, 0, sizeof(BackBuffer24));
+    }
+    return false;
+}
+
+void release_systems_and_buffers() {
+    free_system(system1);
+    system1 = nullptr;
+    free_system(system2);
+    system2 = nullptr;
+    if (Settings.pixel_format & PIXEL_32) {
+        std::free(back_buffer_32);
+        back_buffer_32 = nullptr;
+    }
+    if (Settings.pixel_format & PIXEL_24) {
+        std::free(back_buffer_24);
+        back_buffer_24 = nullptr;
+    }
+    std::free(depth_buffer);
+    depth_buffer = nullptr;
+}
+
+}  // namespace
+
+int run_saver(HINSTANCE instance) {
+    read_settings();
+    bool out_of_memory = start_systems();
+    if (out_of_memory) {
+        std::fprintf(stderr, "ashfly: out of memory for the particle systems\n");
+    }
+
+    // Without its systems the run would only take the screen to give it
+    // back, so the display is started only when they exist. A display that
+    // fails still lets the buffers be made and released as in any run; its
+    // backend has already said on stderr what failed.
+    bool display_started = false;
+    bool display_failed = false;
+    if (!out_of_memory) {
+        display_started = true;
+        display_failed = init_display(instance);
+        if (display_failed) {
+            ++QuitRequest;
+        }
+        out_of_memory = allocate_buffers();
+        if (out_of_memory) {
+            std::fprintf(stderr, "ashfly: out of memory for the frame buffers\n");
+        }
+    }
+    if (out_of_memory) {
+        ++QuitRequest;
+    }
+
+    while (QuitRequest == 0) {
+        step_frame();
+        finish_frame();
+        poll_message(&saver_message, saver_window, 0, 0, PM_REMOVE, &QuitRequest);
+    }
+
+    release_systems_and_buffers();
+    if (display_started) {
+        release_display();
+    }
+    // A run that could not start ends with 1, so that the host sees the
+    // failure, rather than 0 as if the user had ended it.
+    if (display_failed || out_of_memory) {
+        return 1;
+    }
+    return static_cast<int>(saver_message.wParam);
+}
+
+void finish_frame() {
+    if (Settings.trail_mode & TRAIL_NONE) {
+        wait_vertical_blank();
+        if (Settings.pixel_format & PIXEL_32) {
+            present_32(back_buffer_32);
+            std::memset(back_buffer_32, 0, sizeof(BackBuffer32));
+        }
+        if (Settings.pixel_format & PIXEL_24) {
+            present_24(back_buffer_24);
+            std::memset(back_buffer_24, 0, sizeof(BackBuffer24));
+        }
+        reset_depth(depth_buffer);
+    }
+    if (Settings.trail_mode & TRAIL_BOX) {
+        if (Settings.pixel_format & PIXEL_32) {
+            blur_32(back_buffer_32);
+            wait_vertical_blank();
+            present_32(back_buffer_32);
+        }
+        if (Settings.pixel_format & PIXEL_24) {
+            blur_24(back_buffer_24);
+            wait_vertical_blank();
+            present_24(back_buffer_24);
+        }
+        reset_depth(depth_buffer);
+    }
+}
