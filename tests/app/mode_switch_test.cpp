@@ -26,7 +26,7 @@ TEST(ModeSwitch, LetterByPositionAfterTheProgramName) {
         {"ashfly xsq", 's'},              // nothing after the letter counts
         {"\"C:\\ashfly.scr\" /c:1234", 'c'},
         {"\"C:\\ashfly.scr\" -s", 's'},
-        {"\"C:\\ashfly.scr\"Xs", 's'},    // any character stands for the blank
+        {"\"C:\\ashfly.scr\"X-s", 's'},   // any character stands for the blank
         {"ashfly  /c", '/'},              // two blanks: the slash is the letter
         {"\"C:\\ashfly.scr\"/c", 0},      // no blank: the place after the letter
         {"\"C:\\ashfly.scr\"/cx", 'x'},
