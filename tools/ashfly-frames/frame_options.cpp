@@ -1,0 +1,155 @@
+#include "frame_options.h"
+
+#include <cstring>
+
+const char FRAME_USAGE[] =
+    "usage: ashfly-frames --passes N [--every K] [--trail T] [--count C]\n"
+    "                     [--colour1 R,G,B] [--colour2 R,G,B] [--depth 32|24]\n"
+    "                     (--png DIR | --raw FILE) [--sheet FILE]\n"
+    "Renders the frames the saver would show in its first N passes.\n"
+    "  --passes N       passes of the frame loop, 1 to 1000000\n"
+    "  --every K        write every K-th frame shown (default 1)\n"
+    "  --trail T        trail_mode byte, 0-255 (bit 0 None, bit 1 Box)\n"
+    "  --count C        system_count byte, 0-255 (bit 0 one system, bit 1 two)\n"
+    "  --colour1 R,G,B  colour of system 1, each 0-255\n"
+    "  --colour2 R,G,B  colour of system 2\n"
+    "  --depth 32|24    24: the display refuses 32 bits per pixel, as some do\n"
+    "  --png DIR        DIR/frame-000001.png and on, RGB\n"
+    "  --raw FILE       the written frames' bytes back to back, as presented\n"
+    "  --sheet FILE     a PNG contact sheet of the written frames (at most 100),\n"
+    "                   each labelled with its number among the frames shown\n"
+    "Settings not given come from the settings file, as in the saver.\n";
+
+namespace {
+
+const int MAX_PASSES = 1000000;
+
+// A whole decimal number within low..high, digits only.
+bool parse_number(const char* text, int low, int high, int* value) {
+    if (text == nullptr || *text == '\0') {
+        return true;
+    }
+    long long number = 0;
+    for (const char* c = text; *c; ++c) {
+        if (*c < '0' || *c > '9') {
+            return true;
+        }
+        number = number * 10 + (*c - '0');
+        if (number > high) {
+            return true;
+        }
+    }
+    if (number < low) {
+        return true;
+    }
+    *value = static_cast<int>(number);
+    return false;
+}
+
+bool parse_colour(const char* text, Rgb* colour) {
+    std::string parts[3];
+    int part = 0;
+    for (const char* c = text; *c; ++c) {
+        if (*c == ',') {
+            if (++part > 2) {
+                return true;
+            }
+        } else {
+            parts[part] += *c;
+        }
+    }
+    int channels[3];
+    if (part != 2) {
+        return true;
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (parse_number(parts[i].c_str(), 0, 255, &channels[i])) {
+            return true;
+        }
+    }
+    *colour = Rgb{static_cast<std::uint8_t>(channels[0]), static_cast<std::uint8_t>(channels[1]),
+                  static_cast<std::uint8_t>(channels[2])};
+    return false;
+}
+
+}  // namespace
+
+bool parse_frame_options(int argc, const char* const* argv, FrameOptions* options, std::string* error) {
+    *options = FrameOptions{};
+    options->passes = 0;
+    options->every = 1;
+    options->trail = -1;
+    options->count = -1;
+    bool seen_every = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string flag = argv[i];
+        if (flag == "--help" || flag == "-h") {
+            options->help = true;
+            return false;
+        }
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        bool bad = false;
+        bool twice = false;
+        if (flag == "--passes") {
+            twice = options->passes != 0;
+            bad = parse_number(value, 1, MAX_PASSES, &options->passes);
+        } else if (flag == "--every") {
+            twice = seen_every;
+            seen_every = true;
+            bad = parse_number(value, 1, MAX_PASSES, &options->every);
+        } else if (flag == "--trail") {
+            twice = options->trail >= 0;
+            bad = parse_number(value, 0, 255, &options->trail);
+        } else if (flag == "--count") {
+            twice = options->count >= 0;
+            bad = parse_number(value, 0, 255, &options->count);
+        } else if (flag == "--colour1") {
+            twice = options->has_colour1;
+            options->has_colour1 = true;
+            bad = value == nullptr || parse_colour(value, &options->colour1);
+        } else if (flag == "--colour2") {
+            twice = options->has_colour2;
+            options->has_colour2 = true;
+            bad = value == nullptr || parse_colour(value, &options->colour2);
+        } else if (flag == "--depth") {
+            twice = options->depth != 0;
+            bad = value == nullptr || (std::strcmp(value, "32") != 0 && std::strcmp(value, "24") != 0);
+            if (!bad) {
+                options->depth = value[0] == '3' ? 32 : 24;
+            }
+        } else if (flag == "--png" || flag == "--raw" || flag == "--sheet") {
+            std::string& target =
+                flag == "--png" ? options->png_dir : flag == "--raw" ? options->raw_file : options->sheet_file;
+            twice = !target.empty();
+            bad = value == nullptr || *value == '\0';
+            if (!bad) {
+                target = value;
+            }
+        } else {
+            *error = "unknown argument '" + flag + "'";
+            return true;
+        }
+        if (twice) {
+            *error = flag + " is given twice";
+            return true;
+        }
+        if (bad) {
+            *error = value ? flag + " does not take '" + value + "'" : flag + " needs a value";
+            return true;
+        }
+        ++i;
+    }
+    if (options->passes == 0) {
+        *error = "--passes is required";
+        return true;
+    }
+    if (options->png_dir.empty() == options->raw_file.empty()) {
+        *error = "give one of --png DIR and --raw FILE";
+        return true;
+    }
+    return false;
+}
+
+bool overrides_settings(const FrameOptions& options) {
+    return options.trail >= 0 || options.count >= 0 || options.has_colour1 || options.has_colour2;
+}

@@ -1,0 +1,36 @@
+// The frame tool's command line.
+#pragma once
+
+#include <string>
+
+#include "settings/rgb.h"
+
+// What one run of ashfly-frames is asked to do. A field left at "not given"
+// keeps what the settings file says.
+struct FrameOptions {
+    int passes;  // passes of the frame loop, at least 1
+    int every;   // write every K-th present, at least 1
+    int trail;   // raw trail_mode byte 0-255, or -1: not given
+    int count;   // raw system_count byte 0-255, or -1: not given
+    bool has_colour1;
+    Rgb colour1;
+    bool has_colour2;
+    Rgb colour2;
+    int depth;             // 32 or 24, or 0: not given
+    std::string png_dir;   // one of png_dir and raw_file is set
+    std::string raw_file;
+    std::string sheet_file;  // empty: no sheet
+    bool help;               // --help: print the usage and do nothing else
+};
+
+// The most frames one contact sheet takes.
+constexpr int SHEET_MAX_FRAMES = 100;
+
+extern const char FRAME_USAGE[];
+
+// Reads argv[1..argc-1] into options. True when the arguments are wrong, with
+// the reason in error (one line, no newline).
+bool parse_frame_options(int argc, const char* const* argv, FrameOptions* options, std::string* error);
+
+// True when the run asks for any settings other than the settings file's.
+bool overrides_settings(const FrameOptions& options);

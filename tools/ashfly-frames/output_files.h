@@ -1,0 +1,37 @@
+// Files that appear whole or not at all: each is written under a temporary
+// name beside its final one and renamed into place once complete.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+struct PendingFile {
+    std::FILE* stream;       // open for writing while pending, else null
+    std::string path;        // the final name
+    std::string temporary;   // where the bytes go until commit
+};
+
+// Opens a fresh temporary file beside path. True on failure, with the reason
+// (naming path) in error.
+bool begin_file(const std::string& path, PendingFile* file, std::string* error);
+
+// Closes the temporary file and renames it to its final name. True on failure
+// (the temporary file is then removed), with the reason in error.
+bool commit_file(PendingFile* file, std::string* error);
+
+// Closes and removes the temporary file; the final name is left untouched.
+void discard_file(PendingFile* file);
+
+// Makes the directory unless it exists. True on failure, reason in error.
+bool ensure_directory(const std::string& path, std::string* error);
+
+// True when standard error is a terminal.
+bool stderr_is_terminal();
+
+// A private directory for the run's settings file, and its removal with the
+// file inside. True on failure.
+bool make_private_directory(std::string* path, std::string* error);
+void remove_private_directory(const std::string& path, const char* file_name);
+
+void set_environment(const char* name, const char* value);
+void unset_environment(const char* name);

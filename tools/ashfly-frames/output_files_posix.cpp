@@ -1,0 +1,126 @@
+// The tool's file and process services on a POSIX system.
+#include <errno.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "output_files.h"
+
+namespace {
+
+std::string reason(const std::string& what, int error_number) {
+    return what + ": " + std::strerror(error_number);
+}
+
+}  // namespace
+
+bool begin_file(const std::string& path, PendingFile* file, std::string* error) {
+    file->stream = nullptr;
+    file->path = path;
+    // A dot file beside the final one, so the rename stays on one file system.
+    std::string::size_type slash = path.rfind('/');
+    std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    file->temporary = directory + "." + base + ".XXXXXX";
+    int descriptor = mkstemp(&file->temporary[0]);
+    if (descriptor < 0) {
+        *error = reason("cannot write " + path, errno);
+        file->temporary.clear();
+        return true;
+    }
+    // mkstemp makes the file 0600; the output is an ordinary file.
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(descriptor, 0666 & ~mask);
+    file->stream = fdopen(descriptor, "wb");
+    if (file->stream == nullptr) {
+        *error = reason("cannot write " + path, errno);
+        close(descriptor);
+        unlink(file->temporary.c_str());
+        file->temporary.clear();
+        return true;
+    }
+    return false;
+}
+
+bool commit_file(PendingFile* file, std::string* error) {
+    bool failed = std::ferror(file->stream) != 0;
+    int saved = failed ? EIO : 0;
+    if (std::fflush(file->stream) != 0 && !failed) {
+        failed = true;
+        saved = errno;
+    }
+    if (std::fclose(file->stream) != 0 && !failed) {
+        failed = true;
+        saved = errno;
+    }
+    file->stream = nullptr;
+    if (!failed && std::rename(file->temporary.c_str(), file->path.c_str()) != 0) {
+        failed = true;
+        saved = errno;
+    }
+    if (failed) {
+        *error = reason("cannot write " + file->path, saved);
+        unlink(file->temporary.c_str());
+    }
+    file->temporary.clear();
+    return failed;
+}
+
+void discard_file(PendingFile* file) {
+    if (file->stream) {
+        std::fclose(file->stream);
+        file->stream = nullptr;
+    }
+    if (!file->temporary.empty()) {
+        unlink(file->temporary.c_str());
+        file->temporary.clear();
+    }
+}
+
+bool ensure_directory(const std::string& path, std::string* error) {
+    struct stat status;
+    if (stat(path.c_str(), &status) == 0) {
+        if (S_ISDIR(status.st_mode)) {
+            return false;
+        }
+        *error = "cannot write into " + path + ": not a directory";
+        return true;
+    }
+    if (mkdir(path.c_str(), 0777) != 0) {
+        *error = reason("cannot make the directory " + path, errno);
+        return true;
+    }
+    return false;
+}
+
+bool stderr_is_terminal() {
+    return isatty(STDERR_FILENO) == 1;
+}
+
+bool make_private_directory(std::string* path, std::string* error) {
+    const char* base = getenv("TMPDIR");
+    std::string pattern = std::string(base && base[0] == '/' ? base : "/tmp") + "/ashfly-frames.XXXXXX";
+    if (mkdtemp(&pattern[0]) == nullptr) {
+        *error = reason("cannot make a private directory for the settings", errno);
+        return true;
+    }
+    *path = pattern;
+    return false;
+}
+
+void remove_private_directory(const std::string& path, const char* file_name) {
+    std::string file = path + "/" + file_name;
+    unlink(file.c_str());
+    rmdir(path.c_str());
+}
+
+void set_environment(const char* name, const char* value) {
+    setenv(name, value, 1);
+}
+
+void unset_environment(const char* name) {
+    unsetenv(name);
+}
