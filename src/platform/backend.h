@@ -41,5 +41,11 @@ void window_set_native(HWND window, void* native);
 void* window_native(HWND window);
 
 // A window without a registered class, whose messages go to the given
-// procedure; the dialog backend makes dialogs and their controls with it.
+// procedure; the dialog backend makes dialogs and their controls with it. No
+// creation message is sent; DestroyWindow takes it down like any window.
 HWND create_internal_window(HWND owner, DWORD style, WNDPROC procedure);
+
+// Posts native input for a live window (dropped for a dead one). Like Win32's
+// input queue it keeps one pending WM_MOUSEMOVE: a move replaces the last
+// message queued when that is a move of the same window.
+void post_input_message(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
