@@ -1,5 +1,6 @@
 // Files that appear whole or not at all: each is written under a temporary
-// name beside its final one and renamed into place once complete.
+// name beside its final one and renamed into place once complete. A path that
+// names a device or a pipe (/dev/stdout) is written straight through instead.
 #pragma once
 
 #include <cstdio>
@@ -8,7 +9,7 @@
 struct PendingFile {
     std::FILE* stream;       // open for writing while pending, else null
     std::string path;        // the final name
-    std::string temporary;   // where the bytes go until commit
+    std::string temporary;   // where the bytes go until commit; empty when straight through
 };
 
 // Opens a fresh temporary file beside path. True on failure, with the reason

@@ -19,6 +19,22 @@ std::string reason(const std::string& what, int error_number) {
 bool begin_file(const std::string& path, PendingFile* file, std::string* error) {
     file->stream = nullptr;
     file->path = path;
+    file->temporary.clear();
+    // A device or a pipe (/dev/stdout, a fifo) cannot be replaced by a
+    // rename; it takes the bytes as they come.
+    struct stat status;
+    if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+        if (S_ISDIR(status.st_mode)) {
+            *error = "cannot write " + path + ": it is a directory";
+            return true;
+        }
+        file->stream = std::fopen(path.c_str(), "wb");
+        if (file->stream == nullptr) {
+            *error = reason("cannot write " + path, errno);
+            return true;
+        }
+        return false;
+    }
     // A dot file beside the final one, so the rename stays on one file system.
     std::string::size_type slash = path.rfind('/');
     std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
@@ -57,13 +73,15 @@ bool commit_file(PendingFile* file, std::string* error) {
         saved = errno;
     }
     file->stream = nullptr;
-    if (!failed && std::rename(file->temporary.c_str(), file->path.c_str()) != 0) {
+    if (!failed && !file->temporary.empty() && std::rename(file->temporary.c_str(), file->path.c_str()) != 0) {
         failed = true;
         saved = errno;
     }
     if (failed) {
         *error = reason("cannot write " + file->path, saved);
-        unlink(file->temporary.c_str());
+        if (!file->temporary.empty()) {
+            unlink(file->temporary.c_str());
+        }
     }
     file->temporary.clear();
     return failed;

@@ -1,0 +1,95 @@
+// The frame tool's command line.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "frame_options.h"
+
+namespace {
+
+bool parse(std::vector<const char*> arguments, FrameOptions* options, std::string* error) {
+    arguments.insert(arguments.begin(), "ashfly-frames");
+    return parse_frame_options(static_cast<int>(arguments.size()), arguments.data(), options, error);
+}
+
+TEST(FrameOptions, ReadsEveryFlag) {
+    FrameOptions options;
+    std::string error;
+    ASSERT_FALSE(parse({"--passes", "40", "--every", "5", "--trail", "255", "--count", "0", "--colour1", "255,0,7",
+                        "--colour2", "0,128,255", "--depth", "24", "--raw", "out.raw", "--sheet", "s.png"},
+                       &options, &error))
+        << error;
+    EXPECT_EQ(options.passes, 40);
+    EXPECT_EQ(options.every, 5);
+    EXPECT_EQ(options.trail, 255);
+    EXPECT_EQ(options.count, 0);
+    ASSERT_TRUE(options.has_colour1);
+    EXPECT_EQ(options.colour1.red, 255);
+    EXPECT_EQ(options.colour1.green, 0);
+    EXPECT_EQ(options.colour1.blue, 7);
+    ASSERT_TRUE(options.has_colour2);
+    EXPECT_EQ(options.colour2.red, 0);
+    EXPECT_EQ(options.colour2.green, 128);
+    EXPECT_EQ(options.colour2.blue, 255);
+    EXPECT_EQ(options.depth, 24);
+    EXPECT_EQ(options.raw_file, "out.raw");
+    EXPECT_EQ(options.sheet_file, "s.png");
+    EXPECT_TRUE(options.png_dir.empty());
+    EXPECT_TRUE(overrides_settings(options));
+}
+
+TEST(FrameOptions, LeavesTheSettingsFileInChargeWithoutOverrides) {
+    FrameOptions options;
+    std::string error;
+    ASSERT_FALSE(parse({"--png", "dir", "--passes", "1"}, &options, &error)) << error;
+    EXPECT_EQ(options.every, 1);
+    EXPECT_EQ(options.trail, -1);
+    EXPECT_EQ(options.count, -1);
+    EXPECT_EQ(options.depth, 0);
+    EXPECT_FALSE(overrides_settings(options));
+
+    // Trail 0 and count 0 are real choices, not "not given".
+    ASSERT_FALSE(parse({"--png", "dir", "--passes", "1", "--trail", "0"}, &options, &error));
+    EXPECT_TRUE(overrides_settings(options));
+}
+
+TEST(FrameOptions, RefusesWrongArguments) {
+    const std::vector<std::vector<const char*>> wrong = {
+        {},
+        {"--raw", "f"},                                   // no passes
+        {"--passes", "3"},                                // no output
+        {"--passes", "3", "--png", "d", "--raw", "f"},    // two outputs
+        {"--passes", "0", "--raw", "f"},
+        {"--passes", "-1", "--raw", "f"},
+        {"--passes", "3x", "--raw", "f"},
+        {"--passes", "1000001", "--raw", "f"},
+        {"--passes", "99999999999999999999", "--raw", "f"},
+        {"--passes", "3", "--passes", "4", "--raw", "f"},
+        {"--passes", "3", "--raw", "f", "--every", "0"},
+        {"--passes", "3", "--raw", "f", "--trail", "256"},
+        {"--passes", "3", "--raw", "f", "--count", ""},
+        {"--passes", "3", "--raw", "f", "--colour1", "1,2"},
+        {"--passes", "3", "--raw", "f", "--colour1", "1,2,3,4"},
+        {"--passes", "3", "--raw", "f", "--colour2", "1,,3"},
+        {"--passes", "3", "--raw", "f", "--colour2", "1,2,300"},
+        {"--passes", "3", "--raw", "f", "--depth", "16"},
+        {"--passes", "3", "--raw", "f", "--sheet"},
+        {"--passes", "3", "--raw", ""},
+        {"--passes", "3", "--raw", "f", "--frames", "2"},
+        {"--passes", "3", "--raw", "f", "extra"},
+    };
+    for (const std::vector<const char*>& arguments : wrong) {
+        std::string shown;
+        for (const char* argument : arguments) {
+            shown += std::string(argument) + " ";
+        }
+        FrameOptions options;
+        std::string error;
+        EXPECT_TRUE(parse(arguments, &options, &error)) << shown;
+        EXPECT_FALSE(error.empty()) << shown;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << shown;
+    }
+}
+
+}  // namespace
