@@ -41,7 +41,7 @@ class FramesTool : public ::testing::Test {
     int run(const std::string& arguments) {
         std::string errors = root + "/stderr.txt";
         std::string command = "env -u ASHFLY_REFUSE_32BPP XDG_CONFIG_HOME='" + config + "' TMPDIR='" + temporary +
-                              "' '" ASHFLY_FRAMES_TOOL "' " + arguments + " 2>'" + errors + "' </dev/null";
+                              "' '" ASHFLY_FRAMES_TOOL "' " + arguments + " >/dev/null 2>'" + errors + "' </dev/null";
         int status = std::system(command.c_str());
         said = read_file(errors);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
