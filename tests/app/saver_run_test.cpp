@@ -8,10 +8,15 @@
 #include <memory>
 #include <set>
 
+#include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include "app/saver_run.h"
 #include "saver_test_support.h"
 #include "display/display.h"
 #include "display/saver_input.h"
+#include "particles/particle.h"
 #include "raster/blur.h"
 
 namespace {
@@ -245,6 +250,82 @@ TEST_F(SaverRun, DisplayThatCannotStartEndsWithOneAndReleasesAll) {
         EXPECT_EQ(0, run.counts.polls);
         EXPECT_EQ(0, run.counts.waits);
         EXPECT_EQ(0, run.frames);
+        expect_everything_released(run);
+    }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ASHFLY_HEAP_LIMIT_WORKS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ASHFLY_HEAP_LIMIT_WORKS 0
+#endif
+#endif
+#ifndef ASHFLY_HEAP_LIMIT_WORKS
+#define ASHFLY_HEAP_LIMIT_WORKS 1
+#endif
+
+std::size_t heap_for_run = 0;
+
+std::size_t address_space_now() {
+    unsigned long pages = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%lu", &pages) != 1) {
+            pages = 0;
+        }
+        std::fclose(statm);
+    }
+    return pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// The run gets a heap of heap_for_run bytes and not one byte more: every
+// allocation comes from the heap, the heap is grown to that size once and
+// kept, and then the address space may not grow at all.
+int run_with_limited_heap() {
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
+    mallopt(M_TOP_PAD, 0);
+    // Through a volatile pointer, so that the pair is not optimised away.
+    void* volatile balloon = std::malloc(heap_for_run);
+    std::free(balloon);
+    std::size_t limit = address_space_now();
+    rlimit address_space = {limit, limit};
+    setrlimit(RLIMIT_AS, &address_space);
+    capture_end_after_polls(1);
+    return run_saver(nullptr);
+}
+
+// Out of memory before the first pass: the run says so once, releases what
+// it had and ends with 1. Without its systems it never takes the screen.
+TEST_F(SaverRun, OutOfMemoryEndsWithOne) {
+    if (!ASHFLY_HEAP_LIMIT_WORKS) {
+        GTEST_SKIP() << "the address-space limit does not mix with the address sanitizer";
+    }
+    const std::size_t chunk = (sizeof(Particle) + 8 + 15) / 16 * 16;
+    const std::size_t systems = 2 * (PARTICLES_PER_SYSTEM + 1) * chunk;
+    const std::size_t screen = 786432;
+    struct Case {
+        const char* name;
+        std::size_t heap;
+        const char* line;
+        int displays;
+        int exit_code;
+        int passes;
+    };
+    const Case cases[] = {
+        {"systems", 256 * 1024, "ashfly: out of memory for the particle systems\n", 0, 1, 0},
+        {"buffers", systems + screen + 400 * 1024, "ashfly: out of memory for the frame buffers\n", 1, 1, 0},
+        {"enough", systems + 3 * screen + 512 * 1024, "", 1, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        heap_for_run = c.heap;
+        const SaverRunResult& run = run_in_child(run_with_limited_heap);
+        EXPECT_EQ(c.exit_code, run.exit_code);
+        EXPECT_STREQ(c.line, run.printed);
+        EXPECT_EQ(c.displays, run.counts.created);
+        EXPECT_EQ(c.passes, run.counts.polls);
+        EXPECT_EQ(c.passes, run.frames);
         expect_everything_released(run);
     }
 }
