@@ -49,3 +49,7 @@ HWND create_internal_window(HWND owner, DWORD style, WNDPROC procedure);
 // input queue it keeps one pending WM_MOUSEMOVE: a move replaces the last
 // message queued when that is a move of the same window.
 void post_input_message(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// True when a posted message or the quit message is waiting, whatever its
+// window: what a waiting pump waits for.
+bool message_queue_has_messages();

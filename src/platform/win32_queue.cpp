@@ -72,6 +72,10 @@ void discard_window_messages(HWND window) {
     }
 }
 
+bool message_queue_has_messages() {
+    return quit_posted || !queue.empty();
+}
+
 // Win32 keeps one pending mouse move per window: a newer one replaces it
 // when it is still the last message queued.
 void post_input_message(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

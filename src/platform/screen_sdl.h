@@ -1,0 +1,52 @@
+// What the SDL screen's files share: the one emulated display and the saver
+// window it belongs to. Only *_sdl.cpp include this.
+//
+// Layer settings read from the environment:
+//   ASHFLY_REFUSE_32BPP=1      SetDisplayMode refuses 32 bits per pixel, so the
+//                              saver's 24-bit fallback runs for real (the
+//                              capturing screen honours the same).
+//   ASHFLY_SDL_RENDERER=software|accelerated
+//                              overrides the renderer choice, for measuring.
+//   ASHFLY_SDL_TIMING=N        after N presents, one line of timing figures
+//                              on stderr (see timing_sdl.cpp).
+#pragma once
+
+#include <SDL.h>
+
+#include "platform/win32.h"
+
+struct SdlScreen {
+    bool video_started;
+    HWND window;           // the window given to SetCooperativeLevel
+    SDL_Window* native;    // made by the first successful SetDisplayMode
+    SDL_Renderer* renderer;
+    SDL_Texture* texture;  // 512 x 384, streaming, in the frame's byte layout
+    int bits_per_pixel;    // of the mode set, 0 before
+    bool presents_wait;    // the renderer's present waits for the vertical blank
+    int refresh_rate;      // of the monitor, 60 when it reports none
+};
+
+extern SdlScreen sdl_screen;
+
+// One line on stderr for a display start-up step that failed.
+void report_display_failure(const char* what, const char* reason);
+
+// --- input_sdl.cpp ---
+// Ctrl+C, SIGTERM and SIGHUP become a close request while the display is up.
+void start_close_signals();
+void stop_close_signals();
+// The native window appeared: wait for its focus, then put the pointer at the
+// centre of the frame.
+void start_pointer_centring();
+void apply_cursor_visibility();
+
+// --- vblank_sdl.cpp ---
+// A steady clock at the monitor's refresh rate, for where presents do not wait.
+void start_refresh_clock(int refresh_rate);
+void wait_refresh_tick();
+
+// --- timing_sdl.cpp ---
+void timing_started();
+void timing_present_begins();
+void timing_present_ends();
+void timing_released();
