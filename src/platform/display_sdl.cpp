@@ -54,46 +54,6 @@ int display_under_pointer() {
     return 0;
 }
 
-// OpenGL that is itself drawn by the processor (llvmpipe under Xvfb) costs
-// ten times SDL's own software renderer.
-bool opengl_is_software(SDL_Renderer* renderer) {
-    SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) {
-        return false;
-    }
-    typedef const unsigned char* (*GetString)(unsigned int);
-    GetString get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-    if (get_string == nullptr) {
-        return false;
-    }
-    const unsigned GL_RENDERER_NAME = 0x1F01;
-    const char* name = reinterpret_cast<const char*>(get_string(GL_RENDERER_NAME));
-    if (name == nullptr) {
-        return false;
-    }
-    return std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe") || std::strstr(name, "Software Rasterizer") ||
-           std::strstr(name, "SWR");
-}
-
-// The cheapest renderer that is really there: the accelerated one on a GPU,
-// else SDL's software renderer drawing straight into the X framebuffer.
-SDL_Renderer* make_renderer(SDL_Window* window) {
-    bool want_software = environment_is("ASHFLY_SDL_RENDERER", "software");
-    bool want_accelerated = environment_is("ASHFLY_SDL_RENDERER", "accelerated");
-    if (!want_software) {
-        SDL_Renderer* accelerated =
-            SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-        if (accelerated != nullptr && (want_accelerated || !opengl_is_software(accelerated))) {
-            return accelerated;
-        }
-        if (accelerated != nullptr) {
-            SDL_DestroyRenderer(accelerated);
-        }
-    }
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-}
-
 // 0 when the monitor reports no rate, as Xvfb does.
 int reported_refresh_rate(int display) {
     SDL_DisplayMode mode;
@@ -118,20 +78,14 @@ bool open_native_window() {
         return true;
     }
     Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_HIDDEN;
-    if (!environment_is("ASHFLY_SDL_RENDERER", "software")) {
-        flags |= SDL_WINDOW_OPENGL;  // so the accelerated renderer need not remake the window
-    }
     sdl_screen.native = SDL_CreateWindow("ashfly", bounds.x, bounds.y, bounds.w, bounds.h, flags);
-    if (sdl_screen.native == nullptr && (flags & SDL_WINDOW_OPENGL)) {
-        sdl_screen.native = SDL_CreateWindow("ashfly", bounds.x, bounds.y, bounds.w, bounds.h,
-                                             flags & ~static_cast<Uint32>(SDL_WINDOW_OPENGL));
-    }
     if (sdl_screen.native == nullptr) {
         report_display_failure("no full-screen window", SDL_GetError());
         return true;
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     sdl_screen.renderer = make_renderer(sdl_screen.native);
+    sdl_screen.clears_left = FRAMES_CLEARED_AFTER_CHANGE;
     if (sdl_screen.renderer == nullptr) {
         report_display_failure("no renderer", SDL_GetError());
         return true;
@@ -142,6 +96,7 @@ bool open_native_window() {
     sdl_screen.refresh_rate = reported_rate > 0 ? reported_rate : 60;
     // A vsynced present on a monitor that reports its rate paces the loop
     // itself; elsewhere (Xvfb reports 0 Hz) the refresh clock does.
+    sdl_screen.software_renderer = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     sdl_screen.presents_wait = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 &&
                                (info.flags & SDL_RENDERER_SOFTWARE) == 0 && reported_rate > 0;
     SDL_RenderSetLogicalSize(sdl_screen.renderer, MODE_WIDTH, MODE_HEIGHT);
@@ -254,7 +209,10 @@ struct SdlSurface final : IDirectDrawSurface {
         }
         timing_present_begins();
         SDL_UpdateTexture(sdl_screen.texture, nullptr, memory, pitch());
-        SDL_RenderClear(sdl_screen.renderer);
+        if (!sdl_screen.software_renderer || sdl_screen.clears_left > 0) {
+            SDL_RenderClear(sdl_screen.renderer);
+            --sdl_screen.clears_left;
+        }
         SDL_RenderCopy(sdl_screen.renderer, sdl_screen.texture, nullptr, nullptr);
         SDL_RenderPresent(sdl_screen.renderer);
         timing_present_ends();

@@ -22,14 +22,24 @@ struct SdlScreen {
     SDL_Renderer* renderer;
     SDL_Texture* texture;  // 512 x 384, streaming, in the frame's byte layout
     int bits_per_pixel;    // of the mode set, 0 before
+    bool software_renderer;
     bool presents_wait;    // the renderer's present waits for the vertical blank
     int refresh_rate;      // of the monitor, 60 when it reports none
+    // Presents left that clear the whole window first. The software renderer
+    // keeps its window image, so the black bars need painting only after the
+    // window was made, shown or resized; an accelerated one clears always.
+    int clears_left;
 };
+
+constexpr int FRAMES_CLEARED_AFTER_CHANGE = 3;
 
 extern SdlScreen sdl_screen;
 
 // One line on stderr for a display start-up step that failed.
 void report_display_failure(const char* what, const char* reason);
+
+// --- renderer_sdl.cpp ---
+SDL_Renderer* make_renderer(SDL_Window* window);
 
 // --- input_sdl.cpp ---
 // Ctrl+C, SIGTERM and SIGHUP become a close request while the display is up.
