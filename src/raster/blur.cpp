@@ -2,33 +2,78 @@
 
 #include <cstdint>
 
-// The last pixel written: the end of row 382.
-constexpr int BLUR_END = SCREEN_WIDTH * (SCREEN_HEIGHT - 1);
+// Each row is done in two sweeps. The first adds up, for every pixel of the
+// row, the three neighbours that do not depend on this row's new values: top
+// (the row above, already rewritten), bottom and right (both still as before
+// the pass). It has no dependency from pixel to pixel, so it vectorizes. The
+// second sweep adds the left neighbour, the value just written, and divides;
+// that is the serial part, kept as short as possible. The row of sums lives
+// on the stack; the picture itself is only ever changed in place.
+//
+// In 32 bits the channels travel as lanes of one word, blue and red in the
+// 0x00FF00FF lanes and green in 0x0000FF00, each wide enough for a sum of
+// four bytes. The serial sweep takes two pixels per step, using
+// floor((a + floor((b + c) / 4)) / 4) = floor((4a + b + c) / 16), so the
+// second pixel does not wait for the first.
+
+namespace {
+
+constexpr int ROW_BYTES_24 = 3 * SCREEN_WIDTH;
+constexpr std::uint32_t BLUE_RED = 0x00FF00FFu;
+constexpr std::uint32_t GREEN = 0x0000FF00u;
+
+}  // namespace
 
 void blur_32(BackBuffer32* back)
 {
-    std::uint32_t* pixels = back->pixels;
-    for (int w = SCREEN_WIDTH; w < BLUR_END; ++w) {
-        const std::uint32_t top = pixels[w - SCREEN_WIDTH];
-        const std::uint32_t bottom = pixels[w + SCREEN_WIDTH];
-        const std::uint32_t left = pixels[w - 1];
-        const std::uint32_t right = pixels[w + 1];
-        std::uint32_t result = 0;
-        for (int shift = 0; shift <= 16; shift += 8) {
-            const std::uint32_t total = ((top >> shift) & 0xFF) + ((bottom >> shift) & 0xFF) +
-                                        ((left >> shift) & 0xFF) + ((right >> shift) & 0xFF);
-            result |= (total >> 2) << shift;
+    std::uint32_t blue_red_sums[SCREEN_WIDTH];
+    std::uint32_t green_sums[SCREEN_WIDTH];
+    // The left neighbour of pixel (0, 1) is (511, 0), in a row never written.
+    std::uint32_t left_blue_red = back->pixels[SCREEN_WIDTH - 1] & BLUE_RED;
+    std::uint32_t left_green = back->pixels[SCREEN_WIDTH - 1] & GREEN;
+    for (int y = 1; y <= SCREEN_HEIGHT - 2; ++y) {
+        std::uint32_t* row = back->pixels + y * SCREEN_WIDTH;
+        for (int x = 0; x < SCREEN_WIDTH; ++x) {
+            const std::uint32_t top = row[x - SCREEN_WIDTH];
+            const std::uint32_t bottom = row[x + SCREEN_WIDTH];
+            const std::uint32_t right = row[x + 1];
+            blue_red_sums[x] = (top & BLUE_RED) + (bottom & BLUE_RED) + (right & BLUE_RED);
+            green_sums[x] = (top & GREEN) + (bottom & GREEN) + (right & GREEN);
         }
-        pixels[w] = result;
+        for (int x = 0; x < SCREEN_WIDTH; x += 2) {
+            const std::uint32_t first_blue_red = blue_red_sums[x];
+            const std::uint32_t first_green = green_sums[x];
+            const std::uint32_t pair_blue_red = 4 * blue_red_sums[x + 1] + first_blue_red;
+            const std::uint32_t pair_green = 4 * green_sums[x + 1] + first_green;
+            const std::uint32_t new_blue_red = ((first_blue_red + left_blue_red) >> 2) & BLUE_RED;
+            const std::uint32_t new_green = ((first_green + left_green) >> 2) & GREEN;
+            left_blue_red = ((pair_blue_red + left_blue_red) >> 4) & BLUE_RED;
+            left_green = ((pair_green + left_green) >> 4) & GREEN;
+            row[x] = new_blue_red | new_green;
+            row[x + 1] = left_blue_red | left_green;
+        }
     }
 }
 
 void blur_24(BackBuffer24* back)
 {
-    constexpr int row = 3 * SCREEN_WIDTH;
-    std::uint8_t* bytes = back->bytes;
-    for (int b = row; b < 3 * BLUR_END; ++b) {
-        const unsigned total = bytes[b - row] + bytes[b + row] + bytes[b - 3] + bytes[b + 3];
-        bytes[b] = static_cast<std::uint8_t>(total >> 2);
+    std::uint16_t sums[ROW_BYTES_24];
+    unsigned left_blue = back->bytes[ROW_BYTES_24 - 3];
+    unsigned left_green = back->bytes[ROW_BYTES_24 - 2];
+    unsigned left_red = back->bytes[ROW_BYTES_24 - 1];
+    for (int y = 1; y <= SCREEN_HEIGHT - 2; ++y) {
+        std::uint8_t* row = back->bytes + y * ROW_BYTES_24;
+        for (int b = 0; b < ROW_BYTES_24; ++b) {
+            sums[b] = static_cast<std::uint16_t>(row[b - ROW_BYTES_24] + row[b + ROW_BYTES_24] + row[b + 3]);
+        }
+        // The three channels are three chains of their own, interleaved.
+        for (int b = 0; b < ROW_BYTES_24; b += 3) {
+            left_blue = (sums[b] + left_blue) >> 2;
+            left_green = (sums[b + 1] + left_green) >> 2;
+            left_red = (sums[b + 2] + left_red) >> 2;
+            row[b] = static_cast<std::uint8_t>(left_blue);
+            row[b + 1] = static_cast<std::uint8_t>(left_green);
+            row[b + 2] = static_cast<std::uint8_t>(left_red);
+        }
     }
 }
