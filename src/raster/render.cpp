@@ -8,7 +8,14 @@ struct ScreenPoint {
     std::int32_t x;
     std::int32_t y;
     std::int32_t z;
+    Rgb colour;
 };
+
+// Particles are projected a batch at a time and then plotted in the same
+// order. Projection is long arithmetic and plotting is short and waits on
+// memory; apart, the plots of a batch can wait for their buffer entries
+// together rather than one after another.
+constexpr int BATCH = 64;
 
 // False for a particle at or behind the viewer's plane.
 inline bool project(const Particle* particle, ScreenPoint& point)
@@ -26,6 +33,7 @@ inline bool project(const Particle* particle, ScreenPoint& point)
     point.y = round_to_int(static_cast<float>(static_cast<double>(world_y) * focal / zf + centre_y));
     point.x = round_to_int(static_cast<float>(static_cast<double>(world_x) * focal / zf + centre_x));
     point.z = world_z;
+    point.colour = particle->colour;
     return true;
 }
 
@@ -33,22 +41,32 @@ inline bool project(const Particle* particle, ScreenPoint& point)
 
 void render_system_32(const ParticleSystem* system, BackBuffer32* back, DepthBuffer* depth)
 {
-    ScreenPoint point;
-    for (const Particle* particle = system->next; particle != nullptr; particle = particle->next) {
-        if (project(particle, point)) {
-            plot_32(back, depth, point.x, point.y, point.z, particle->colour.red, particle->colour.green,
-                    particle->colour.blue);
+    ScreenPoint batch[BATCH];
+    const Particle* particle = system->next;
+    while (particle != nullptr) {
+        int count = 0;
+        for (; particle != nullptr && count < BATCH; particle = particle->next) {
+            count += project(particle, batch[count]);
+        }
+        for (int i = 0; i < count; ++i) {
+            const ScreenPoint& point = batch[i];
+            plot_32(back, depth, point.x, point.y, point.z, point.colour.red, point.colour.green, point.colour.blue);
         }
     }
 }
 
 void render_system_24(const ParticleSystem* system, BackBuffer24* back, DepthBuffer* depth)
 {
-    ScreenPoint point;
-    for (const Particle* particle = system->next; particle != nullptr; particle = particle->next) {
-        if (project(particle, point)) {
-            plot_24(back, depth, point.x, point.y, point.z, particle->colour.red, particle->colour.green,
-                    particle->colour.blue);
+    ScreenPoint batch[BATCH];
+    const Particle* particle = system->next;
+    while (particle != nullptr) {
+        int count = 0;
+        for (; particle != nullptr && count < BATCH; particle = particle->next) {
+            count += project(particle, batch[count]);
+        }
+        for (int i = 0; i < count; ++i) {
+            const ScreenPoint& point = batch[i];
+            plot_24(back, depth, point.x, point.y, point.z, point.colour.red, point.colour.green, point.colour.blue);
         }
     }
 }
