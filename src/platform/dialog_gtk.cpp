@@ -309,6 +309,20 @@ bool build_dialog(Dialog* dialog, const DialogTemplate* dialog_template) {
     g_signal_connect(toplevel, "key-press-event", G_CALLBACK(on_key_press), dialog);
     g_signal_connect(toplevel, "delete-event", G_CALLBACK(on_delete), dialog);
 
+    // The frame the style asks for: DS_MODALFRAME with a system menu has a
+    // close box and no minimise or maximise box.
+    gtk_widget_realize(toplevel);
+    DWORD style = dialog_template->style;
+    int decorations = GDK_DECOR_BORDER | ((style & WS_CAPTION) == WS_CAPTION ? GDK_DECOR_TITLE : 0) |
+                      ((style & WS_SYSMENU) ? GDK_DECOR_MENU : 0) |
+                      ((style & WS_MINIMIZEBOX) ? GDK_DECOR_MINIMIZE : 0) |
+                      ((style & WS_MAXIMIZEBOX) ? GDK_DECOR_MAXIMIZE : 0);
+    int functions = GDK_FUNC_MOVE | ((style & WS_SYSMENU) ? GDK_FUNC_CLOSE : 0) |
+                    ((style & WS_MINIMIZEBOX) ? GDK_FUNC_MINIMIZE : 0) |
+                    ((style & WS_MAXIMIZEBOX) ? GDK_FUNC_MAXIMIZE : 0);
+    gdk_window_set_decorations(gtk_widget_get_window(toplevel), static_cast<GdkWMDecoration>(decorations));
+    gdk_window_set_functions(gtk_widget_get_window(toplevel), static_cast<GdkWMFunction>(functions));
+
     DialogBaseUnits base = measure_dialog_base_units(toplevel);
     GtkWidget* fixed = gtk_fixed_new();
     gtk_widget_set_size_request(fixed, dialog_x_to_pixels(dialog_template->width, base),
