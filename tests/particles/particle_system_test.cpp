@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "particles/random.h"
 
@@ -90,6 +93,41 @@ TEST(CreateSystem, NoParticlesForZeroOrLessAndSeedingItDrawsNothing)
         free_system(system);
     }
     free_system(nullptr);
+}
+
+// In a child whose address space is capped: a system too big for it comes
+// back as null, and what was made before the failure is given back, so a
+// small system still fits afterwards.
+TEST(CreateSystem, OutOfMemoryGivesNullAndReleasesWhatWasMade)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more than the cap";
+#else
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rlimit cap = {};
+        getrlimit(RLIMIT_AS, &cap);
+        cap.rlim_cur = 256u << 20;
+        if (setrlimit(RLIMIT_AS, &cap) != 0) {
+            _exit(10);
+        }
+        // 4,000,000 records of some 150 bytes each: about 600 MB.
+        if (create_system(4000000) != nullptr) {
+            _exit(11);
+        }
+        ParticleSystem* small = create_system(100000);
+        if (small == nullptr) {
+            _exit(12);
+        }
+        free_system(small);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: no cap, 11: no failure, 12: records kept after the failure";
+#endif
 }
 
 TEST_F(SeededSystems, FirstParticleOfSystem1)
