@@ -1,0 +1,6 @@
+# What cmake --install puts where a Debian user expects it.
+if(TARGET ashfly)
+  add_test(NAME setup.install
+           COMMAND ${CMAKE_CURRENT_LIST_DIR}/install_check.sh ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR})
+  set_tests_properties(setup.install PROPERTIES LABELS unit TIMEOUT 60)
+endif()
