@@ -122,12 +122,40 @@ void on_button_clicked(GtkButton* button, gpointer data) {
     send_command(dialog, control->id, BN_CLICKED, control->window);
 }
 
+// Tab and Shift+Tab go to the next or previous WS_TABSTOP control in creation
+// order, counted from the focused control whether or not it is a tab stop
+// itself, and wrap around.
+void move_to_tab_stop(Dialog* dialog, bool backward) {
+    int count = static_cast<int>(dialog->controls.size());
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(dialog->toplevel));
+    int current = backward ? count : -1;
+    for (int i = 0; i < count; ++i) {
+        if (dialog->controls[i]->widget == focus) {
+            current = i;
+        }
+    }
+    for (int step = 1; step <= count; ++step) {
+        int index = ((current + (backward ? -step : step)) % count + count) % count;
+        Control* control = dialog->controls[index];
+        if ((control->style & WS_TABSTOP) && gtk_widget_is_visible(control->widget) &&
+            gtk_widget_is_sensitive(control->widget)) {
+            gtk_widget_grab_focus(control->widget);
+            return;
+        }
+    }
+}
+
 gboolean on_key_press(GtkWidget*, GdkEventKey* event, gpointer data) {
     Dialog* dialog = static_cast<Dialog*>(data);
     if (event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) {
         return FALSE;
     }
     switch (event->keyval) {
+    case GDK_KEY_Tab:
+    case GDK_KEY_KP_Tab:
+    case GDK_KEY_ISO_Left_Tab:
+        move_to_tab_stop(dialog, event->keyval == GDK_KEY_ISO_Left_Tab || (event->state & GDK_SHIFT_MASK));
+        return TRUE;
     case GDK_KEY_Return:
     case GDK_KEY_KP_Enter:
     case GDK_KEY_ISO_Enter: {
@@ -331,7 +359,6 @@ bool build_dialog(Dialog* dialog, const DialogTemplate* dialog_template) {
     gtk_window_move(GTK_WINDOW(toplevel), dialog_x_to_pixels(dialog_template->x, base),
                     dialog_y_to_pixels(dialog_template->y, base));
 
-    GList* tab_order = nullptr;
     int group = 0;
     dialog->default_id = IDOK;
     for (int i = 0; i < dialog_template->control_count; ++i) {
@@ -364,14 +391,7 @@ bool build_dialog(Dialog* dialog, const DialogTemplate* dialog_template) {
             gtk_widget_set_can_default(widget, TRUE);
             gtk_window_set_default(GTK_WINDOW(toplevel), widget);
         }
-        if (item.style & WS_TABSTOP) {
-            tab_order = g_list_append(tab_order, widget);
-        }
     }
-    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    gtk_container_set_focus_chain(GTK_CONTAINER(fixed), tab_order);
-    G_GNUC_END_IGNORE_DEPRECATIONS
-    g_list_free(tab_order);
     return false;
 }
 

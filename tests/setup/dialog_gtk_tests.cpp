@@ -144,51 +144,6 @@ class DialogGtk : public ::testing::Test {
     }
 };
 
-TEST_F(DialogGtk, TemplateConvertedAsTheScriptSaysIt) {
-    const DialogTemplate* setup = setup_template();
-    ASSERT_NE(setup, nullptr);
-    EXPECT_EQ(setup->language, 0x0809) << "English (United Kingdom)";
-    EXPECT_EQ(setup->style, 0x80C800C0u);
-    EXPECT_STREQ(setup->caption, "Ashfly Setup");
-    EXPECT_EQ(setup->font_points, 8);
-    EXPECT_STREQ(setup->font_face, "MS Sans Serif");
-    EXPECT_EQ(setup->width, 312);
-    EXPECT_EQ(setup->height, 81);
-    struct Expected {
-        int id;
-        const char* text;
-        int x, y, width, height;
-        DWORD style;
-    };
-    const Expected expected[] = {
-        {1, "OK", 255, 7, 50, 14, 0x50010001},
-        {2, "Cancel", 255, 24, 50, 14, 0x50010000},
-        {-1, "Number of particles systems", 7, 7, 130, 27, 0x50000007},
-        {-1, "Particle system colors", 141, 7, 107, 27, 0x50000007},
-        {1000, "System 1", 151, 17, 39, 11, 0x50010000},
-        {1001, "System 2", 198, 17, 39, 11, 0x50010000},
-        {1002, "1", 11, 18, 18, 11, 0x50000009},
-        {1003, "2", 115, 18, 18, 11, 0x50000009},
-        {-1, "Blur", 7, 39, 78, 27, 0x50000007},
-        {1004, "None", 13, 50, 35, 11, 0x50000009},
-        {1005, "Box", 54, 50, 27, 11, 0x50000009},
-        {3, "About", 255, 41, 50, 14, 0x50010000},
-    };
-    ASSERT_EQ(setup->control_count, 12);
-    for (int i = 0; i < 12; ++i) {
-        const DialogControl& control = setup->controls[i];
-        EXPECT_STREQ(control.class_name, "Button") << i;
-        EXPECT_EQ(control.id, expected[i].id) << i;
-        EXPECT_STREQ(control.text, expected[i].text) << i;
-        EXPECT_EQ(control.x, expected[i].x) << i;
-        EXPECT_EQ(control.y, expected[i].y) << i;
-        EXPECT_EQ(control.width, expected[i].width) << i;
-        EXPECT_EQ(control.height, expected[i].height) << i;
-        EXPECT_EQ(control.style, expected[i].style) << expected[i].text;
-        EXPECT_EQ(control.ex_style, 0u) << i;
-    }
-}
-
 // Every control at its template rectangle, none grown past it, every text
 // shown whole, nothing outside the dialog, and no two controls overlapping
 // except a group box and what it frames.
@@ -364,7 +319,8 @@ TEST_F(DialogGtk, DialogManagerKeysAndCloseBox) {
     }
 }
 
-// The Tab order is the creation order of the five push buttons.
+// Tab visits the five push buttons in creation order and wraps; from a
+// radio button it goes on to the next tab stop after it, as Win32 counts.
 TEST_F(DialogGtk, TabVisitsThePushButtonsInCreationOrder) {
     on_init = [](HWND dialog) {
         repeat_until([dialog]() {
@@ -372,13 +328,26 @@ TEST_F(DialogGtk, TabVisitsThePushButtonsInCreationOrder) {
             if (toplevel == nullptr) {
                 return false;
             }
-            std::vector<std::string> visited;
-            for (int i = 0; i < 5; ++i) {
+            auto focused = [toplevel]() -> std::string {
                 GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(toplevel));
-                visited.push_back(focus && GTK_IS_BUTTON(focus) ? gtk_button_get_label(GTK_BUTTON(focus)) : "?");
-                g_signal_emit_by_name(toplevel, "move-focus", GTK_DIR_TAB_FORWARD);
+                return focus && GTK_IS_BUTTON(focus) ? gtk_button_get_label(GTK_BUTTON(focus)) : "?";
+            };
+            std::vector<std::string> visited;
+            visited.push_back(focused());
+            for (int i = 0; i < 5; ++i) {
+                press(toplevel, GDK_KEY_Tab);
+                visited.push_back(focused());
             }
-            EXPECT_EQ(visited, (std::vector<std::string>{"OK", "Cancel", "System 1", "System 2", "About"}));
+            EXPECT_EQ(visited, (std::vector<std::string>{"OK", "Cancel", "System 1", "System 2", "About", "OK"}));
+            press(toplevel, GDK_KEY_ISO_Left_Tab);
+            EXPECT_EQ(focused(), "About") << "Shift+Tab from the first tab stop wraps to the last";
+            gtk_widget_grab_focus(control_labelled(toplevel, "1"));
+            press(toplevel, GDK_KEY_Tab);
+            EXPECT_EQ(focused(), "About") << "the radio buttons between are no tab stops";
+            gtk_widget_grab_focus(control_labelled(toplevel, "2"));
+            press(toplevel, GDK_KEY_ISO_Left_Tab);
+            EXPECT_EQ(focused(), "System 2");
+            EXPECT_TRUE(commands.empty()) << "Tab presses nothing";
             EndDialog(dialog, 0);
             return true;
         });

@@ -218,6 +218,8 @@ defaults_enter)
     start_setup
     shoot setup-dialog
     expect_checks setup-dialog 0 1 1 0
+    visible=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l)
+    [ "$visible" -eq 1 ] || fail "$visible visible windows, expected the dialog alone (the parent stays hidden)"
     [ "$width" -gt 300 ] && [ "$height" -gt 80 ] || fail "dialog client area ${width}x$height is too small"
     xdotool key Return
     expect_ended_with 0
@@ -243,13 +245,23 @@ box_and_one_ok)
     expect_file 02 01 ff ff ff ff ff 00
     ;;
 cancel_keeps_file)
-    for way in escape cancel close_box; do
+    ways="escape cancel tab_space"
+    if [ -n "${ASHFLY_TEST_WM:-}" ] && command -v "$ASHFLY_TEST_WM" >/dev/null 2>&1; then
+        ways="$ways close_box"
+    else
+        echo "no window manager: the close box is not tried"
+    fi
+    for way in $ways; do
         write_file 01 02 11 22 33 44 55 66
         start_setup
         click_box
         click_count1
         if [ "$way" = escape ]; then
             xdotool key Escape
+        elif [ "$way" = tab_space ]; then
+            # The click left the focus on "1"; the tab stops after it are
+            # About, then OK, then Cancel.
+            xdotool key Tab Tab Tab space
         elif [ "$way" = cancel ]; then
             click_system1
             choose_colour '#102030' select
