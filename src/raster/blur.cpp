@@ -1,6 +1,7 @@
 #include "raster/blur.h"
 
 #include <cstdint>
+#include <cstring>
 
 // Each row is done in two sweeps. The first adds up, for every pixel of the
 // row, the three neighbours that do not depend on this row's new values: top
@@ -55,25 +56,40 @@ void blur_32(BackBuffer32* back)
     }
 }
 
+// In 24 bits a pixel's three sums are read as one word of four 16-bit lanes
+// (blue, green, red and the next pixel's blue, which the mask drops), on the
+// little-endian machines whose frame layout this is. The serial sweep again
+// takes two pixels per step.
 void blur_24(BackBuffer24* back)
 {
-    std::uint16_t sums[ROW_BYTES_24];
-    unsigned left_blue = back->bytes[ROW_BYTES_24 - 3];
-    unsigned left_green = back->bytes[ROW_BYTES_24 - 2];
-    unsigned left_red = back->bytes[ROW_BYTES_24 - 1];
+    constexpr std::uint64_t THREE_LANES = 0x0000FFFFFFFFFFFFull;
+    constexpr std::uint64_t LOW_BYTES = 0x000000FF00FF00FFull;
+    // One spare lane so the last pixel's word stays inside the array.
+    std::uint16_t sums[ROW_BYTES_24 + 1];
+    sums[ROW_BYTES_24] = 0;
+    const std::uint8_t* corner = back->bytes + ROW_BYTES_24 - 3;
+    std::uint64_t left = corner[0] | static_cast<std::uint64_t>(corner[1]) << 16 |
+                         static_cast<std::uint64_t>(corner[2]) << 32;
     for (int y = 1; y <= SCREEN_HEIGHT - 2; ++y) {
         std::uint8_t* row = back->bytes + y * ROW_BYTES_24;
         for (int b = 0; b < ROW_BYTES_24; ++b) {
             sums[b] = static_cast<std::uint16_t>(row[b - ROW_BYTES_24] + row[b + ROW_BYTES_24] + row[b + 3]);
         }
-        // The three channels are three chains of their own, interleaved.
-        for (int b = 0; b < ROW_BYTES_24; b += 3) {
-            left_blue = (sums[b] + left_blue) >> 2;
-            left_green = (sums[b + 1] + left_green) >> 2;
-            left_red = (sums[b + 2] + left_red) >> 2;
-            row[b] = static_cast<std::uint8_t>(left_blue);
-            row[b + 1] = static_cast<std::uint8_t>(left_green);
-            row[b + 2] = static_cast<std::uint8_t>(left_red);
+        for (int b = 0; b < ROW_BYTES_24; b += 6) {
+            std::uint64_t first;
+            std::uint64_t second;
+            std::memcpy(&first, sums + b, sizeof first);
+            std::memcpy(&second, sums + b + 3, sizeof second);
+            first &= THREE_LANES;
+            second &= THREE_LANES;
+            const std::uint64_t new_first = ((first + left) >> 2) & LOW_BYTES;
+            left = ((4 * second + first + left) >> 4) & LOW_BYTES;
+            row[b] = static_cast<std::uint8_t>(new_first);
+            row[b + 1] = static_cast<std::uint8_t>(new_first >> 16);
+            row[b + 2] = static_cast<std::uint8_t>(new_first >> 32);
+            row[b + 3] = static_cast<std::uint8_t>(left);
+            row[b + 4] = static_cast<std::uint8_t>(left >> 16);
+            row[b + 5] = static_cast<std::uint8_t>(left >> 32);
         }
     }
 }
