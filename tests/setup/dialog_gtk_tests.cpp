@@ -251,6 +251,19 @@ TEST_F(DialogGtk, RadioButtonsKeepWin32Checks) {
             gtk_button_clicked(GTK_BUTTON(control_labelled(toplevel, "System 1")));
             EXPECT_EQ(SendDlgItemMessageA(dialog, IDC_SYSTEM1_COLOUR, BM_GETCHECK, 0, 0), 0);
             EXPECT_EQ(SendDlgItemMessageA(dialog, 4242, BM_GETCHECK, 0, 0), 0) << "no such control";
+
+            // InvalidateRect and UpdateWindow repaint the dialog before they return.
+            static int draws;
+            draws = 0;
+            gulong handler = g_signal_connect(toplevel, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer) {
+                                                  ++draws;
+                                                  return FALSE;
+                                              }),
+                                              nullptr);
+            EXPECT_TRUE(InvalidateRect(dialog, nullptr, TRUE));
+            EXPECT_TRUE(UpdateWindow(dialog));
+            EXPECT_GE(draws, 1);
+            g_signal_handler_disconnect(toplevel, handler);
             EndDialog(dialog, 42);
             return true;
         });

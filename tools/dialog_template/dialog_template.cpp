@@ -286,12 +286,6 @@ void expect(const char* text) {
     take();
 }
 
-void skip_comma() {
-    if (next_is(",")) {
-        take();
-    }
-}
-
 std::string take_string() {
     if (peek().kind != Token::STRING) {
         fail(peek().line, "expected a string before '" + peek().text + "'");
