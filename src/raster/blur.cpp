@@ -11,47 +11,48 @@
 // that is the serial part, kept as short as possible. The row of sums lives
 // on the stack; the picture itself is only ever changed in place.
 //
-// In 32 bits the channels travel as lanes of one word, blue and red in the
-// 0x00FF00FF lanes and green in 0x0000FF00, each wide enough for a sum of
-// four bytes. The serial sweep takes two pixels per step, using
-// floor((a + floor((b + c) / 4)) / 4) = floor((4a + b + c) / 16), so the
-// second pixel does not wait for the first.
+// In 32 bits the channels travel as lanes of one 64-bit word, blue and red
+// in the 0x00FF00FF lanes of its lower half and green in 0x0000FF00 of its
+// upper half, each lane wide enough for the sums. The serial sweep takes two
+// pixels per step, using floor((a + floor((b + c) / 4)) / 4) =
+// floor((4a + b + c) / 16), so the second pixel does not wait for the first.
 
 namespace {
 
 constexpr int ROW_BYTES_24 = 3 * SCREEN_WIDTH;
 constexpr std::uint32_t BLUE_RED = 0x00FF00FFu;
 constexpr std::uint32_t GREEN = 0x0000FF00u;
+constexpr std::uint64_t ALL_LANES = BLUE_RED | static_cast<std::uint64_t>(GREEN) << 32;
 
 }  // namespace
 
 void blur_32(BackBuffer32* back)
 {
-    std::uint32_t blue_red_sums[SCREEN_WIDTH];
-    std::uint32_t green_sums[SCREEN_WIDTH];
+    // Per pixel, the blue-red sum and then the green sum: read together as
+    // one 64-bit word on the little-endian machines whose frame layout this
+    // is, green in the upper half.
+    std::uint32_t sums[2 * SCREEN_WIDTH];
     // The left neighbour of pixel (0, 1) is (511, 0), in a row never written.
-    std::uint32_t left_blue_red = back->pixels[SCREEN_WIDTH - 1] & BLUE_RED;
-    std::uint32_t left_green = back->pixels[SCREEN_WIDTH - 1] & GREEN;
+    const std::uint32_t corner = back->pixels[SCREEN_WIDTH - 1];
+    std::uint64_t left = (corner & BLUE_RED) | static_cast<std::uint64_t>(corner & GREEN) << 32;
     for (int y = 1; y <= SCREEN_HEIGHT - 2; ++y) {
         std::uint32_t* row = back->pixels + y * SCREEN_WIDTH;
         for (int x = 0; x < SCREEN_WIDTH; ++x) {
             const std::uint32_t top = row[x - SCREEN_WIDTH];
             const std::uint32_t bottom = row[x + SCREEN_WIDTH];
             const std::uint32_t right = row[x + 1];
-            blue_red_sums[x] = (top & BLUE_RED) + (bottom & BLUE_RED) + (right & BLUE_RED);
-            green_sums[x] = (top & GREEN) + (bottom & GREEN) + (right & GREEN);
+            sums[2 * x] = (top & BLUE_RED) + (bottom & BLUE_RED) + (right & BLUE_RED);
+            sums[2 * x + 1] = (top & GREEN) + (bottom & GREEN) + (right & GREEN);
         }
         for (int x = 0; x < SCREEN_WIDTH; x += 2) {
-            const std::uint32_t first_blue_red = blue_red_sums[x];
-            const std::uint32_t first_green = green_sums[x];
-            const std::uint32_t pair_blue_red = 4 * blue_red_sums[x + 1] + first_blue_red;
-            const std::uint32_t pair_green = 4 * green_sums[x + 1] + first_green;
-            const std::uint32_t new_blue_red = ((first_blue_red + left_blue_red) >> 2) & BLUE_RED;
-            const std::uint32_t new_green = ((first_green + left_green) >> 2) & GREEN;
-            left_blue_red = ((pair_blue_red + left_blue_red) >> 4) & BLUE_RED;
-            left_green = ((pair_green + left_green) >> 4) & GREEN;
-            row[x] = new_blue_red | new_green;
-            row[x + 1] = left_blue_red | left_green;
+            std::uint64_t first;
+            std::uint64_t second;
+            std::memcpy(&first, sums + 2 * x, sizeof first);
+            std::memcpy(&second, sums + 2 * x + 2, sizeof second);
+            const std::uint64_t new_first = ((first + left) >> 2) & ALL_LANES;
+            left = ((4 * second + first + left) >> 4) & ALL_LANES;
+            row[x] = static_cast<std::uint32_t>(new_first | new_first >> 32);
+            row[x + 1] = static_cast<std::uint32_t>(left | left >> 32);
         }
     }
 }
