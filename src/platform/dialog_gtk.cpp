@@ -270,6 +270,13 @@ const DialogTemplate* find_template(LPCSTR name) {
 void style_dialog(GtkWidget* toplevel, const DialogTemplate* dialog_template) {
     std::string name = "ashfly-dialog-" + std::to_string(dialog_template->id);
     gtk_widget_set_name(toplevel, name.c_str());
+    static std::vector<int> styled;  // one style sheet per template is enough
+    for (int id : styled) {
+        if (id == dialog_template->id) {
+            return;
+        }
+    }
+    styled.push_back(dialog_template->id);
     std::string selector = "window#" + name;
     std::string css;
     if (dialog_template->style & DS_SETFONT) {
