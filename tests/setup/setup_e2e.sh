@@ -131,18 +131,43 @@ radio_checked() {
     [ $((b - r)) -gt 40 ]
 }
 
-# expect_checks SHOT count1 count2 none box, each 1 (checked) or 0.
+# The radio buttons that show checked in a fresh screenshot, as "1 0 0 1"
+# for "1", "2", "None", "Box".
+shown_checks() {
+    local shot=$1 rect result=""
+    shoot "$shot"
+    for rect in "11 18 18 11" "115 18 18 11" "13 50 35 11" "54 50 27 11"; do
+        if radio_checked $rect "$shot"; then result="$result 1"; else result="$result 0"; fi
+    done
+    echo "${result# }"
+}
+
+# expect_checks SHOT count1 count2 none box, each 1 (checked) or 0; gives the
+# dialog up to 2 s to show them.
 expect_checks() {
-    local shot=$1
-    shift
-    local names=("1" "2" "None" "Box")
-    local rects=("11 18 18 11" "115 18 18 11" "13 50 35 11" "54 50 27 11")
-    local i
-    for i in 0 1 2 3; do
-        local want=$1
-        shift
-        if radio_checked ${rects[$i]} "$shot"; then got=1; else got=0; fi
-        [ "$got" = "$want" ] || fail "radio button \"${names[$i]}\" shows checked=$got, expected $want ($shot)"
+    local shot=$1 want="$2 $3 $4 $5" got tries=0
+    while :; do
+        got=$(shown_checks "$shot")
+        [ "$got" = "$want" ] && return
+        tries=$((tries + 1))
+        if [ "$tries" -ge 20 ]; then
+            fail "radio buttons 1, 2, None, Box show '$got', expected '$want' ($shot)"
+            return
+        fi
+        sleep 0.1
+    done
+}
+
+# Waits up to 10 s until no visible window matches the name.
+wait_gone() {
+    local tries=0
+    while [ -n "$(xdotool search --onlyvisible --name "$1" 2>/dev/null)" ]; do
+        tries=$((tries + 1))
+        if [ "$tries" -gt 100 ]; then
+            fail "window $1 stayed open"
+            return
+        fi
+        sleep 0.1
     done
 }
 
@@ -167,7 +192,7 @@ choose_colour() {
     else
         xdotool mousemove --window "$chooser" $((cw - 140)) $((ch - 25)) click 1
     fi
-    sleep 0.3
+    wait_gone '^Color$'
 }
 
 # The colour the chooser opened on, from its swatch: "r g b".
@@ -216,7 +241,6 @@ shoot_saver() {
 case "$case_name" in
 defaults_enter)
     start_setup
-    shoot setup-dialog
     expect_checks setup-dialog 0 1 1 0
     visible=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l)
     [ "$visible" -eq 1 ] || fail "$visible visible windows, expected the dialog alone (the parent stays hidden)"
@@ -228,7 +252,6 @@ defaults_enter)
 loaded_enter)
     write_file 02 01 10 20 30 40 50 60
     start_setup
-    shoot "$case_name"
     expect_checks "$case_name" 1 0 0 1
     xdotool key Return
     expect_ended_with 0
@@ -238,7 +261,6 @@ box_and_one_ok)
     start_setup
     click_box
     click_count1
-    shoot "$case_name"
     expect_checks "$case_name" 1 0 0 1
     click_ok
     expect_ended_with 0
@@ -276,7 +298,6 @@ cancel_keeps_file)
 trail_three)
     write_file 03 02 ff ff ff ff ff 00
     start_setup
-    shoot "$case_name"
     expect_checks "$case_name" 0 1 0 0
     click_ok
     expect_ended_with 0
@@ -302,7 +323,7 @@ about)
     [ -n "$box" ] || fail "no About box"
     shoot "$case_name"
     xdotool key Return
-    sleep 0.3
+    wait_gone '^About$'
     [ -n "$(xdotool search --onlyvisible --name '^Ashfly Setup$' 2>/dev/null)" ] || fail "the dialog closed with the About box"
     kill -0 "$pid" 2>/dev/null || fail "the program ended with the About box"
     xdotool key Escape
