@@ -322,6 +322,20 @@ struct SdlDirectDraw final : IDirectDraw {
     }
 };
 
+// Without DISPLAY or WAYLAND_DISPLAY there is no desktop to show on; asking
+// SDL anyway would only print the Wayland library's complaints.
+const char* nothing_to_show_on() {
+    if (std::getenv("SDL_VIDEODRIVER") != nullptr) {
+        return nullptr;
+    }
+    const char* x_display = std::getenv("DISPLAY");
+    const char* wayland_display = std::getenv("WAYLAND_DISPLAY");
+    if ((x_display == nullptr || x_display[0] == '\0') && (wayland_display == nullptr || wayland_display[0] == '\0')) {
+        return "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 void report_display_failure(const char* what, const char* reason) {
@@ -346,8 +360,30 @@ HRESULT WINAPI DirectDrawCreate(GUID FAR*, LPDIRECTDRAW FAR* direct_draw, IUnkno
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    const char* no_screen = nothing_to_show_on();
+    if (no_screen != nullptr) {
+        std::fprintf(stderr, "ashfly: cannot open the display: %s\n", no_screen);
+        return DDERR_NODIRECTDRAWHW;
+    }
+    // Only X is there to try when no Wayland display is named; trying Wayland
+    // too would print its library's own complaint.
+    const char* wayland_display = std::getenv("WAYLAND_DISPLAY");
+    if (std::getenv("SDL_VIDEODRIVER") == nullptr && (wayland_display == nullptr || wayland_display[0] == '\0')) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "ashfly: cannot open the display: %s\n", SDL_GetError());
+        const char* x_display = std::getenv("DISPLAY");
+        std::fprintf(stderr, "ashfly: cannot open the display: %s%s%s\n", SDL_GetError(),
+                     x_display ? " on DISPLAY=" : "", x_display ? x_display : "");
+        return DDERR_NODIRECTDRAWHW;
+    }
+    // Where no screen answers, SDL falls back to drawing into memory; that
+    // is no display for a screen saver unless someone asked for it.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (std::getenv("SDL_VIDEODRIVER") == nullptr && driver != nullptr &&
+        (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        std::fprintf(stderr, "ashfly: cannot open the display: no screen answered\n");
         return DDERR_NODIRECTDRAWHW;
     }
     sdl_screen = SdlScreen{};
