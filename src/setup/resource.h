@@ -1,6 +1,8 @@
 // Identifiers of the program's resources: the setup dialog, its controls and
 // the icon group. Shared by the resource script and the code.
-#pragma once
+// Guarded the old way: resource compilers read this file too.
+#ifndef ASHFLY_SETUP_RESOURCE_H
+#define ASHFLY_SETUP_RESOURCE_H
 
 #define IDD_SETUP 101
 #define IDI_ASHFLY 104
@@ -15,4 +17,6 @@
 
 #ifndef IDC_STATIC
 #define IDC_STATIC (-1)
+#endif
+
 #endif
