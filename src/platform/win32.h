@@ -67,8 +67,12 @@ ASHFLY_DECLARE_HANDLE(HMENU);
 typedef HICON HCURSOR;
 typedef HINSTANCE HMODULE;
 
+#ifndef TRUE
 #define TRUE 1
+#endif
+#ifndef FALSE
 #define FALSE 0
+#endif
 
 #define LOWORD(l) ((WORD)(((DWORD_PTR_ASHFLY)(l)) & 0xffff))
 #define HIWORD(l) ((WORD)((((DWORD_PTR_ASHFLY)(l)) >> 16) & 0xffff))
