@@ -33,9 +33,12 @@ Uint64 pointer_state_since = 0;
 // Without a window manager no focus event may come; the warp goes ahead after
 // this long, and moves are delivered this long after a warp whatever comes.
 constexpr Uint64 FOCUS_PATIENCE_MS = 300;
-constexpr Uint64 WARP_PATIENCE_MS = 250;
+constexpr Uint64 WARP_PATIENCE_MS = 150;
 constexpr int CENTRE_X = 256;
 constexpr int CENTRE_Y = 192;
+
+constexpr int WARPS_AGAIN = 8;
+int warps_left = 0;
 
 Uint16 held_buttons = 0;  // MK_LBUTTON, MK_RBUTTON, MK_MBUTTON as pressed
 
@@ -63,14 +66,40 @@ bool is_saver_window(Uint32 window_id) {
     return sdl_screen.native != nullptr && SDL_GetWindowID(sdl_screen.native) == window_id;
 }
 
-void warp_to_centre() {
-    // The warp takes window pixels: the middle of frame pixel (256, 192).
+// The middle of frame pixel (256, 192) on the screen.
+SDL_Point centre_on_screen() {
     int window_x = 0;
     int window_y = 0;
     SDL_RenderLogicalToWindow(sdl_screen.renderer, CENTRE_X + 0.5f, CENTRE_Y + 0.5f, &window_x, &window_y);
-    SDL_WarpMouseInWindow(sdl_screen.native, window_x, window_y);
+    int left = 0;
+    int top = 0;
+    SDL_GetWindowPosition(sdl_screen.native, &left, &top);
+    return SDL_Point{left + window_x, top + window_y};
+}
+
+// Warped on the root window, which a window manager that is still placing
+// the saver window cannot make miss.
+void warp_to_centre() {
+    SDL_Point centre = centre_on_screen();
+    SDL_WarpMouseGlobal(centre.x, centre.y);
     pointer_state = POINTER_WAITING_FOR_WARP;
     pointer_state_since = SDL_GetTicks64();
+}
+
+// A warp whose motion has not come: look where the pointer is, and warp
+// again a few times while it is not at the centre.
+void check_warp_arrived() {
+    int x = 0;
+    int y = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    SDL_Point centre = centre_on_screen();
+    bool there = x >= centre.x - 3 && x <= centre.x + 3 && y >= centre.y - 3 && y <= centre.y + 3;
+    if (!there && warps_left > 0) {
+        --warps_left;
+        warp_to_centre();
+    } else {
+        pointer_state = POINTER_SETTLED;
+    }
 }
 
 void advance_pointer_centring() {
@@ -79,7 +108,7 @@ void advance_pointer_centring() {
         SDL_SetWindowInputFocus(sdl_screen.native);
         warp_to_centre();
     } else if (pointer_state == POINTER_WAITING_FOR_WARP && waited >= WARP_PATIENCE_MS) {
-        pointer_state = POINTER_SETTLED;
+        check_warp_arrived();
     }
 }
 
@@ -264,6 +293,7 @@ void stop_close_signals() {
 void start_pointer_centring() {
     pointer_state = POINTER_WAITING_FOR_FOCUS;
     pointer_state_since = SDL_GetTicks64();
+    warps_left = WARPS_AGAIN;
     held_buttons = 0;
     if (SDL_GetKeyboardFocus() == sdl_screen.native) {
         warp_to_centre();

@@ -1,0 +1,277 @@
+#!/bin/bash
+# The saver end to end on its own Xvfb, driven by xdotool.
+#   saver_e2e.sh ASHFLY_BINARY DISPLAY_NUMBER CASE
+# Each case starts a fresh 1920 x 1080 X server, runs the saver with a
+# settings file of its own and checks the exit code, the screen or stderr.
+set -u
+
+binary=$1
+display_number=$2
+case_name=$3
+here=$(cd "$(dirname "$0")" && pwd)
+
+work=$(mktemp -d)
+xvfb_pid=""
+saver_pid=""
+wm_pid=""
+
+cleanup() {
+    [ -n "$saver_pid" ] && kill -KILL "$saver_pid" 2>/dev/null
+    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL [$case_name]: $*" >&2
+    [ -s "$work/stderr" ] && sed 's/^/  saver stderr: /' "$work/stderr" >&2
+    exit 1
+}
+
+start_xvfb() {
+    export DISPLAY=":$display_number"
+    Xvfb "$DISPLAY" -screen 0 1920x1080x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 100); do
+        xdpyinfo >/dev/null 2>&1 && return
+        kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+        sleep 0.05
+    done
+    fail "Xvfb did not answer"
+}
+
+# The settings file: trail mode, system count, colour 1 (r, g, b), colour 2.
+# Red and green, so that a swap of red and blue shows as blue.
+write_settings() {
+    mkdir -p "$work/config"
+    printf "\\x$1\\x02\\xff\\x00\\x00\\x00\\xff\\x00" >"$work/config/ashfly.ini"
+}
+
+start_saver() {
+    # The pointer starts away from the centre, as a user leaves it anywhere.
+    [ -n "${DISPLAY:-}" ] && xdotool mousemove 0 0
+
+    XDG_CONFIG_HOME="$work/config" "$binary" "$@" >"$work/stdout" 2>"$work/stderr" &
+    saver_pid=$!
+}
+
+saver_window() {
+    timeout 10 xdotool search --sync --name '^ashfly$' | head -n 1
+}
+
+# The saver puts the pointer at the middle of frame pixel (256, 192): x 961,
+# y 541 on this screen. Once it is there, moves are the user's.
+wait_until_settled() {
+    saver_window >/dev/null || fail "no saver window"
+    for _ in $(seq 200); do
+        eval "$(xdotool getmouselocation --shell)"
+        if [ "$X" -ge 955 ] && [ "$X" -le 967 ] && [ "$Y" -ge 535 ] && [ "$Y" -le 547 ]; then
+            sleep 0.3 # the warp's own motion event reaches the saver a little later
+            return
+        fi
+        kill -0 "$saver_pid" 2>/dev/null || fail "the saver ended before the pointer was centred"
+        sleep 0.05
+    done
+    fail "the pointer never reached the centre (it is at $X, $Y)"
+}
+
+# Waits up to 5 seconds for the saver to end and checks its exit code.
+expect_exit() {
+    for _ in $(seq 100); do
+        kill -0 "$saver_pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    kill -0 "$saver_pid" 2>/dev/null && fail "the saver is still running"
+    wait "$saver_pid"
+    local code=$?
+    saver_pid=""
+    [ "$code" = "$1" ] || fail "exit code $code, expected $1"
+}
+
+expect_display_given_back() {
+    xdotool search --name '^ashfly$' >/dev/null 2>&1 && fail "the saver window is still there"
+    return 0
+}
+
+# Counts the lit pixels of the screen by kind: RED, GREEN, BLUE (the colour
+# a red/blue swap would make), OTHER, and OUTSIDE (lit pixels in the black
+# bars beside the 1440 x 1080 frame).
+count_colours() {
+    import -window root "$work/shot.png" || fail "no screenshot"
+    convert "$work/shot.png" -crop 1440x1080+240+0 +repage -format %c histogram:info:- |
+        awk '{ n = $1 + 0; line = $0; sub(/^[^(]*\(/, "", line); sub(/\).*$/, "", line); gsub(/ /, "", line);
+               split(line, c, ","); r = c[1] + 0; g = c[2] + 0; b = c[3] + 0;
+               if (r > 100 && g < 60 && b < 60) red += n; else if (g > 100 && r < 60 && b < 60) green += n;
+               else if (b > 100 && r < 60 && g < 60) blue += n; else if (r + g + b > 0) other += n; }
+             END { printf "RED=%d GREEN=%d BLUE=%d OTHER=%d\n", red, green, blue, other }'
+    convert "$work/shot.png" \( -clone 0 -crop 240x1080+0+0 \) \( -clone 0 -crop 240x1080+1680+0 \) -delete 0 \
+        +append -threshold 0 -format "OUTSIDE=%[fx:int(mean*w*h+0.5)]\n" info:
+}
+
+# Both systems' colours, nothing in a swapped colour, nothing outside the
+# frame; with $1 "pure", no pixel of any other colour either, as nearest
+# scaling of particles on black makes none (a smoothing scale would).
+expect_both_colours() {
+    local counts
+    counts=$(count_colours) || exit 1
+    eval "$counts"
+    echo "$case_name: $counts" | tr '\n' ' '
+    echo
+    [ "$RED" -gt 500 ] || fail "too few pixels in system 1's red ($counts)"
+    [ "$GREEN" -gt 500 ] || fail "too few pixels in system 2's green ($counts)"
+    [ "$BLUE" -eq 0 ] || fail "blue pixels: red and blue swapped? ($counts)"
+    [ "$OUTSIDE" -eq 0 ] || fail "lit pixels outside the frame ($counts)"
+    if [ "${1:-}" = pure ]; then
+        [ "$OTHER" -eq 0 ] || fail "mixed colours in a frame of lone particles ($counts)"
+    fi
+}
+
+expect_window_covers_screen() {
+    local window geometry
+    window=$(saver_window) || fail "no saver window"
+    geometry=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+                                            /Width:/ {w=$NF} /Height:/ {h=$NF} END {print w "x" h "+" x "+" y}')
+    [ "$geometry" = "1920x1080+0+0" ] || fail "the saver window is $geometry, not the whole screen"
+}
+
+case "$case_name" in
+key_press)
+    start_xvfb
+    write_settings 01
+    start_saver /s
+    wait_until_settled
+    xdotool key space
+    expect_exit 32
+    expect_display_given_back
+    ;;
+left_click)
+    start_xvfb
+    write_settings 01
+    start_saver /s
+    wait_until_settled
+    xdotool click 1
+    expect_exit 1
+    ;;
+pointer_from_corner)
+    # Started with the pointer in a corner, the saver keeps running until the
+    # pointer really moves; then a move far from the centre ends it with 0.
+    start_xvfb
+    write_settings 01
+    xdotool mousemove 0 0
+    start_saver /s
+    wait_until_settled
+    sleep 0.5
+    kill -0 "$saver_pid" 2>/dev/null || fail "the saver ended without input"
+    xdotool mousemove 200 900
+    expect_exit 0
+    ;;
+close_request)
+    # The window manager's close request (WM_DELETE_WINDOW), sent as a window
+    # manager sends it; no window manager runs here.
+    start_xvfb
+    write_settings 01
+    start_saver /s
+    wait_until_settled
+    python3 "$here/send_close_request.py" "$(saver_window)" || fail "no close request sent"
+    expect_exit 0
+    expect_display_given_back
+    ;;
+signals)
+    start_xvfb
+    write_settings 01
+    for signal in TERM INT HUP; do
+        start_saver /s
+        saver_window >/dev/null || fail "no saver window"
+        kill -"$signal" "$saver_pid"
+        expect_exit 0
+        expect_display_given_back
+        [ -s "$work/stderr" ] && fail "SIG$signal: the saver printed something"
+    done
+    ;;
+other_modes)
+    # A preview request and an unknown switch end at once and open no window.
+    start_xvfb
+    for switch in "/p 123" "-x"; do
+        # shellcheck disable=SC2086
+        start_saver $switch
+        expect_exit 0
+        expect_display_given_back
+    done
+    ;;
+screenshot)
+    start_xvfb
+    write_settings 01
+    start_saver /s
+    wait_until_settled
+    sleep 1
+    expect_window_covers_screen
+    expect_both_colours pure
+    xdotool key Escape
+    expect_exit 27
+    ;;
+screenshot_24_bits)
+    start_xvfb
+    write_settings 01
+    export ASHFLY_REFUSE_32BPP=1
+    start_saver /s
+    wait_until_settled
+    sleep 1
+    expect_both_colours pure
+    xdotool key Return
+    expect_exit 13
+    ;;
+box_trails)
+    # Box trails smear the particles into their neighbours: colours that no
+    # particle has, far more of them than particles.
+    start_xvfb
+    write_settings 02
+    start_saver /s
+    wait_until_settled
+    sleep 1
+    expect_both_colours
+    [ "$OTHER" -gt "$((RED + GREEN))" ] || fail "no trails ($OTHER pixels beside the particles)"
+    xdotool key a
+    expect_exit 65
+    ;;
+window_manager)
+    # Under a window manager the window still covers the screen, and the
+    # manager's own Alt+F4 closes it.
+    command -v openbox >/dev/null || { echo "openbox is not installed: skipped"; exit 0; }
+    start_xvfb
+    # A window mapped while openbox is still starting is lost to it; its
+    # startup command runs once it manages windows.
+    openbox --config-file /etc/xdg/openbox/rc.xml --startup "touch $work/wm-ready" >"$work/wm.log" 2>&1 &
+    wm_pid=$!
+    for _ in $(seq 200); do
+        [ -e "$work/wm-ready" ] && break
+        sleep 0.05
+    done
+    [ -e "$work/wm-ready" ] || fail "openbox did not start: $(cat "$work/wm.log")"
+    write_settings 01
+    start_saver /s
+    wait_until_settled
+    window=$(saver_window)
+    for _ in $(seq 100); do
+        xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q "$(printf '0x%x' "$window")" && break
+        sleep 0.05
+    done
+    expect_window_covers_screen
+    xdotool key alt+F4
+    expect_exit 0
+    expect_display_given_back
+    ;;
+no_display)
+    unset DISPLAY WAYLAND_DISPLAY
+    start_saver /s
+    expect_exit 1
+    [ "$(wc -l <"$work/stderr")" = "1" ] || fail "not exactly one line on stderr"
+    grep -q '^ashfly: cannot open the display: ' "$work/stderr" || fail "unexpected stderr: $(cat "$work/stderr")"
+    [ -s "$work/stdout" ] && fail "something on stdout"
+    ;;
+*)
+    fail "unknown case"
+    ;;
+esac
+exit 0

@@ -1,0 +1,22 @@
+# The saver end to end: the built program on an Xvfb of its own per test
+# (displays :110 to :129), driven by xdotool, checked by exit code, screenshot
+# and stderr. See saver_e2e.sh for the cases.
+if(TARGET ashfly)
+  find_program(ASHFLY_XVFB Xvfb)
+  find_program(ASHFLY_XDOTOOL xdotool)
+  find_program(ASHFLY_IMPORT import)
+  if(ASHFLY_XVFB AND ASHFLY_XDOTOOL AND ASHFLY_IMPORT)
+    set(saver_e2e_cases
+        key_press left_click pointer_from_corner close_request signals other_modes
+        screenshot screenshot_24_bits box_trails window_manager no_display)
+    set(display_number 110)
+    foreach(case ${saver_e2e_cases})
+      add_test(NAME saver_e2e.${case}
+               COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/saver_e2e.sh $<TARGET_FILE:ashfly> ${display_number} ${case})
+      set_tests_properties(saver_e2e.${case} PROPERTIES LABELS xvfb TIMEOUT 30)
+      math(EXPR display_number "${display_number} + 1")
+    endforeach()
+  else()
+    message(STATUS "Xvfb, xdotool or ImageMagick missing: the saver's end-to-end tests are left out")
+  endif()
+endif()
