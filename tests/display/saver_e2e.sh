@@ -146,13 +146,31 @@ key_press)
     expect_exit 32
     expect_display_given_back
     ;;
-left_click)
+buttons)
+    # A press ends the saver with its key-state flags, its own button included.
+    start_xvfb
+    write_settings 01
+    for button_and_code in "1 1" "3 2" "2 16"; do
+        set -- $button_and_code
+        start_saver /s
+        wait_until_settled
+        xdotool click "$1"
+        expect_exit "$2"
+    done
+    ;;
+alt_keys)
+    # Keys held with Alt are system keys, which do not end the saver; Alt+F4
+    # closes its window, with no window manager to catch it first.
     start_xvfb
     write_settings 01
     start_saver /s
     wait_until_settled
-    xdotool click 1
-    expect_exit 1
+    xdotool key alt+x
+    sleep 0.3
+    kill -0 "$saver_pid" 2>/dev/null || fail "Alt+X ended the saver"
+    xdotool key alt+F4
+    expect_exit 0
+    expect_display_given_back
     ;;
 pointer_from_corner)
     # Started with the pointer in a corner, the saver keeps running until the
