@@ -207,7 +207,7 @@ struct SdlSurface final : IDirectDrawSurface {
         if (sdl_screen.texture == nullptr || bits_per_pixel != sdl_screen.bits_per_pixel) {
             return DD_OK;
         }
-        timing_present_begins();
+        timing_begins(TIMING_PRESENT);
         SDL_UpdateTexture(sdl_screen.texture, nullptr, memory, pitch());
         if (!sdl_screen.software_renderer || sdl_screen.clears_left > 0) {
             SDL_RenderClear(sdl_screen.renderer);
@@ -215,7 +215,8 @@ struct SdlSurface final : IDirectDrawSurface {
         }
         SDL_RenderCopy(sdl_screen.renderer, sdl_screen.texture, nullptr, nullptr);
         SDL_RenderPresent(sdl_screen.renderer);
-        timing_present_ends();
+        timing_ends(TIMING_PRESENT);
+        timing_presented();
         return DD_OK;
     }
 };
@@ -316,7 +317,9 @@ struct SdlDirectDraw final : IDirectDraw {
         }
         // A vsynced present waits for the refresh itself, right after this.
         if (!sdl_screen.presents_wait) {
+            timing_begins(TIMING_WAIT);
             wait_refresh_tick();
+            timing_ends(TIMING_WAIT);
         }
         return DD_OK;
     }

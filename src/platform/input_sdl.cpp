@@ -315,7 +315,9 @@ void backend_cursor_changed(int display_count) {
 // the warp) do not end a wait: it lasts until something was queued.
 void backend_pump_messages(bool wait) {
     if (!wait) {
+        timing_begins(TIMING_POLL);
         pump_once(false);
+        timing_ends(TIMING_POLL);
         return;
     }
     do {

@@ -56,7 +56,10 @@ void start_refresh_clock(int refresh_rate);
 void wait_refresh_tick();
 
 // --- timing_sdl.cpp ---
+// The parts of a frame whose processor time the figures show apart.
+enum TimingPart { TIMING_PRESENT, TIMING_WAIT, TIMING_POLL, TIMING_PARTS };
 void timing_started();
-void timing_present_begins();
-void timing_present_ends();
+void timing_begins(TimingPart part);
+void timing_ends(TimingPart part);
+void timing_presented();
 void timing_released();

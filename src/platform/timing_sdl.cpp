@@ -1,12 +1,15 @@
 // Timing figures for measuring the saver on screen, on when the environment
-// sets ASHFLY_SDL_TIMING to a number of presents N. After the N-th present one
-// line goes to stderr:
-//   ashfly timing: frames N fps F cpu_per_frame_ms C present_cpu_per_frame_ms P
-//     first_present_ms S first_present_unix_ns U peak_rss_kb R
-// Frames, fps and CPU are counted from the first present to the N-th (the
-// start-up is left out); first_present_ms is from the process's start (the
-// kernel's record, in clock ticks) and the Unix time lets a script compare it
-// with its own launch time.
+// sets ASHFLY_SDL_TIMING to a number of frames N. At the first present, and
+// again N presents later, one line goes to stderr:
+//   ashfly timing: renderer NAME first_present_ms S first_present_unix_ns U
+//   ashfly timing: frames N fps F cpu_per_frame_ms C core_ms K present_ms P
+//     wait_ms W poll_ms Q peak_rss_kb R
+// Frames, fps and CPU are counted from the first present to the last (the
+// start-up is left out); C is the process's CPU time per shown frame, split
+// into the presents (P), the vertical-blank waits (W), the message polls (Q)
+// and the rest, which is the core's drawing (K). first_present_ms is from
+// the process's start as the kernel records it (in clock ticks of 10 ms);
+// the Unix time lets a script compare with its own launch time.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -20,11 +23,11 @@ namespace {
 
 long frames_wanted = 0;
 long presents = 0;
+bool reported = false;
 double first_wall = 0;
 double first_cpu = 0;
-double present_cpu_total = 0;
-double present_cpu_start = 0;
-bool reported = false;
+double spent[TIMING_PARTS];
+double started_at[TIMING_PARTS];
 
 double clock_seconds(clockid_t clock) {
     timespec now;
@@ -32,8 +35,9 @@ double clock_seconds(clockid_t clock) {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-// The process's start from /proc/self/stat (field 22, in clock ticks since
-// boot), as milliseconds before now; -1 when it cannot be read.
+// Field 22 of /proc/self/stat is the start in clock ticks since boot; the
+// command name before it is in parentheses and may hold spaces. -1 when it
+// cannot be read.
 double ms_since_process_start() {
     std::FILE* stat = std::fopen("/proc/self/stat", "r");
     if (stat == nullptr) {
@@ -43,34 +47,56 @@ double ms_since_process_start() {
     std::size_t length = std::fread(text, 1, sizeof text - 1, stat);
     std::fclose(stat);
     text[length] = '\0';
-    // Fields after the command name, which is in parentheses and may hold spaces.
-    char* rest = nullptr;
+    char* cursor = nullptr;
     for (char* p = text; *p; ++p) {
         if (*p == ')') {
-            rest = p + 1;
+            cursor = p + 1;
         }
     }
-    if (rest == nullptr) {
+    if (cursor == nullptr) {
         return -1;
     }
-    unsigned long long start_ticks = 0;
-    int field = 2;
-    char* cursor = rest;
-    while (field < 22 && *cursor) {
+    // After the parenthesis comes field 3; step over fields 3 to 21.
+    for (int field = 3; field < 22; ++field) {
         while (*cursor == ' ') {
             ++cursor;
-        }
-        ++field;
-        if (field == 22) {
-            start_ticks = std::strtoull(cursor, nullptr, 10);
-            break;
         }
         while (*cursor && *cursor != ' ') {
             ++cursor;
         }
     }
+    unsigned long long start_ticks = std::strtoull(cursor, nullptr, 10);
     double start_s = static_cast<double>(start_ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
     return (clock_seconds(CLOCK_BOOTTIME) - start_s) * 1000.0;
+}
+
+bool measuring() {
+    return frames_wanted > 0 && presents > 0 && !reported;
+}
+
+void report_first_present() {
+    SDL_RendererInfo info;
+    const char* renderer = "?";
+    if (sdl_screen.renderer != nullptr && SDL_GetRendererInfo(sdl_screen.renderer, &info) == 0) {
+        renderer = info.name;
+    }
+    std::fprintf(stderr, "ashfly timing: renderer %s first_present_ms %.1f first_present_unix_ns %.0f\n", renderer,
+                 ms_since_process_start(), clock_seconds(CLOCK_REALTIME) * 1e9);
+}
+
+void report_frames() {
+    double frames = static_cast<double>(presents - 1);
+    double wall = clock_seconds(CLOCK_MONOTONIC) - first_wall;
+    double cpu = clock_seconds(CLOCK_PROCESS_CPUTIME_ID) - first_cpu;
+    double core = cpu - spent[TIMING_PRESENT] - spent[TIMING_WAIT] - spent[TIMING_POLL];
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    std::fprintf(stderr,
+                 "ashfly timing: frames %ld fps %.2f cpu_per_frame_ms %.3f core_ms %.3f present_ms %.3f wait_ms %.3f "
+                 "poll_ms %.3f peak_rss_kb %ld\n",
+                 presents - 1, frames / wall, cpu * 1000.0 / frames, core * 1000.0 / frames,
+                 spent[TIMING_PRESENT] * 1000.0 / frames, spent[TIMING_WAIT] * 1000.0 / frames,
+                 spent[TIMING_POLL] * 1000.0 / frames, usage.ru_maxrss);
 }
 
 }  // namespace
@@ -79,44 +105,38 @@ void timing_started() {
     const char* wanted = std::getenv("ASHFLY_SDL_TIMING");
     frames_wanted = wanted ? std::strtol(wanted, nullptr, 10) : 0;
     presents = 0;
-    present_cpu_total = 0;
     reported = false;
-}
-
-void timing_present_begins() {
-    if (frames_wanted > 0) {
-        present_cpu_start = clock_seconds(CLOCK_PROCESS_CPUTIME_ID);
+    for (int part = 0; part < TIMING_PARTS; ++part) {
+        spent[part] = 0;
     }
 }
 
-void timing_present_ends() {
+void timing_begins(TimingPart part) {
+    if (measuring()) {
+        started_at[part] = clock_seconds(CLOCK_PROCESS_CPUTIME_ID);
+    }
+}
+
+void timing_ends(TimingPart part) {
+    if (measuring()) {
+        spent[part] += clock_seconds(CLOCK_PROCESS_CPUTIME_ID) - started_at[part];
+    }
+}
+
+// Called after each present; the first one starts the count.
+void timing_presented() {
     if (frames_wanted <= 0 || reported) {
         return;
     }
-    double cpu = clock_seconds(CLOCK_PROCESS_CPUTIME_ID);
     ++presents;
     if (presents == 1) {
+        report_first_present();
         first_wall = clock_seconds(CLOCK_MONOTONIC);
-        first_cpu = cpu;
-        std::fprintf(stderr, "ashfly timing: first_present_ms %.1f first_present_unix_ns %.0f\n",
-                     ms_since_process_start(), clock_seconds(CLOCK_REALTIME) * 1e9);
-        return;
+        first_cpu = clock_seconds(CLOCK_PROCESS_CPUTIME_ID);
+    } else if (presents == frames_wanted + 1) {
+        report_frames();
+        reported = true;
     }
-    present_cpu_total += cpu - present_cpu_start;
-    if (presents < frames_wanted + 1) {
-        return;
-    }
-    // Figures over the frames after the first present.
-    double frames = static_cast<double>(presents - 1);
-    double wall = clock_seconds(CLOCK_MONOTONIC) - first_wall;
-    rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-    std::fprintf(stderr,
-                 "ashfly timing: frames %ld fps %.2f cpu_per_frame_ms %.3f present_cpu_per_frame_ms %.3f "
-                 "peak_rss_kb %ld\n",
-                 presents - 1, frames / wall, (cpu - first_cpu) * 1000.0 / frames, present_cpu_total * 1000.0 / frames,
-                 usage.ru_maxrss);
-    reported = true;
 }
 
 void timing_released() {
