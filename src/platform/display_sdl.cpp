@@ -239,7 +239,10 @@ struct SdlDirectDraw final : IDirectDraw {
             SDL_ShowCursor(SDL_ENABLE);
             timing_released();
             stop_close_signals();
+            // Nothing else in the program uses SDL: all of it goes, its D-Bus
+            // connection included, so that nothing of it outlives the display.
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            SDL_Quit();
             sdl_screen = SdlScreen{};
             delete this;
         }
