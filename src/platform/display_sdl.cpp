@@ -215,6 +215,7 @@ struct SdlSurface final : IDirectDrawSurface {
         }
         SDL_RenderCopy(sdl_screen.renderer, sdl_screen.texture, nullptr, nullptr);
         SDL_RenderPresent(sdl_screen.renderer);
+        note_present_returned();
         timing_ends(TIMING_PRESENT);
         timing_presented();
         return DD_OK;

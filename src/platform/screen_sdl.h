@@ -54,6 +54,9 @@ void apply_cursor_visibility();
 // A steady clock at the monitor's refresh rate, for where presents do not wait.
 void start_refresh_clock(int refresh_rate);
 void wait_refresh_tick();
+// After each present: a vsynced present that does not wait hands the pacing
+// to the clock.
+void note_present_returned();
 
 // --- timing_sdl.cpp ---
 // The parts of a frame whose processor time the figures show apart.

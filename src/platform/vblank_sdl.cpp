@@ -21,12 +21,33 @@ std::int64_t now_ns() {
     return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
+// A present that should wait for the vertical blank but keeps returning at
+// once (a driver that ignores the request) would let the loop run faster
+// than the monitor; after this many such presents in a row the clock paces.
+constexpr int QUICK_PRESENTS_BEFORE_CLOCK = 30;
+int quick_presents = 0;
+std::int64_t last_present_ns = 0;
+
 }  // namespace
+
+void note_present_returned() {
+    std::int64_t now = now_ns();
+    if (sdl_screen.presents_wait && last_present_ns != 0 && now - last_present_ns < period_ns / 2) {
+        if (++quick_presents >= QUICK_PRESENTS_BEFORE_CLOCK) {
+            sdl_screen.presents_wait = false;
+        }
+    } else {
+        quick_presents = 0;
+    }
+    last_present_ns = now;
+}
 
 void start_refresh_clock(int refresh_rate) {
     period_ns = 1000000000 / (refresh_rate > 0 ? refresh_rate : 60);
     grid_start_ns = now_ns();
     last_tick = 0;
+    quick_presents = 0;
+    last_present_ns = 0;
 }
 
 void wait_refresh_tick() {
