@@ -1,14 +1,8 @@
 // What the SDL screen's files share: the one emulated display and the saver
 // window it belongs to. Only *_sdl.cpp include this.
 //
-// Layer settings read from the environment:
-//   ASHFLY_REFUSE_32BPP=1      SetDisplayMode refuses 32 bits per pixel, so the
-//                              saver's 24-bit fallback runs for real (the
-//                              capturing screen honours the same).
-//   ASHFLY_SDL_RENDERER=software|accelerated
-//                              overrides the renderer choice, for measuring.
-//   ASHFLY_SDL_TIMING=N        after N presents, one line of timing figures
-//                              on stderr (see timing_sdl.cpp).
+// The layer settings (ASHFLY_REFUSE_32BPP, ASHFLY_SDL_RENDERER,
+// ASHFLY_SDL_TIMING) are described in display_sdl.cpp.
 #pragma once
 
 #include <SDL.h>
