@@ -1,7 +1,7 @@
 // What the SDL screen's files share: the one emulated display and the saver
 // window it belongs to. Only *_sdl.cpp include this.
 //
-// The layer settings (ASHFLY_REFUSE_32BPP, ASHFLY_SDL_RENDERER,
+// The layer settings (ASHFLY_REFUSE_32BPP, ASHFLY_SDL_RENDERER, ASHFLY_SDL_SCALER,
 // ASHFLY_SDL_TIMING) are described in display_sdl.cpp.
 #pragma once
 
@@ -23,6 +23,7 @@ struct SdlScreen {
     // keeps its window image, so the black bars need painting only after the
     // window was made, shown or resized; an accelerated one clears always.
     int clears_left;
+    bool rows_scaler;  // ASHFLY_SDL_SCALER=rows with the software renderer at 32 bits
 };
 
 constexpr int FRAMES_CLEARED_AFTER_CHANGE = 3;
@@ -31,6 +32,10 @@ extern SdlScreen sdl_screen;
 
 // One line on stderr for a display start-up step that failed.
 void report_display_failure(const char* what, const char* reason);
+
+// --- scale_sdl.cpp ---
+// True when the window surface cannot take the frame this way.
+bool scale_frame_into_window(const unsigned char* frame);
 
 // --- renderer_sdl.cpp ---
 SDL_Renderer* make_renderer(SDL_Window* window);
