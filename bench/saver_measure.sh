@@ -35,36 +35,37 @@ value() { # value NAME LINE: the number after NAME in LINE
     echo "$2" | awk -v name="$1" '{ for (i = 1; i < NF; i++) if ($i == name) print $(i + 1) }'
 }
 
-printf "%-12s %-5s %8s %8s %8s %8s %8s %8s %7s %9s %9s\n" renderer bits "cpu/fr" core present wait poll fps \
+printf "%-12s %-5s %-5s %8s %8s %8s %8s %8s %8s %7s %9s %9s\n" renderer bits scaler "cpu/fr" core present wait poll fps \
     "rss MB" "first(l)" "first(p)"
-for renderer in software accelerated; do
-    for refuse in 0 1; do
-        bits=$([ "$refuse" = 1 ] && echo 24 || echo 32)
-        launched_ns=$(date +%s%N)
-        ASHFLY_SDL_RENDERER=$renderer ASHFLY_REFUSE_32BPP=$refuse ASHFLY_SDL_TIMING=$frames \
-            XDG_CONFIG_HOME="$work/config" "$binary" /s 2>"$work/stderr" &
-        saver_pid=$!
-        # Each frame is one refresh at 60 Hz; allow twice that and more.
-        for _ in $(seq $((frames / 3 + 200))); do
-            grep -q "ashfly timing: frames" "$work/stderr" && break
-            kill -0 "$saver_pid" 2>/dev/null || break
-            sleep 0.05
-        done
-        xdotool key space
-        wait "$saver_pid"
-        saver_pid=""
-        first=$(grep "renderer" "$work/stderr")
-        last=$(grep "ashfly timing: frames" "$work/stderr")
-        if [ -z "$last" ]; then
-            echo "$renderer $bits: no figures"; cat "$work/stderr"; continue
-        fi
-        first_launch_ms=$(( ($(printf "%.0f" "$(value first_present_unix_ns "$first")") - launched_ns) / 1000000 ))
-        printf "%-12s %-5s %8s %8s %8s %8s %8s %8s %7.1f %9s %9s\n" "$(value renderer "$first")" "$bits" \
-            "$(value cpu_per_frame_ms "$last")" "$(value core_ms "$last")" "$(value present_ms "$last")" \
-            "$(value wait_ms "$last")" "$(value poll_ms "$last")" "$(value fps "$last")" \
-            "$(echo "$(value peak_rss_kb "$last") / 1024" | bc -l)" "$first_launch_ms" \
-            "$(value first_present_ms "$first")"
+# renderer, 32-bit mode refused, scaler
+for run in "software 0 sdl" "software 1 sdl" "software 0 rows" "accelerated 0 sdl" "accelerated 1 sdl"; do
+    set -- $run
+    renderer=$1 refuse=$2 scaler=$3
+    bits=$([ "$refuse" = 1 ] && echo 24 || echo 32)
+    launched_ns=$(date +%s%N)
+    ASHFLY_SDL_RENDERER=$renderer ASHFLY_REFUSE_32BPP=$refuse ASHFLY_SDL_SCALER=$scaler ASHFLY_SDL_TIMING=$frames \
+        XDG_CONFIG_HOME="$work/config" "$binary" /s 2>"$work/stderr" &
+    saver_pid=$!
+    # Each frame is one refresh at 60 Hz; allow twice that and more.
+    for _ in $(seq $((frames / 3 + 200))); do
+        grep -q "ashfly timing: frames" "$work/stderr" && break
+        kill -0 "$saver_pid" 2>/dev/null || break
+        sleep 0.05
     done
+    xdotool key space
+    wait "$saver_pid"
+    saver_pid=""
+    first=$(grep "renderer" "$work/stderr")
+    last=$(grep "ashfly timing: frames" "$work/stderr")
+    if [ -z "$last" ]; then
+        echo "$renderer $bits: no figures"; cat "$work/stderr"; continue
+    fi
+    first_launch_ms=$(( ($(printf "%.0f" "$(value first_present_unix_ns "$first")") - launched_ns) / 1000000 ))
+    printf "%-12s %-5s %-5s %8s %8s %8s %8s %8s %8s %7.1f %9s %9s\n" "$(value renderer "$first")" "$bits" "$scaler" \
+        "$(value cpu_per_frame_ms "$last")" "$(value core_ms "$last")" "$(value present_ms "$last")" \
+        "$(value wait_ms "$last")" "$(value poll_ms "$last")" "$(value fps "$last")" \
+        "$(echo "$(value peak_rss_kb "$last") / 1024" | bc -l)" "$first_launch_ms" \
+        "$(value first_present_ms "$first")"
 done
 echo "CPU figures in ms per shown frame over $frames frames after the first; first present in ms after"
 echo "this script's launch (l) and after the process's start as the kernel records it (p, 10 ms ticks)."
