@@ -92,9 +92,10 @@ expect_exit() {
     [ "$code" = "$1" ] || fail "exit code $code, expected $1"
 }
 
+# The window gone and the pointer drawn again.
 expect_display_given_back() {
     xdotool search --name '^ashfly$' >/dev/null 2>&1 && fail "the saver window is still there"
-    return 0
+    python3 "$here/cursor_is_visible.py" || fail "the pointer is not shown after the saver"
 }
 
 # Counts the lit pixels of the screen by kind: RED, GREEN, BLUE (the colour
@@ -227,9 +228,12 @@ screenshot)
     wait_until_settled
     sleep 1
     expect_window_covers_screen
+    python3 "$here/cursor_is_visible.py"
+    [ $? = 1 ] || fail "the pointer is drawn over the saver"
     expect_both_colours pure
     xdotool key Escape
     expect_exit 27
+    expect_display_given_back
     ;;
 screenshot_24_bits)
     start_xvfb
