@@ -219,6 +219,13 @@ other_modes)
         start_saver $switch
         expect_exit 0
         expect_display_given_back
+        # Without any display they still end with 0 and say nothing: they never
+        # tried to open one.
+        (
+            unset DISPLAY WAYLAND_DISPLAY
+            XDG_CONFIG_HOME="$work/config" "$binary" $switch >"$work/stdout" 2>"$work/stderr"
+        ) || fail "'$switch' without a display: exit code $?"
+        [ -s "$work/stderr" ] && fail "'$switch' without a display said something"
     done
     ;;
 screenshot)
