@@ -50,6 +50,6 @@ HWND create_internal_window(HWND owner, DWORD style, WNDPROC procedure);
 // message queued when that is a move of the same window.
 void post_input_message(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// True when a posted message or the quit message is waiting, whatever its
-// window: what a waiting pump waits for.
-bool message_queue_has_messages();
+// Counts every message posted (the quit message included) since the process
+// began: a waiting pump waits until it changes.
+unsigned long message_queue_posts();

@@ -312,7 +312,8 @@ void backend_cursor_changed(int display_count) {
 }
 
 // Events that did not become messages (a key without a code, a move before
-// the warp) do not end a wait: it lasts until something was queued.
+// the warp) do not end a wait: it lasts until something new was queued, so a
+// GetMessageA whose filter takes none of the queued messages does not spin.
 void backend_pump_messages(bool wait) {
     if (!wait) {
         timing_begins(TIMING_POLL);
@@ -320,7 +321,8 @@ void backend_pump_messages(bool wait) {
         timing_ends(TIMING_POLL);
         return;
     }
+    unsigned long posts_before = message_queue_posts();
     do {
         pump_once(true);
-    } while (!message_queue_has_messages());
+    } while (message_queue_posts() == posts_before);
 }

@@ -11,6 +11,7 @@ namespace {
 std::deque<MSG> queue;
 bool quit_posted = false;
 int quit_code = 0;
+unsigned long posts = 0;
 
 DWORD message_time() {
     static const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
@@ -39,6 +40,7 @@ bool window_matches(HWND filter, HWND message_window) {
 void enqueue(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     MSG posted = {window, message, wParam, lParam, message_time(), {0, 0}};
     queue.push_back(posted);
+    ++posts;
 }
 
 // The first posted message that the filters take, else the quit message
@@ -72,8 +74,8 @@ void discard_window_messages(HWND window) {
     }
 }
 
-bool message_queue_has_messages() {
-    return quit_posted || !queue.empty();
+unsigned long message_queue_posts() {
+    return posts;
 }
 
 // Win32 keeps one pending mouse move per window: a newer one replaces it
@@ -87,6 +89,7 @@ void post_input_message(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         queue.back().wParam = wParam;
         queue.back().lParam = lParam;
         queue.back().time = message_time();
+        ++posts;
         return;
     }
     enqueue(window, message, wParam, lParam);
@@ -104,6 +107,7 @@ BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 void WINAPI PostQuitMessage(int exit_code) {
     quit_posted = true;
     quit_code = exit_code;
+    ++posts;
 }
 
 // Native input is moved into the queue first; messages that the backend
