@@ -293,6 +293,54 @@ window_manager)
     expect_exit 0
     expect_display_given_back
     ;;
+input_messages)
+    # Here the program is the input probe, which prints each message its
+    # window hears: "<message> <wParam> <x> <y> <lParam>".
+    start_xvfb
+    start_saver
+    wait_until_settled
+    heard() { # heard LINE: wait up to 2 seconds for the probe to print it
+        for _ in $(seq 40); do
+            grep -qx -- "$1" "$work/stdout" && return
+            sleep 0.05
+        done
+        fail "the probe never heard '$1'; it heard: $(tr '\n' '|' <"$work/stdout")"
+    }
+    # The move to the centre is the first one heard: the place the pointer
+    # had before the warp is never reported.
+    first_move=$(grep -m 1 '^0x200 ' "$work/stdout")
+    [ "$first_move" = "0x200 0 256 192 0xc00100" ] || fail "first move heard: '$first_move'"
+    # In the black bar left of the frame x is negative, as 16-bit two's complement.
+    xdotool mousemove 100 540
+    heard "0x200 0 -49 192 0xc0ffcf"
+    xdotool mousemove 961 20
+    heard "0x200 0 256 7 0x70100"
+    # A press includes its own button, a release no longer; Shift is MK_SHIFT.
+    xdotool keydown shift click 1 keyup shift
+    heard "0x100 16 1 0 0x1"
+    heard "0x201 5 256 7 0x70100"
+    heard "0x202 4 256 7 0x70100"
+    heard "0x101 16 1 -16384 0xc0000001"
+    xdotool click 2
+    heard "0x207 16 256 7 0x70100"
+    heard "0x208 0 256 7 0x70100"
+    xdotool click 3
+    heard "0x204 2 256 7 0x70100"
+    # Alt makes system keys, with bit 29 of lParam; F10 is one on its own.
+    xdotool key alt+x
+    heard "0x104 18 1 8192 0x20000001"
+    heard "0x104 88 1 8192 0x20000001"
+    xdotool key F10 bracketleft KP_Add Escape Return
+    heard "0x104 121 1 0 0x1"
+    heard "0x100 219 1 0 0x1"
+    heard "0x100 107 1 0 0x1"
+    heard "0x100 27 1 0 0x1"
+    heard "0x100 13 1 0 0x1"
+    kill -TERM "$saver_pid"
+    expect_exit 0
+    heard "0x10 0 0 0 0"
+    heard "0x2 0 0 0 0"
+    ;;
 no_display)
     unset DISPLAY WAYLAND_DISPLAY
     start_saver /s
