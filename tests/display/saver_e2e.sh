@@ -34,6 +34,7 @@ fail() {
 
 start_xvfb() {
     export DISPLAY=":$display_number"
+    xdpyinfo >/dev/null 2>&1 && fail "display $DISPLAY is already in use"
     Xvfb "$DISPLAY" -screen 0 1920x1080x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 100); do
