@@ -64,7 +64,7 @@ for run in "software 0 sdl" "software 1 sdl" "software 0 rows" "accelerated 0 sd
     printf "%-12s %-5s %-5s %8s %8s %8s %8s %8s %8s %7.1f %9s %9s\n" "$(value renderer "$first")" "$bits" "$scaler" \
         "$(value cpu_per_frame_ms "$last")" "$(value core_ms "$last")" "$(value present_ms "$last")" \
         "$(value wait_ms "$last")" "$(value poll_ms "$last")" "$(value fps "$last")" \
-        "$(echo "$(value peak_rss_kb "$last") / 1024" | bc -l)" "$first_launch_ms" \
+        "$(awk -v kb="$(value peak_rss_kb "$last")" 'BEGIN { print kb / 1024 }')" "$first_launch_ms" \
         "$(value first_present_ms "$first")"
 done
 echo "CPU figures in ms per shown frame over $frames frames after the first; first present in ms after"
