@@ -7,7 +7,11 @@
 // flat buffer owned here, rows back to back (pitch 2048 or 1536 bytes); each
 // unlock after the start-up's probe hands it to the screen through a streaming
 // texture of the same byte layout: XRGB8888 for B, G, R, 0 and BGR24 for
-// B, G, R.
+// B, G, R. The one exception is the software renderer at 32 bits (X without
+// direct rendering, as under Xvfb): there SDL's own stretch of the texture
+// costs 1.4 ms a frame at 1920 x 1080, more than the whole animation, so the
+// frame is scaled straight into the window surface row by row instead
+// (scale_sdl.cpp), the same pixels in the same place for 0.7 ms less.
 //
 // Layer settings (environment):
 //   ASHFLY_REFUSE_32BPP=1   refuses the 32-bit mode, so the saver's fallback
@@ -15,11 +19,10 @@
 //                           honours the same).
 //   ASHFLY_SDL_RENDERER=software|accelerated
 //                           overrides the renderer choice, for measuring.
-//   ASHFLY_SDL_SCALER=rows  with the software renderer at 32 bits, scales the
-//                           frame into the window surface row by row
-//                           (scale_sdl.cpp) instead of through the texture and
-//                           SDL's stretch: about 0.7 ms less per frame at
-//                           1920 x 1080.
+//   ASHFLY_SDL_SCALER=sdl   with the software renderer at 32 bits, shows the
+//                           frame through the texture and SDL's stretch, as
+//                           on every other path, instead of the row scaler;
+//                           for measuring.
 //   ASHFLY_SDL_TIMING=N     prints timing figures after N presents
 //                           (timing_sdl.cpp).
 #include <cstdio>
@@ -38,11 +41,6 @@ constexpr int MODE_HEIGHT = 384;
 constexpr DWORD WINDOWS_SURFACE_DESC_SIZE = 108;  // the saver's dwSize, as on 32-bit Windows
 constexpr DWORD DDPF_RGB_FLAG = 0x40;
 constexpr DWORD DESC_FRAME_FIELDS = DDSD_CAPS | 0x2 | 0x4 | 0x8 | 0x1000;  // caps, height, width, pitch, format
-
-bool environment_is(const char* name, const char* value) {
-    const char* set = std::getenv(name);
-    return set != nullptr && std::strcmp(set, value) == 0;
-}
 
 bool desc_size_ok(const DDSURFACEDESC* desc) {
     return desc->dwSize == WINDOWS_SURFACE_DESC_SIZE || desc->dwSize == sizeof(DDSURFACEDESC);
@@ -106,7 +104,7 @@ bool open_native_window() {
     // A vsynced present on a monitor that reports its rate paces the loop
     // itself; elsewhere (Xvfb reports 0 Hz) the refresh clock does.
     sdl_screen.software_renderer = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-    sdl_screen.rows_scaler = sdl_screen.software_renderer && environment_is("ASHFLY_SDL_SCALER", "rows");
+    sdl_screen.rows_scaler = sdl_screen.software_renderer && !environment_is("ASHFLY_SDL_SCALER", "sdl");
     sdl_screen.presents_wait = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 &&
                                (info.flags & SDL_RENDERER_SOFTWARE) == 0 && reported_rate > 0;
     SDL_RenderSetLogicalSize(sdl_screen.renderer, MODE_WIDTH, MODE_HEIGHT);

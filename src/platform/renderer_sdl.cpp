@@ -15,12 +15,12 @@
 
 #include "platform/screen_sdl.h"
 
-namespace {
-
 bool environment_is(const char* name, const char* value) {
     const char* set = std::getenv(name);
     return set != nullptr && std::strcmp(set, value) == 0;
 }
+
+namespace {
 
 // False only when the window is on an X server that surely has no direct
 // rendering; other systems and unknowns are left to the OpenGL question.

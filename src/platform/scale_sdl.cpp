@@ -1,5 +1,5 @@
 // The 32-bit frame scaled straight into the software renderer's window
-// surface, for ASHFLY_SDL_SCALER=rows (see display_sdl.cpp): nearest
+// surface, for the software renderer at 32 bits (see display_sdl.cpp): nearest
 // scaling that works out each frame row once and copies it to the screen
 // rows that repeat it, where SDL's own stretch samples every pixel.
 #include <cstring>

@@ -23,7 +23,7 @@ struct SdlScreen {
     // keeps its window image, so the black bars need painting only after the
     // window was made, shown or resized; an accelerated one clears always.
     int clears_left;
-    bool rows_scaler;  // ASHFLY_SDL_SCALER=rows with the software renderer at 32 bits
+    bool rows_scaler;  // the software renderer at 32 bits, unless ASHFLY_SDL_SCALER=sdl
 };
 
 constexpr int FRAMES_CLEARED_AFTER_CHANGE = 3;
@@ -32,6 +32,10 @@ extern SdlScreen sdl_screen;
 
 // One line on stderr for a display start-up step that failed.
 void report_display_failure(const char* what, const char* reason);
+
+// True when the environment variable holds exactly that value (the layer's
+// settings for tests and measuring).
+bool environment_is(const char* name, const char* value);
 
 // --- scale_sdl.cpp ---
 // True when the window surface cannot take the frame this way.
