@@ -12,7 +12,7 @@ if(TARGET ashfly)
     set(display_number 110)
     foreach(case ${saver_e2e_cases})
       add_test(NAME saver_e2e.${case}
-               COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/saver_e2e.sh $<TARGET_FILE:ashfly> ${display_number} ${case})
+               COMMAND ${CMAKE_CURRENT_LIST_DIR}/saver_e2e.sh $<TARGET_FILE:ashfly> ${display_number} ${case})
       set_tests_properties(saver_e2e.${case} PROPERTIES LABELS xvfb TIMEOUT 30)
       math(EXPR display_number "${display_number} + 1")
     endforeach()
