@@ -37,9 +37,11 @@ inline bool project(const Particle* particle, ScreenPoint& point)
     return true;
 }
 
-}  // namespace
-
-void render_system_32(const ParticleSystem* system, BackBuffer32* back, DepthBuffer* depth)
+// The one walk of both formats: Back is the back buffer's record and plot the
+// matching depth-tested plot, so the compiler keeps the plot inline.
+template <typename Back, void (*plot)(Back*, DepthBuffer*, std::int32_t, std::int32_t, std::int32_t, std::uint8_t,
+                                      std::uint8_t, std::uint8_t)>
+void render_system(const ParticleSystem* system, Back* back, DepthBuffer* depth)
 {
     ScreenPoint batch[BATCH];
     const Particle* particle = system->next;
@@ -50,23 +52,19 @@ void render_system_32(const ParticleSystem* system, BackBuffer32* back, DepthBuf
         }
         for (int i = 0; i < count; ++i) {
             const ScreenPoint& point = batch[i];
-            plot_32(back, depth, point.x, point.y, point.z, point.colour.red, point.colour.green, point.colour.blue);
+            plot(back, depth, point.x, point.y, point.z, point.colour.red, point.colour.green, point.colour.blue);
         }
     }
 }
 
+}  // namespace
+
+void render_system_32(const ParticleSystem* system, BackBuffer32* back, DepthBuffer* depth)
+{
+    render_system<BackBuffer32, plot_32>(system, back, depth);
+}
+
 void render_system_24(const ParticleSystem* system, BackBuffer24* back, DepthBuffer* depth)
 {
-    ScreenPoint batch[BATCH];
-    const Particle* particle = system->next;
-    while (particle != nullptr) {
-        int count = 0;
-        for (; particle != nullptr && count < BATCH; particle = particle->next) {
-            count += project(particle, batch[count]);
-        }
-        for (int i = 0; i < count; ++i) {
-            const ScreenPoint& point = batch[i];
-            plot_24(back, depth, point.x, point.y, point.z, point.colour.red, point.colour.green, point.colour.blue);
-        }
-    }
+    render_system<BackBuffer24, plot_24>(system, back, depth);
 }
