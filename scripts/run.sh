@@ -15,4 +15,4 @@ fi
 preview=build/preview.png
 echo "No display here (DISPLAY is not set): rendering a preview instead." >&2
 build/bin/ashfly-frames --passes 120 --every 10 --png build/preview-frames --sheet "$preview"
-echo "Preview of the first 120 frames, every 10th: $preview" >&2
+echo "Preview of the first 120 frames, every 10th: $PWD/$preview" >&2
