@@ -23,6 +23,7 @@ void backend_pump_messages(bool wait);
 void backend_cursor_changed(int display_count);
 
 // --- Supplied by the window layer, for the backends ---------------------
+// (The frame surface both DirectDraw screens offer is in frame_surface.h.)
 
 // True while the handle names a window that exists (not yet destroyed).
 bool window_is_alive(HWND window);

@@ -5,22 +5,13 @@
 // to the sink. There is no input: the message pump only counts polls and, when
 // told to, posts the quit message that ends the saver's loop.
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 #include "platform/backend.h"
 #include "platform/capture.h"
+#include "platform/frame_surface.h"
 #include "platform/win32.h"
 
 namespace {
-
-constexpr DWORD MODE_WIDTH = 512;
-constexpr DWORD MODE_HEIGHT = 384;
-// The saver fills dwSize with the 32-bit Windows size of the record, which is
-// smaller than this platform's (its pointer is wider); both are accepted.
-constexpr DWORD WINDOWS_SURFACE_DESC_SIZE = 108;
-constexpr DWORD PIXEL_FORMAT_RGB = 0x40;  // DDPF_RGB
-constexpr DWORD DESC_HEIGHT = 0x2, DESC_WIDTH = 0x4, DESC_PITCH = 0x8, DESC_PIXEL_FORMAT = 0x1000;
 
 CaptureFrameSink frame_sink = nullptr;
 void* frame_sink_user = nullptr;
@@ -35,29 +26,13 @@ void report_start_failure(const char* what) {
     std::fprintf(stderr, "ashfly: cannot start the display: %s\n", what);
 }
 
-bool surface_desc_size_ok(const DDSURFACEDESC* desc) {
-    return desc->dwSize == WINDOWS_SURFACE_DESC_SIZE || desc->dwSize == sizeof(DDSURFACEDESC);
-}
-
 struct CaptureSurface final : IDirectDrawSurface {
     ULONG references = 1;
-    int bits_per_pixel = 0;
-    LONG pitch = 0;
-    unsigned char* memory = nullptr;  // 384 rows of pitch bytes
-    bool locked = false;
-    // The first lock after creation is the display start-up finding the
-    // frame memory; only the unlocks after it are frames.
-    bool probed = false;
+    FrameMemory frame = {};
+    // The first lock, failed or not, is the display start-up's.
     bool lock_tried = false;
 
-    std::size_t frame_size() const { return static_cast<std::size_t>(pitch) * MODE_HEIGHT; }
-
-    HRESULT QueryInterface(REFIID, void** object) override {
-        if (object) {
-            *object = nullptr;
-        }
-        return DDERR_GENERIC;
-    }
+    HRESULT QueryInterface(REFIID, void** object) override { return no_other_interface(object); }
 
     ULONG AddRef() override { return ++references; }
 
@@ -68,7 +43,7 @@ struct CaptureSurface final : IDirectDrawSurface {
             if (primary == this) {
                 primary = nullptr;
             }
-            std::free(memory);
+            frame_memory_free(&frame);
             delete this;
         }
         return left;
@@ -85,40 +60,18 @@ struct CaptureSurface final : IDirectDrawSurface {
             }
             return DDERR_SURFACELOST;
         }
-        // Only whole-surface locks are offered; the saver never asks for less.
-        if (rect != nullptr || desc == nullptr || !surface_desc_size_ok(desc) || locked) {
-            return DDERR_INVALIDPARAMS;
-        }
-        locked = true;
-        desc->dwFlags = DDSD_CAPS | DESC_HEIGHT | DESC_WIDTH | DESC_PITCH | DESC_PIXEL_FORMAT;
-        desc->dwHeight = MODE_HEIGHT;
-        desc->dwWidth = MODE_WIDTH;
-        desc->lPitch = pitch;
-        desc->lpSurface = memory;
-        desc->ddpfPixelFormat = DDPIXELFORMAT{};
-        desc->ddpfPixelFormat.dwSize = sizeof(DDPIXELFORMAT);
-        desc->ddpfPixelFormat.dwFlags = PIXEL_FORMAT_RGB;
-        desc->ddpfPixelFormat.dwRGBBitCount = static_cast<DWORD>(bits_per_pixel);
-        desc->ddpfPixelFormat.dwRBitMask = 0xFF0000;
-        desc->ddpfPixelFormat.dwGBitMask = 0x00FF00;
-        desc->ddpfPixelFormat.dwBBitMask = 0x0000FF;
-        desc->ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
-        return DD_OK;
+        return frame_memory_lock(&frame, rect, desc);
     }
 
     HRESULT Unlock(LPVOID surface_memory) override {
         ++counts.unlocks;
-        if (!locked || (surface_memory != nullptr && surface_memory != memory)) {
-            return DDERR_INVALIDPARAMS;
-        }
-        locked = false;
-        if (!probed) {
-            probed = true;
-            return DD_OK;
+        FrameUnlock unlocked = frame_memory_unlock(&frame, surface_memory);
+        if (unlocked != FRAME_UNLOCK_FRAME) {
+            return unlocked == FRAME_UNLOCK_REFUSED ? DDERR_INVALIDPARAMS : DD_OK;
         }
         ++counts.presents;
         if (frame_sink) {
-            frame_sink(memory, frame_size(), bits_per_pixel, frame_sink_user);
+            frame_sink(frame.memory, frame_memory_size(&frame), frame.bits_per_pixel, frame_sink_user);
         }
         return DD_OK;
     }
@@ -129,12 +82,7 @@ struct CaptureDirectDraw final : IDirectDraw {
     bool exclusive = false;
     int bits_per_pixel = 0;  // of the mode set, 0 before
 
-    HRESULT QueryInterface(REFIID, void** object) override {
-        if (object) {
-            *object = nullptr;
-        }
-        return DDERR_GENERIC;
-    }
+    HRESULT QueryInterface(REFIID, void** object) override { return no_other_interface(object); }
 
     ULONG AddRef() override { return ++references; }
 
@@ -162,12 +110,8 @@ struct CaptureDirectDraw final : IDirectDraw {
 
     HRESULT SetDisplayMode(DWORD width, DWORD height, DWORD bits) override {
         ++counts.mode_sets;
-        const char* refuse_32 = std::getenv("ASHFLY_REFUSE_32BPP");
-        bool size_ok = width == MODE_WIDTH && height == MODE_HEIGHT;
-        bool depth_offered = bits == 24 || (bits == 32 && !(refuse_32 && std::strcmp(refuse_32, "1") == 0));
-        if (failure == CAPTURE_FAIL_EVERY_MODE || !size_ok || !depth_offered) {
-            // A refused 32-bit mode is the saver's cue to try 24, not an error.
-            if (!(bits == 32 && size_ok)) {
+        if (failure == CAPTURE_FAIL_EVERY_MODE || !display_mode_offered(width, height, bits)) {
+            if (!display_mode_refusal_is_quiet(width, height, bits)) {
                 char what[96];
                 std::snprintf(what, sizeof what, "%u x %u at %u bits per pixel is not offered",
                               static_cast<unsigned>(width), static_cast<unsigned>(height),
@@ -195,16 +139,12 @@ struct CaptureDirectDraw final : IDirectDraw {
             return DDERR_OUTOFMEMORY;
         }
         // Only the primary surface exists here, one at a time, once a mode is set.
-        if (desc == nullptr || !surface_desc_size_ok(desc) || !(desc->dwFlags & DDSD_CAPS) ||
-            !(desc->ddsCaps.dwCaps & DDSCAPS_PRIMARYSURFACE) || bits_per_pixel == 0 || primary != nullptr) {
+        if (!describes_primary_surface(desc) || bits_per_pixel == 0 || primary != nullptr) {
             report_start_failure("no primary surface for that description");
             return DDERR_INVALIDPARAMS;
         }
         CaptureSurface* made = new CaptureSurface;
-        made->bits_per_pixel = bits_per_pixel;
-        made->pitch = static_cast<LONG>(MODE_WIDTH) * (bits_per_pixel / 8);
-        made->memory = static_cast<unsigned char*>(std::calloc(made->frame_size(), 1));
-        if (made->memory == nullptr) {
+        if (frame_memory_make(&made->frame, bits_per_pixel)) {
             delete made;
             report_start_failure("no memory for the frame");
             return DDERR_OUTOFMEMORY;

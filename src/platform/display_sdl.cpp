@@ -3,8 +3,8 @@
 // The "mode change" turns the saver window into a borderless SDL window over
 // the whole monitor under the pointer (with or without a window manager) and
 // shows the 512 x 384 frame in it at the largest scale that keeps its 4:3
-// shape, nearest-neighbour, with black bars. The primary surface's memory is a
-// flat buffer owned here, rows back to back (pitch 2048 or 1536 bytes); each
+// shape, nearest-neighbour, with black bars. The primary surface's memory is
+// the flat frame memory of frame_surface.h (pitch 2048 or 1536 bytes); each
 // unlock after the start-up's probe hands it to the screen through a streaming
 // texture of the same byte layout: XRGB8888 for B, G, R, 0 and BGR24 for
 // B, G, R. The one exception is the software renderer at 32 bits (X without
@@ -30,21 +30,12 @@
 #include <cstring>
 
 #include "platform/backend.h"
+#include "platform/frame_surface.h"
 #include "platform/screen_sdl.h"
 
 SdlScreen sdl_screen;
 
 namespace {
-
-constexpr int MODE_WIDTH = 512;
-constexpr int MODE_HEIGHT = 384;
-constexpr DWORD WINDOWS_SURFACE_DESC_SIZE = 108;  // the saver's dwSize, as on 32-bit Windows
-constexpr DWORD DDPF_RGB_FLAG = 0x40;
-constexpr DWORD DESC_FRAME_FIELDS = DDSD_CAPS | 0x2 | 0x4 | 0x8 | 0x1000;  // caps, height, width, pitch, format
-
-bool desc_size_ok(const DDSURFACEDESC* desc) {
-    return desc->dwSize == WINDOWS_SURFACE_DESC_SIZE || desc->dwSize == sizeof(DDSURFACEDESC);
-}
 
 // The monitor under the pointer, so the saver covers the screen in use.
 int display_under_pointer() {
@@ -107,7 +98,7 @@ bool open_native_window() {
     sdl_screen.rows_scaler = sdl_screen.software_renderer && !environment_is("ASHFLY_SDL_SCALER", "sdl");
     sdl_screen.presents_wait = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 &&
                                (info.flags & SDL_RENDERER_SOFTWARE) == 0 && reported_rate > 0;
-    SDL_RenderSetLogicalSize(sdl_screen.renderer, MODE_WIDTH, MODE_HEIGHT);
+    SDL_RenderSetLogicalSize(sdl_screen.renderer, FRAME_WIDTH, FRAME_HEIGHT);
     apply_cursor_visibility();
     SDL_ShowWindow(sdl_screen.native);
     SDL_RaiseWindow(sdl_screen.native);
@@ -123,7 +114,7 @@ bool make_texture(int bits_per_pixel) {
     }
     Uint32 format = bits_per_pixel == 32 ? SDL_PIXELFORMAT_XRGB8888 : SDL_PIXELFORMAT_BGR24;
     sdl_screen.texture =
-        SDL_CreateTexture(sdl_screen.renderer, format, SDL_TEXTUREACCESS_STREAMING, MODE_WIDTH, MODE_HEIGHT);
+        SDL_CreateTexture(sdl_screen.renderer, format, SDL_TEXTUREACCESS_STREAMING, FRAME_WIDTH, FRAME_HEIGHT);
     if (sdl_screen.texture == nullptr) {
         report_display_failure("no frame texture", SDL_GetError());
         return true;
@@ -156,74 +147,45 @@ void saver_window_destroyed(HWND) {
 
 struct SdlSurface final : IDirectDrawSurface {
     ULONG references = 1;
-    int bits_per_pixel = 0;
-    unsigned char* memory = nullptr;  // 384 rows of 512 pixels, no gap
-    bool locked = false;
-    bool probed = false;  // the first unlock is the start-up's probe, not a frame
+    FrameMemory frame = {};
 
-    LONG pitch() const { return MODE_WIDTH * (bits_per_pixel / 8); }
-
-    HRESULT QueryInterface(REFIID, void** object) override {
-        if (object) {
-            *object = nullptr;
-        }
-        return DDERR_GENERIC;
-    }
+    HRESULT QueryInterface(REFIID, void** object) override { return no_other_interface(object); }
     ULONG AddRef() override { return ++references; }
     ULONG Release() override {
         ULONG left = --references;
         if (left == 0) {
-            std::free(memory);
+            frame_memory_free(&frame);
             delete this;
         }
         return left;
     }
 
     HRESULT Lock(LPRECT rect, LPDDSURFACEDESC desc, DWORD, HANDLE) override {
-        if (rect != nullptr || desc == nullptr || !desc_size_ok(desc) || locked) {
-            if (!probed) {
-                report_display_failure("the frame memory cannot be locked", "the lock's arguments are not offered");
-            }
-            return DDERR_INVALIDPARAMS;
+        HRESULT result = frame_memory_lock(&frame, rect, desc);
+        // Only the start-up's lock is worth a line; later ones are frames.
+        if (result != DD_OK && !frame.probed) {
+            report_display_failure("the frame memory cannot be locked", "the lock's arguments are not offered");
         }
-        locked = true;
-        desc->dwFlags = DESC_FRAME_FIELDS;
-        desc->dwHeight = MODE_HEIGHT;
-        desc->dwWidth = MODE_WIDTH;
-        desc->lPitch = pitch();
-        desc->lpSurface = memory;
-        desc->ddpfPixelFormat = DDPIXELFORMAT{};
-        desc->ddpfPixelFormat.dwSize = sizeof(DDPIXELFORMAT);
-        desc->ddpfPixelFormat.dwFlags = DDPF_RGB_FLAG;
-        desc->ddpfPixelFormat.dwRGBBitCount = static_cast<DWORD>(bits_per_pixel);
-        desc->ddpfPixelFormat.dwRBitMask = 0xFF0000;
-        desc->ddpfPixelFormat.dwGBitMask = 0x00FF00;
-        desc->ddpfPixelFormat.dwBBitMask = 0x0000FF;
-        desc->ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
-        return DD_OK;
+        return result;
     }
 
     HRESULT Unlock(LPVOID surface_memory) override {
-        if (!locked || (surface_memory != nullptr && surface_memory != memory)) {
-            return DDERR_INVALIDPARAMS;
+        FrameUnlock unlocked = frame_memory_unlock(&frame, surface_memory);
+        if (unlocked != FRAME_UNLOCK_FRAME) {
+            return unlocked == FRAME_UNLOCK_REFUSED ? DDERR_INVALIDPARAMS : DD_OK;
         }
-        locked = false;
-        if (!probed) {
-            probed = true;
-            return DD_OK;
-        }
-        if (sdl_screen.texture == nullptr || bits_per_pixel != sdl_screen.bits_per_pixel) {
+        if (sdl_screen.texture == nullptr || frame.bits_per_pixel != sdl_screen.bits_per_pixel) {
             return DD_OK;
         }
         timing_begins(TIMING_PRESENT);
-        if (sdl_screen.rows_scaler && bits_per_pixel == 32 && !scale_frame_into_window(memory)) {
+        if (sdl_screen.rows_scaler && frame.bits_per_pixel == 32 && !scale_frame_into_window(frame.memory)) {
             SDL_RenderPresent(sdl_screen.renderer);
             note_present_returned();
             timing_ends(TIMING_PRESENT);
             timing_presented();
             return DD_OK;
         }
-        SDL_UpdateTexture(sdl_screen.texture, nullptr, memory, pitch());
+        SDL_UpdateTexture(sdl_screen.texture, nullptr, frame.memory, frame.pitch);
         if (!sdl_screen.software_renderer || sdl_screen.clears_left > 0) {
             SDL_RenderClear(sdl_screen.renderer);
             --sdl_screen.clears_left;
@@ -241,12 +203,7 @@ struct SdlDirectDraw final : IDirectDraw {
     ULONG references = 1;
     bool exclusive = false;
 
-    HRESULT QueryInterface(REFIID, void** object) override {
-        if (object) {
-            *object = nullptr;
-        }
-        return DDERR_GENERIC;
-    }
+    HRESULT QueryInterface(REFIID, void** object) override { return no_other_interface(object); }
     ULONG AddRef() override { return ++references; }
     ULONG Release() override {
         ULONG left = --references;
@@ -280,13 +237,9 @@ struct SdlDirectDraw final : IDirectDraw {
         return DD_OK;
     }
 
-    // 512 x 384 at 32 bits, unless ASHFLY_REFUSE_32BPP=1, or at 24. A
-    // refused 32-bit mode is the saver's cue to try 24 and is not reported.
     HRESULT SetDisplayMode(DWORD width, DWORD height, DWORD bits) override {
-        bool size_ok = width == MODE_WIDTH && height == MODE_HEIGHT;
-        bool refuse_32 = environment_is("ASHFLY_REFUSE_32BPP", "1");
-        if (!size_ok || !(bits == 24 || (bits == 32 && !refuse_32))) {
-            if (!(size_ok && bits == 32)) {
+        if (!display_mode_offered(width, height, bits)) {
+            if (!display_mode_refusal_is_quiet(width, height, bits)) {
                 char what[80];
                 std::snprintf(what, sizeof what, "%u x %u at %u bits per pixel", static_cast<unsigned>(width),
                               static_cast<unsigned>(height), static_cast<unsigned>(bits));
@@ -313,15 +266,12 @@ struct SdlDirectDraw final : IDirectDraw {
             return DDERR_INVALIDPARAMS;
         }
         *surface = nullptr;
-        if (desc == nullptr || !desc_size_ok(desc) || !(desc->dwFlags & DDSD_CAPS) ||
-            !(desc->ddsCaps.dwCaps & DDSCAPS_PRIMARYSURFACE) || sdl_screen.bits_per_pixel == 0) {
+        if (!describes_primary_surface(desc) || sdl_screen.bits_per_pixel == 0) {
             report_display_failure("no primary surface", "only the primary surface of a set mode is offered");
             return DDERR_INVALIDPARAMS;
         }
         SdlSurface* made = new SdlSurface;
-        made->bits_per_pixel = sdl_screen.bits_per_pixel;
-        made->memory = static_cast<unsigned char*>(std::calloc(static_cast<std::size_t>(made->pitch()) * MODE_HEIGHT, 1));
-        if (made->memory == nullptr) {
+        if (frame_memory_make(&made->frame, sdl_screen.bits_per_pixel)) {
             delete made;
             report_display_failure("no primary surface", "out of memory");
             return DDERR_OUTOFMEMORY;
