@@ -7,10 +7,10 @@ set -euo pipefail
 build_packages=(cmake g++ make pkg-config libsdl2-dev libgtk-3-dev libpng-dev fonts-liberation
                 libgtest-dev libbenchmark-dev)
 # openbox: a window manager for the close-box tests; python3 drives X through
-# ctypes in some of them; the mingw resource compiler checks that the resource
-# script is one Windows accepts.
+# ctypes in some of them; mingw-w64 checks that the resource script is one
+# Windows accepts and that the system's sources build for Windows unchanged.
 test_packages=(xvfb xauth xdotool imagemagick x11-utils openbox python3 binutils-mingw-w64-i686
-               mingw-w64-i686-dev)
+               mingw-w64-i686-dev g++-mingw-w64-i686-win32)
 
 packages=("${build_packages[@]}")
 if [ "${1:-run}" = test ]; then
