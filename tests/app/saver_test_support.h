@@ -19,9 +19,9 @@
 #include <vector>
 
 #include <sys/mman.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include "../support/child_stderr.h"
 #include "app/saver_state.h"
 #include "platform/capture.h"
 #include "settings/settings.h"
@@ -99,13 +99,7 @@ class SaverModeTest : public ::testing::Test {
                                        const std::function<void(int frame)>& during_present = {}) {
         std::memset(result, 0, sizeof(SaverRunResult));
         active_present_hook = &during_present;
-        int pipe_ends[2];
-        EXPECT_EQ(0, pipe(pipe_ends));
-        std::fflush(stderr);
-        pid_t child = fork();
-        if (child == 0) {
-            close(pipe_ends[0]);
-            dup2(pipe_ends[1], 2);
+        std::string printed = stderr_of_child([&] {
             capture_reset();
             capture_set_frame_sink(keep_frame, result);
             result->exit_code = body();
@@ -114,20 +108,7 @@ class SaverModeTest : public ::testing::Test {
                                           back_buffer_32 == nullptr && back_buffer_24 == nullptr;
             result->settings_after = Settings;
             result->finished = true;
-            std::fflush(stderr);
-            _exit(0);
-        }
-        close(pipe_ends[1]);
-        std::string printed;
-        char chunk[512];
-        ssize_t got;
-        while ((got = read(pipe_ends[0], chunk, sizeof chunk)) > 0) {
-            printed.append(chunk, static_cast<std::size_t>(got));
-        }
-        close(pipe_ends[0]);
-        int status = 0;
-        waitpid(child, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child did not end normally";
+        });
         EXPECT_TRUE(result->finished);
         std::snprintf(result->printed, sizeof result->printed, "%s", printed.c_str());
         return *result;

@@ -14,9 +14,9 @@
 #include <dirent.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include "../support/child_stderr.h"
 #include "settings/settings.h"
 
 namespace {
@@ -106,31 +106,12 @@ class SettingsFile : public ::testing::Test {
     // returns what the child printed on stderr (through a pipe, which the
     // limit does not bind).
     std::string write_with_size_limit(rlim_t limit, const SettingsRecord& settings) {
-        int pipe_ends[2];
-        EXPECT_EQ(0, pipe(pipe_ends));
-        pid_t child = fork();
-        if (child == 0) {
-            close(pipe_ends[0]);
-            dup2(pipe_ends[1], 2);
+        return stderr_of_child([&] {
             std::signal(SIGXFSZ, SIG_IGN);
             rlimit size_limit = {limit, limit};
             setrlimit(RLIMIT_FSIZE, &size_limit);
             write_settings(settings);
-            std::fflush(stderr);
-            _exit(0);
-        }
-        close(pipe_ends[1]);
-        std::string printed;
-        char chunk[256];
-        ssize_t got;
-        while ((got = read(pipe_ends[0], chunk, sizeof chunk)) > 0) {
-            printed.append(chunk, static_cast<std::size_t>(got));
-        }
-        close(pipe_ends[0]);
-        int status = 0;
-        waitpid(child, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        return printed;
+        });
     }
 
     std::string directory;
