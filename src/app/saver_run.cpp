@@ -16,26 +16,28 @@
 
 namespace {
 
+// One system of PARTICLES_PER_SYSTEM particles seeded from the standard setup
+// in the given colour; null when memory ran out.
+ParticleSystem* start_system(const EmitterSetup& standard, Rgb colour, SpawnAngles& angles) {
+    ParticleSystem* system = create_system(PARTICLES_PER_SYSTEM);
+    if (system != nullptr) {
+        EmitterSetup setup = standard;
+        setup.colour = colour;
+        seed_system(system, setup, angles);
+    }
+    return system;
+}
+
 // Both systems are made and seeded whatever system_count holds, system 1
 // first, so the random numbers fall the same way in every run. True when
 // memory ran out; a system that exists stays for the shutdown to release.
 bool start_systems() {
-    system1 = create_system(PARTICLES_PER_SYSTEM);
+    system1 = start_system(SYSTEM1_SETUP, Settings.colour1, system1_angles);
     if (system1 == nullptr) {
         return true;
     }
-    EmitterSetup setup1 = SYSTEM1_SETUP;
-    setup1.colour = Settings.colour1;
-    seed_system(system1, setup1, system1_angles);
-
-    system2 = create_system(PARTICLES_PER_SYSTEM);
-    if (system2 == nullptr) {
-        return true;
-    }
-    EmitterSetup setup2 = SYSTEM2_SETUP;
-    setup2.colour = Settings.colour2;
-    seed_system(system2, setup2, system2_angles);
-    return false;
+    system2 = start_system(SYSTEM2_SETUP, Settings.colour2, system2_angles);
+    return system2 == nullptr;
 }
 
 // Comes after the display start, which may have moved pixel_format to
