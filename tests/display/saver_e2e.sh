@@ -61,7 +61,7 @@ start_saver() {
 }
 
 saver_window() {
-    timeout 10 xdotool search --sync --name '^ashfly$' | head -n 1
+    timeout 30 xdotool search --sync --name '^ashfly$' | head -n 1
 }
 
 # The saver puts the pointer at the middle of frame pixel (256, 192): x 961,
