@@ -46,7 +46,9 @@ expect_file() {
     [ "$got" = "$*" ] || fail "settings file is '$got', expected '$*'"
 }
 
-# The first visible window whose name matches, within 30 s: the first GTK start after fonts were installed builds the font cache, which takes long on a loaded machine.
+# The first visible window whose name matches, within 30 s: the first GTK
+# start after the fonts were installed builds the font cache, which takes a
+# while on a loaded machine.
 find_window() {
     timeout 30 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -1
 }
