@@ -1,5 +1,5 @@
 // Converts the DIALOG statements of a resource script into the dialog template
-// records of platform/dialog_template.h, as C++ source.
+// records of platform/win32/dialog_template.h, as C++ source.
 //
 //   ashfly_dialog_template SCRIPT.rc OUTPUT.cpp
 //
@@ -495,7 +495,7 @@ std::string c_string(const std::string& text) {
 
 void write_source(std::FILE* out, const std::vector<Dialog>& dialogs) {
     std::fprintf(out, "// Made by ashfly_dialog_template from %s; not for editing.\n", script_name);
-    std::fprintf(out, "#include \"platform/dialog_template.h\"\n\nnamespace {\n");
+    std::fprintf(out, "#include \"platform/win32/dialog_template.h\"\n\nnamespace {\n");
     for (const Dialog& dialog : dialogs) {
         std::fprintf(out, "const DialogControl dialog_%ld_controls[] = {\n", dialog.id);
         for (const Control& control : dialog.controls) {
