@@ -130,13 +130,13 @@ void move_to_tab_stop(Dialog* dialog, bool backward) {
     GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(dialog->toplevel));
     int current = backward ? count : -1;
     for (int i = 0; i < count; ++i) {
-        if (dialog->controls[i]->widget == focus) {
+        if (dialog->controls[static_cast<std::size_t>(i)]->widget == focus) {
             current = i;
         }
     }
     for (int step = 1; step <= count; ++step) {
         int index = ((current + (backward ? -step : step)) % count + count) % count;
-        Control* control = dialog->controls[index];
+        Control* control = dialog->controls[static_cast<std::size_t>(index)];
         if ((control->style & WS_TABSTOP) && gtk_widget_is_visible(control->widget) &&
             gtk_widget_is_sensitive(control->widget)) {
             gtk_widget_grab_focus(control->widget);
