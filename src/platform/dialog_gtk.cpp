@@ -77,7 +77,7 @@ DWORD button_type(DWORD style) {
 }
 
 bool is_radio(DWORD style) {
-    return button_type(style) == BS_AUTORADIOBUTTON || button_type(style) == 4;  // BS_RADIOBUTTON
+    return button_type(style) == BS_AUTORADIOBUTTON || button_type(style) == BS_RADIOBUTTON;
 }
 
 bool is_push_button(DWORD style) {
@@ -307,7 +307,7 @@ GtkWidget* make_control_widget(Dialog* dialog, Control* control, const DialogCon
             widget = gtk_frame_new(item.text);
             break;
         case BS_AUTORADIOBUTTON:
-        case 4:  // BS_RADIOBUTTON
+        case BS_RADIOBUTTON:
             widget = gtk_radio_button_new_with_label(nullptr, item.text);
             control->partner = gtk_radio_button_new_from_widget(GTK_RADIO_BUTTON(widget));
             g_object_ref_sink(control->partner);
