@@ -258,7 +258,7 @@ TEST_F(SetupDialog, ColourChooserOpensOnTheSystemsColourFullyOpen) {
     command(IDC_SYSTEM2_COLOUR);
     ASSERT_EQ(recording.colour_choices.size(), 2u);
     const COLORREF opened_on[] = {0x00F08010, 0x008302F1};
-    for (int i = 0; i < 2; ++i) {
+    for (std::size_t i = 0; i < 2; ++i) {
         const CHOOSECOLORA& seen = recording.colour_choices[i].record;
         EXPECT_EQ(seen.lStructSize, 36u);
         EXPECT_EQ(seen.hwndOwner, dialog);

@@ -68,7 +68,7 @@ int descriptor_of(HANDLE file) {
 // synced, as Windows does for MOVEFILE_WRITE_THROUGH.
 bool sync_directory_of(const char* path) {
     const char* slash = std::strrchr(path, '/');
-    std::string directory = slash == nullptr ? std::string(".") : std::string(path, slash == path ? 1 : slash - path);
+    std::string directory = slash == nullptr ? std::string(".") : std::string(path, slash == path ? 1 : static_cast<std::size_t>(slash - path));
     int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         return false;

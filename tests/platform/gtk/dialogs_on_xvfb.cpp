@@ -326,7 +326,7 @@ TEST_F(DialogGtk, DialogManagerKeysAndCloseBox) {
     EXPECT_EQ(run_setup_template(), 7);
     const int expected[] = {IDOK, IDOK, IDCANCEL, IDCANCEL, IDCANCEL};
     ASSERT_EQ(commands.size(), 5u);
-    for (int i = 0; i < 5; ++i) {
+    for (std::size_t i = 0; i < 5; ++i) {
         EXPECT_EQ(commands[i].id, expected[i]) << i;
         EXPECT_EQ(commands[i].code, BN_CLICKED) << i;
     }

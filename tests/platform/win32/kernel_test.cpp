@@ -45,7 +45,7 @@ class KernelEnvironment : public ::testing::Test {
     }
     void TearDown() override {
         const char* names[] = {"XDG_CONFIG_HOME", "HOME"};
-        for (int i = 0; i < 2; ++i) {
+        for (std::size_t i = 0; i < 2; ++i) {
             if (was_set[i]) {
                 setenv(names[i], saved[i].c_str(), 1);
             } else {
