@@ -4,6 +4,7 @@
 
 #include "app/saver_state.h"
 #include "display/display.h"
+#include "particles/float_rule.h"
 #include "particles/motion.h"
 #include "raster/blur.h"
 #include "raster/plot.h"
@@ -12,9 +13,9 @@
 
 void advance_rotation()
 {
-    rotation_angles.x_angle = static_cast<float>(static_cast<double>(rotation_angles.x_angle) + ROTATION_STEP);
-    rotation_angles.y_angle = static_cast<float>(static_cast<double>(rotation_angles.y_angle) + ROTATION_STEP);
-    rotation_angles.z_angle = static_cast<float>(static_cast<double>(rotation_angles.z_angle) + ROTATION_STEP);
+    rotation_angles.x_angle = add_rounded(rotation_angles.x_angle, ROTATION_STEP);
+    rotation_angles.y_angle = add_rounded(rotation_angles.y_angle, ROTATION_STEP);
+    rotation_angles.z_angle = add_rounded(rotation_angles.z_angle, ROTATION_STEP);
 }
 
 // The drawing steps test the pixel format bit by bit, 32 bits first.
