@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
+#include "particles/float_rule.h"
 #include "particles/random.h"
-#include "particles/trig.h"
 
 const EmitterSetup SYSTEM1_SETUP = {
     {100.0f, 100.0f, 50.0f},
@@ -29,34 +29,22 @@ static float random_whole_angle()
     return static_cast<float>(next_random() % 360);
 }
 
-static float product(float a, float b)
-{
-    return static_cast<float>(static_cast<double>(a) * static_cast<double>(b));
-}
-
-static float sum(float a, float b)
-{
-    return static_cast<float>(static_cast<double>(a) + static_cast<double>(b));
-}
-
 // The spawn point: x and y in the turning plane, depth along the viewing axis.
 static void place_at_spawn_point(Particle* particle, const SpawnAngles& angles)
 {
-    particle->local.x = product(particle->radius.x, sine_of(angles.x_angle));
-    particle->local.y = product(particle->radius.y, cosine_of(angles.y_angle));
+    particle->local.x = mul_rounded(particle->radius.x, sine_rounded(angles.x_angle));
+    particle->local.y = mul_rounded(particle->radius.y, cosine_rounded(angles.y_angle));
     particle->local.z = 0.0f;
     particle->drift.x = 0.0f;
     particle->drift.y = 0.0f;
-    particle->drift.z = static_cast<float>(static_cast<double>(particle->radius.z) *
-                                               static_cast<double>(sine_of(angles.z_angle)) +
-                                           static_cast<double>(DEPTH_OFFSET));
+    particle->drift.z = mul_add_rounded(particle->radius.z, sine_rounded(angles.z_angle), DEPTH_OFFSET);
 }
 
 static void advance_spawn_angles(const Particle* particle, SpawnAngles& angles)
 {
-    angles.x_angle = sum(angles.x_angle, particle->angle_step[0]);
-    angles.y_angle = sum(angles.y_angle, particle->angle_step[1]);
-    angles.z_angle = sum(angles.z_angle, particle->angle_step[2]);
+    angles.x_angle = add_rounded(angles.x_angle, particle->angle_step[0]);
+    angles.y_angle = add_rounded(angles.y_angle, particle->angle_step[1]);
+    angles.z_angle = add_rounded(angles.z_angle, particle->angle_step[2]);
 }
 
 ParticleSystem* create_system(std::int32_t count)
@@ -83,9 +71,9 @@ void seed_system(ParticleSystem* system, const EmitterSetup& setup, SpawnAngles&
     for (Particle* particle = system->next; particle != nullptr; particle = particle->next) {
         particle->radius = setup.radius;
         place_at_spawn_point(particle, angles);
-        particle->velocity.x = sine_of(random_whole_angle());
-        particle->velocity.y = cosine_of(random_whole_angle());
-        particle->velocity.z = sine_of(random_whole_angle());
+        particle->velocity.x = sine_rounded(random_whole_angle());
+        particle->velocity.y = cosine_rounded(random_whole_angle());
+        particle->velocity.z = sine_rounded(random_whole_angle());
         particle->life_range = setup.life_range;
         particle->life_base = setup.life_base;
         particle->life = next_random() % particle->life_range + particle->life_base;
@@ -115,9 +103,9 @@ static void wrap_spawn_angle(float& angle)
 void respawn_particle(Particle* particle, SpawnAngles& angles)
 {
     place_at_spawn_point(particle, angles);
-    particle->velocity.x = sine_of(random_whole_angle());
-    particle->velocity.y = cosine_of(random_whole_angle());
-    particle->velocity.z = cosine_of(random_whole_angle());
+    particle->velocity.x = sine_rounded(random_whole_angle());
+    particle->velocity.y = cosine_rounded(random_whole_angle());
+    particle->velocity.z = cosine_rounded(random_whole_angle());
     particle->life = next_random() % particle->life_range + particle->life_base;
     particle->colour = particle->base_colour;
     advance_spawn_angles(particle, angles);

@@ -1,5 +1,6 @@
 #include "raster/render.h"
 
+#include "particles/float_rule.h"
 #include "raster/plot.h"
 
 namespace {
@@ -26,12 +27,12 @@ inline bool project(const Particle* particle, ScreenPoint& point)
     if (world_z <= 0) {
         return false;
     }
-    const double zf = static_cast<float>(world_z);
+    const float zf = static_cast<float>(world_z);
     constexpr double focal = FOCAL_LENGTH;
     constexpr double centre_x = SCREEN_WIDTH / 2;
     constexpr double centre_y = SCREEN_HEIGHT / 2;
-    point.y = round_to_int(static_cast<float>(static_cast<double>(world_y) * focal / zf + centre_y));
-    point.x = round_to_int(static_cast<float>(static_cast<double>(world_x) * focal / zf + centre_x));
+    point.y = round_to_int(mul_div_add_rounded(world_y, focal, zf, centre_y));
+    point.x = round_to_int(mul_div_add_rounded(world_x, focal, zf, centre_x));
     point.z = world_z;
     point.colour = particle->colour;
     return true;

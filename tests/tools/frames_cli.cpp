@@ -36,11 +36,13 @@ class FramesTool : public ::testing::Test {
     }
     void TearDown() override { std::system(("rm -rf '" + root + "'").c_str()); }
 
-    // Runs the tool with the arguments (already quoted where needed); gives
-    // its exit code and keeps its standard error.
-    int run(const std::string& arguments) {
+    // Runs the tool with the arguments (already quoted where needed) and the
+    // extra environment settings; gives its exit code and keeps its standard
+    // error.
+    int run(const std::string& arguments, const std::string& environment = "") {
         std::string errors = root + "/stderr.txt";
-        std::string command = "env -u ASHFLY_REFUSE_32BPP XDG_CONFIG_HOME='" + config + "' TMPDIR='" + temporary +
+        std::string command = "env -u ASHFLY_REFUSE_32BPP " + environment + " XDG_CONFIG_HOME='" + config +
+                              "' TMPDIR='" + temporary +
                               "' '" ASHFLY_FRAMES_TOOL "' " + arguments + " >/dev/null 2>'" + errors + "' </dev/null";
         int status = std::system(command.c_str());
         said = read_file(errors);
@@ -155,6 +157,29 @@ TEST_F(FramesTool, ThirtyTwoAndTwentyFourBitsShowTheSamePixels) {
         lit += bytes32[pixel * 4] != 0 || bytes32[pixel * 4 + 1] != 0 || bytes32[pixel * 4 + 2] != 0;
     }
     EXPECT_GT(lit, 1000u) << "the frames show particles";
+}
+
+// --depth asks the capturing screen itself; without it the layer setting
+// decides, as it does for the saver.
+TEST_F(FramesTool, TheDepthSwitchOutranksTheLayerSetting) {
+    struct Case {
+        const char* depth;
+        const char* environment;
+        std::size_t frame_size;
+    };
+    const Case cases[] = {
+        {"", "ASHFLY_REFUSE_32BPP=1", FRAME_24},
+        {"--depth 32", "ASHFLY_REFUSE_32BPP=1", FRAME_32},
+        {"--depth 24", "", FRAME_24},
+        {"", "", FRAME_32},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.depth) + " " + c.environment);
+        std::string raw = root + "/frames.raw";
+        ASSERT_EQ(run(std::string("--passes 1 --trail 1 ") + c.depth + " --raw '" + raw + "'", c.environment), 0)
+            << said;
+        EXPECT_EQ(read_file(raw).size(), c.frame_size);
+    }
 }
 
 TEST_F(FramesTool, TwoRunsGiveTheSameFramesAndTheFramesMove) {

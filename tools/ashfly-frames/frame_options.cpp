@@ -150,6 +150,21 @@ bool parse_frame_options(int argc, const char* const* argv, FrameOptions* option
     return false;
 }
 
-bool overrides_settings(const FrameOptions& options) {
-    return options.trail >= 0 || options.count >= 0 || options.has_colour1 || options.has_colour2;
+bool gives_every_setting(const FrameOptions& options) {
+    return options.trail >= 0 && options.count >= 0 && options.has_colour1 && options.has_colour2;
+}
+
+void apply_setting_overrides(const FrameOptions& options, SettingsRecord* settings) {
+    if (options.trail >= 0) {
+        settings->trail_mode = static_cast<std::uint8_t>(options.trail);
+    }
+    if (options.count >= 0) {
+        settings->system_count = static_cast<std::uint8_t>(options.count);
+    }
+    if (options.has_colour1) {
+        settings->colour1 = options.colour1;
+    }
+    if (options.has_colour2) {
+        settings->colour2 = options.colour2;
+    }
 }

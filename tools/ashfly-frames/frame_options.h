@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "settings/rgb.h"
+#include "settings/settings.h"
 
 // What one run of ashfly-frames is asked to do. A field left at "not given"
 // keeps what the settings file says.
@@ -32,5 +32,9 @@ extern const char FRAME_USAGE[];
 // the reason in error (one line, no newline).
 bool parse_frame_options(int argc, const char* const* argv, FrameOptions* options, std::string* error);
 
-// True when the run asks for any settings other than the settings file's.
-bool overrides_settings(const FrameOptions& options);
+// True when the four stored settings are all given, so the settings file has
+// nothing left to say.
+bool gives_every_setting(const FrameOptions& options);
+
+// Puts the settings that options give into settings; leaves the rest.
+void apply_setting_overrides(const FrameOptions& options, SettingsRecord* settings);

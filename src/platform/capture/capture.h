@@ -3,10 +3,10 @@
 // once, and which hands every presented frame to a sink. The frame tool and
 // the tests run the saver's own start-up and frame loop over it.
 //
-// Settings here stay until capture_reset. The environment setting
-// ASHFLY_REFUSE_32BPP=1 (shared with the SDL screen) makes SetDisplayMode
-// refuse 32 bits per pixel, so the saver falls back to 24 as it does on a
-// screen without the 32-bit mode.
+// Settings here stay until capture_reset. Whether SetDisplayMode offers 32
+// bits per pixel is capture_set_32_bits's choice, by default the layer
+// setting ASHFLY_REFUSE_32BPP=1 (shared with the SDL screen); refused, the
+// saver falls back to 24 as it does on a screen without the 32-bit mode.
 #pragma once
 
 #include <cstddef>
@@ -45,7 +45,15 @@ struct CaptureCounts {
     int cursor_display_count;
 };
 
-// Back to the defaults: no sink, no pass limit, nothing fails, counts zero.
+// Who decides whether 512 x 384 at 32 bits per pixel is offered.
+enum Capture32Bits {
+    CAPTURE_32_BITS_AS_LAYER_SETTING,  // offered unless ASHFLY_REFUSE_32BPP=1
+    CAPTURE_32_BITS_REFUSED,
+    CAPTURE_32_BITS_OFFERED,
+};
+
+// Back to the defaults: no sink, no pass limit, nothing fails, counts zero,
+// 32 bits as the layer setting says.
 void capture_reset();
 
 void capture_set_frame_sink(CaptureFrameSink sink, void* user);
@@ -56,5 +64,7 @@ void capture_set_frame_sink(CaptureFrameSink sink, void* user);
 void capture_end_after_polls(int polls);
 
 void capture_fail(CaptureFailure failure);
+
+void capture_set_32_bits(Capture32Bits choice);
 
 CaptureCounts capture_counts();
