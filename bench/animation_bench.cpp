@@ -29,8 +29,7 @@ namespace {
 // capturing screen with both systems and Box trails, and run on for a while so
 // that lives, positions and spawn angles are spread as in a running saver and
 // the back buffer holds trails. True when it could not start.
-bool start_scene(bool refuse_32)
-{
+bool start_scene(bool refuse_32) {
     capture_reset();
     capture_set_32_bits(refuse_32 ? CAPTURE_32_BITS_REFUSED : CAPTURE_32_BITS_OFFERED);
     Settings.trail_mode = TRAIL_BOX;
@@ -44,8 +43,7 @@ bool start_scene(bool refuse_32)
     return false;
 }
 
-void BM_rotate_system(benchmark::State& state)
-{
+void BM_rotate_system(benchmark::State& state) {
     for (auto _ : state) {
         rotate_system(system1, rotation_angles);
         rotate_system(system2, rotation_angles);
@@ -54,8 +52,7 @@ void BM_rotate_system(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 2 * PARTICLES_PER_SYSTEM);
 }
 
-void BM_render_system_32(benchmark::State& state)
-{
+void BM_render_system_32(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         reset_depth(depth_buffer);
@@ -67,8 +64,7 @@ void BM_render_system_32(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 2 * PARTICLES_PER_SYSTEM);
 }
 
-void BM_update_system(benchmark::State& state)
-{
+void BM_update_system(benchmark::State& state) {
     for (auto _ : state) {
         update_system(system1, system1_angles);
         update_system(system2, system2_angles);
@@ -77,8 +73,7 @@ void BM_update_system(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 2 * PARTICLES_PER_SYSTEM);
 }
 
-void BM_blur_32(benchmark::State& state)
-{
+void BM_blur_32(benchmark::State& state) {
     for (auto _ : state) {
         blur_32(back_buffer_32);
         benchmark::ClobberMemory();
@@ -86,8 +81,7 @@ void BM_blur_32(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * sizeof(BackBuffer32));
 }
 
-void BM_blur_24(benchmark::State& state)
-{
+void BM_blur_24(benchmark::State& state) {
     for (auto _ : state) {
         blur_24(back_buffer_24);
         benchmark::ClobberMemory();
@@ -95,8 +89,7 @@ void BM_blur_24(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * sizeof(BackBuffer24));
 }
 
-void BM_clear_32(benchmark::State& state)
-{
+void BM_clear_32(benchmark::State& state) {
     for (auto _ : state) {
         std::memset(back_buffer_32, 0, sizeof(BackBuffer32));
         benchmark::ClobberMemory();
@@ -104,8 +97,7 @@ void BM_clear_32(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * sizeof(BackBuffer32));
 }
 
-void BM_reset_depth(benchmark::State& state)
-{
+void BM_reset_depth(benchmark::State& state) {
     for (auto _ : state) {
         reset_depth(depth_buffer);
         benchmark::ClobberMemory();
@@ -133,15 +125,13 @@ struct FloorBuffers {
     std::vector<unsigned char> screen = std::vector<unsigned char>(sizeof(BackBuffer32));
 };
 
-void run_floor(FloorBuffers& buffers, const Floor& floor)
-{
+void run_floor(FloorBuffers& buffers, const Floor& floor) {
     std::memset(buffers.target.data(), 0, floor.written);
     std::memcpy(buffers.screen.data(), buffers.source.data(), floor.copied);
     benchmark::ClobberMemory();
 }
 
-double floor_seconds(const Floor& floor)
-{
+double floor_seconds(const Floor& floor) {
     FloorBuffers buffers;
     for (int warm = 0; warm < 50; ++warm) {
         run_floor(buffers, floor);
@@ -154,8 +144,7 @@ double floor_seconds(const Floor& floor)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / ROUNDS;
 }
 
-void BM_floor(benchmark::State& state, Floor floor)
-{
+void BM_floor(benchmark::State& state, Floor floor) {
     FloorBuffers buffers;
     for (auto _ : state) {
         run_floor(buffers, floor);
@@ -166,8 +155,7 @@ void BM_floor(benchmark::State& state, Floor floor)
 // One whole saver pass over the capturing screen, run_pass: step_frame, then
 // finish_frame with its present into the screen's frame memory, then the
 // poll.
-void BM_pass(benchmark::State& state, std::uint8_t trail_mode, Floor floor)
-{
+void BM_pass(benchmark::State& state, std::uint8_t trail_mode, Floor floor) {
     const double floor_time = floor_seconds(floor);
     Settings.trail_mode = trail_mode;
     // Into the steady state of this trail mode.
@@ -178,16 +166,14 @@ void BM_pass(benchmark::State& state, std::uint8_t trail_mode, Floor floor)
     for (auto _ : state) {
         run_pass();
     }
-    const double pass_time =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-        static_cast<double>(state.iterations());
+    const double pass_time = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+                             static_cast<double>(state.iterations());
     state.counters["floor_us"] = floor_time * 1e6;
     state.counters["floor_ratio"] = pass_time / floor_time;
 }
 
 // The steps alone, the floors and the passes of a 32-bit run.
-void register_32()
-{
+void register_32() {
     benchmark::RegisterBenchmark("BM_rotate_system", BM_rotate_system);
     benchmark::RegisterBenchmark("BM_render_system_32", BM_render_system_32);
     benchmark::RegisterBenchmark("BM_update_system", BM_update_system);
@@ -202,8 +188,7 @@ void register_32()
 }
 
 // What only a 24-bit run has: its back buffer.
-void register_24()
-{
+void register_24() {
     benchmark::RegisterBenchmark("BM_blur_24", BM_blur_24);
     benchmark::RegisterBenchmark("BM_pass/box_24", BM_pass, TRAIL_BOX, FLOOR_BOX_24)->Unit(benchmark::kMicrosecond);
 }
@@ -211,8 +196,7 @@ void register_24()
 // One pixel format's benchmarks in a child process of their own: a saver run
 // starts once per process, as on Windows (the saver's window class registers
 // once).
-void run_in_child(void (*register_them)(), bool refuse_32)
-{
+void run_in_child(void (*register_them)(), bool refuse_32) {
     std::fflush(stdout);
     const pid_t child = fork();
     if (child == 0) {
@@ -235,8 +219,7 @@ void run_in_child(void (*register_them)(), bool refuse_32)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

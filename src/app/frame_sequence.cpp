@@ -11,16 +11,14 @@
 #include "raster/render.h"
 #include "settings/settings.h"
 
-void advance_rotation()
-{
+void advance_rotation() {
     rotation_angles.x_angle = add_rounded(rotation_angles.x_angle, ROTATION_STEP);
     rotation_angles.y_angle = add_rounded(rotation_angles.y_angle, ROTATION_STEP);
     rotation_angles.z_angle = add_rounded(rotation_angles.z_angle, ROTATION_STEP);
 }
 
 // The drawing steps test the pixel format bit by bit, 32 bits first.
-static void render_system(const ParticleSystem* system)
-{
+static void render_system(const ParticleSystem* system) {
     if (Settings.pixel_format & PIXEL_32) {
         render_system_32(system, back_buffer_32, depth_buffer);
     }
@@ -29,8 +27,7 @@ static void render_system(const ParticleSystem* system)
     }
 }
 
-static void one_system_frame()
-{
+static void one_system_frame() {
     rotate_system(system1, rotation_angles);
     advance_rotation();
     render_system(system1);
@@ -39,8 +36,7 @@ static void one_system_frame()
 
 // Both systems are turned before either is drawn, and both drawn before
 // either is updated; system 2 turns one step ahead of system 1.
-static void two_system_frame()
-{
+static void two_system_frame() {
     rotate_system(system1, rotation_angles);
     advance_rotation();
     rotate_system(system2, rotation_angles);
@@ -57,8 +53,7 @@ static void two_system_frame()
     update_system(system2, system2_angles);
 }
 
-void step_frame()
-{
+void step_frame() {
     if (Settings.system_count & 1) {
         one_system_frame();
     }

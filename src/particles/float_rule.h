@@ -17,47 +17,39 @@
 #include <cmath>
 
 // a + b
-inline float add_rounded(double a, double b)
-{
+inline float add_rounded(double a, double b) {
     return static_cast<float>(a + b);
 }
 
 // a * b
-inline float mul_rounded(double a, double b)
-{
+inline float mul_rounded(double a, double b) {
     return static_cast<float>(a * b);
 }
 
 // a * b + c, one rounding at the end
-inline float mul_add_rounded(double a, double b, double c)
-{
+inline float mul_add_rounded(double a, double b, double c) {
     return static_cast<float>(a * b + c);
 }
 
 // a * b + c * d, one rounding at the end
-inline float sum_of_products_rounded(double a, double b, double c, double d)
-{
+inline float sum_of_products_rounded(double a, double b, double c, double d) {
     return static_cast<float>(a * b + c * d);
 }
 
 // a * b - c * d, one rounding at the end
-inline float difference_of_products_rounded(double a, double b, double c, double d)
-{
+inline float difference_of_products_rounded(double a, double b, double c, double d) {
     return static_cast<float>(a * b - c * d);
 }
 
 // a * b / c + d, one rounding at the end (the perspective projection)
-inline float mul_div_add_rounded(double a, double b, double c, double d)
-{
+inline float mul_div_add_rounded(double a, double b, double c, double d) {
     return static_cast<float>(a * b / c + d);
 }
 
-inline float sine_rounded(double angle)
-{
+inline float sine_rounded(double angle) {
     return static_cast<float>(std::sin(angle));
 }
 
-inline float cosine_rounded(double angle)
-{
+inline float cosine_rounded(double angle) {
     return static_cast<float>(std::cos(angle));
 }

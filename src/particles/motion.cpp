@@ -3,8 +3,7 @@
 #include "particles/float_rule.h"
 #include "particles/particle_system.h"
 
-void rotate_system(ParticleSystem* system, RotationAngles angles)
-{
+void rotate_system(ParticleSystem* system, RotationAngles angles) {
     const float sx = sine_rounded(angles.x_angle);
     const float cx = cosine_rounded(angles.x_angle);
     const float sy = sine_rounded(angles.y_angle);
@@ -27,13 +26,11 @@ void rotate_system(ParticleSystem* system, RotationAngles angles)
     }
 }
 
-static std::uint8_t fade(std::uint8_t channel)
-{
+static std::uint8_t fade(std::uint8_t channel) {
     return channel != 0 ? static_cast<std::uint8_t>(channel - 1) : channel;
 }
 
-void update_system(ParticleSystem* system, SpawnAngles& angles)
-{
+void update_system(ParticleSystem* system, SpawnAngles& angles) {
     for (Particle* particle = system->next; particle != nullptr; particle = particle->next) {
         particle->drift.x = add_rounded(particle->drift.x, particle->velocity.x);
         particle->drift.y = add_rounded(particle->drift.y, particle->velocity.y);

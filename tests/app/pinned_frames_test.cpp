@@ -35,11 +35,16 @@ TEST_F(PinnedFrames, PassOneThousandShowsThePinnedFrame) {
         const char* digest;
     };
     const Case cases[] = {
-        {"defaults", {}, false, 32,
-         "aa48213ba921ac14524d972014e9bdf4b8fa9ad02497644394ca0cff7b4b8393"},
-        {"box, two systems", {2, 2, 255, 255, 255, 255, 255, 0}, false, 32,
+        {"defaults", {}, false, 32, "aa48213ba921ac14524d972014e9bdf4b8fa9ad02497644394ca0cff7b4b8393"},
+        {"box, two systems",
+         {2, 2, 255, 255, 255, 255, 255, 0},
+         false,
+         32,
          "c7afa1d5fd7d2d5e0049ecaa43e5c9b873e292751fd18772d1a9583266a561ae"},
-        {"box, two systems, 24 bits", {2, 2, 255, 255, 255, 255, 255, 0}, true, 24,
+        {"box, two systems, 24 bits",
+         {2, 2, 255, 255, 255, 255, 255, 0},
+         true,
+         24,
          "5fef7eb0de9aaf38b33113940e8a2bfda08d7f82515d8386562e75d0a78d0f4c"},
     };
     constexpr int PASSES = 1000;

@@ -89,9 +89,9 @@ TEST(FrameOptions, LeavesTheSettingsFileInChargeWithoutOverrides) {
 TEST(FrameOptions, RefusesWrongArguments) {
     const std::vector<std::vector<const char*>> wrong = {
         {},
-        {"--raw", "f"},                                   // no passes
-        {"--passes", "3"},                                // no output
-        {"--passes", "3", "--png", "d", "--raw", "f"},    // two outputs
+        {"--raw", "f"},                                 // no passes
+        {"--passes", "3"},                              // no output
+        {"--passes", "3", "--png", "d", "--raw", "f"},  // two outputs
         {"--passes", "0", "--raw", "f"},
         {"--passes", "-1", "--raw", "f"},
         {"--passes", "3x", "--raw", "f"},

@@ -118,8 +118,9 @@ bool parse_frame_options(int argc, const char* const* argv, FrameOptions* option
                 options->depth = value[0] == '3' ? 32 : 24;
             }
         } else if (flag == "--png" || flag == "--raw" || flag == "--sheet") {
-            std::string& target =
-                flag == "--png" ? options->png_dir : flag == "--raw" ? options->raw_file : options->sheet_file;
+            std::string& target = flag == "--png"   ? options->png_dir
+                                  : flag == "--raw" ? options->raw_file
+                                                    : options->sheet_file;
             twice = !target.empty();
             bad = value == nullptr || *value == '\0';
             if (!bad) {

@@ -16,8 +16,8 @@ struct FrameOptions {
     Rgb colour1;
     bool has_colour2;
     Rgb colour2;
-    int depth;             // 32 or 24, or 0: not given
-    std::string png_dir;   // one of png_dir and raw_file is set
+    int depth;            // 32 or 24, or 0: not given
+    std::string png_dir;  // one of png_dir and raw_file is set
     std::string raw_file;
     std::string sheet_file;  // empty: no sheet
     bool help;               // --help: print the usage and do nothing else

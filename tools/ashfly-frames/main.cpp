@@ -71,8 +71,8 @@ void write_frame(const unsigned char* frame, std::size_t size, int bits_per_pixe
         }
     }
     if (!writer->failed && !options.png_dir.empty()) {
-        writer->failed = write_png_file(png_frame_path(options.png_dir, writer->written), writer->scratch,
-                                        &writer->error);
+        writer->failed =
+            write_png_file(png_frame_path(options.png_dir, writer->written), writer->scratch, &writer->error);
     }
     if (!writer->failed && !options.sheet_file.empty()) {
         sheet_add_frame(&writer->sheet, writer->scratch, static_cast<unsigned>(writer->presents));
@@ -140,10 +140,12 @@ int main(int argc, char** argv) {
         read_settings();
     }
     apply_setting_overrides(options, &Settings);
-    long long expected = static_cast<long long>(options.passes) * presents_per_pass(Settings.trail_mode) / options.every;
+    long long expected =
+        static_cast<long long>(options.passes) * presents_per_pass(Settings.trail_mode) / options.every;
     if (!options.sheet_file.empty() && expected > SHEET_MAX_FRAMES) {
-        return usage_error("--sheet takes at most " + std::to_string(SHEET_MAX_FRAMES) + " frames and this run writes " +
-                           std::to_string(expected) + "; use --every or fewer --passes");
+        return usage_error("--sheet takes at most " + std::to_string(SHEET_MAX_FRAMES) +
+                           " frames and this run writes " + std::to_string(expected) +
+                           "; use --every or fewer --passes");
     }
 
     FrameWriter writer{};

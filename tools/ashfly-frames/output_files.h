@@ -7,9 +7,9 @@
 #include <string>
 
 struct PendingFile {
-    std::FILE* stream;       // open for writing while pending, else null
-    std::string path;        // the final name
-    std::string temporary;   // where the bytes go until commit; empty when straight through
+    std::FILE* stream;      // open for writing while pending, else null
+    std::string path;       // the final name
+    std::string temporary;  // where the bytes go until commit; empty when straight through
 };
 
 // Opens a fresh temporary file beside path. True on failure, with the reason

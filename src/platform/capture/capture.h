@@ -29,17 +29,17 @@ enum CaptureFailure {
 
 // What the saver did to the capturing screen since the last reset.
 struct CaptureCounts {
-    int created;            // DirectDraw objects made
+    int created;  // DirectDraw objects made
     int direct_draw_released;
     int surfaces_created;
     int surfaces_released;
-    int mode_sets;          // SetDisplayMode calls, refused ones included
-    int bits_per_pixel;     // of the mode that was set, 0 before
-    int waits;              // WaitForVerticalBlank calls
+    int mode_sets;       // SetDisplayMode calls, refused ones included
+    int bits_per_pixel;  // of the mode that was set, 0 before
+    int waits;           // WaitForVerticalBlank calls
     int locks;
     int unlocks;
-    int presents;           // frames handed to the sink (or that would have been)
-    int polls;              // PeekMessageA calls
+    int presents;  // frames handed to the sink (or that would have been)
+    int polls;     // PeekMessageA calls
     // The cursor display count that ShowCursor last reported (below 0:
     // hidden). It mirrors the window layer, so capture_reset leaves it.
     int cursor_display_count;

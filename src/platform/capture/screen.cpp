@@ -123,8 +123,7 @@ struct CaptureDirectDraw final : IDirectDraw {
             if (!display_mode_refusal_is_quiet(width, height, bits)) {
                 char what[96];
                 std::snprintf(what, sizeof what, "%u x %u at %u bits per pixel is not offered",
-                              static_cast<unsigned>(width), static_cast<unsigned>(height),
-                              static_cast<unsigned>(bits));
+                              static_cast<unsigned>(width), static_cast<unsigned>(height), static_cast<unsigned>(bits));
                 report_start_failure(what);
             }
             return DDERR_UNSUPPORTEDMODE;
