@@ -1,0 +1,262 @@
+// Every scaler works in two directions the same way: a frame row becomes a
+// screen row once, in a small buffer, and that row is copied to each screen
+// row that repeats it; only sharp's edge rows are mixed from two of them. So
+// the screen's memory is written once per pixel, by copies of rows already
+// in the cache, and the per-pixel work is done 384 times a row, not 1080.
+#include "platform/sdl/scalers.h"
+
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// A screen row's buffer is wider than the row: the four-pixel stores of a
+// run may reach past its last pixel.
+constexpr int ROW_SLACK = 4;
+
+// Each of blue, green, red (and the zero byte) as (a * (256 - w) + b * w + 128) / 256,
+// w from 1 to 255, two channels a multiply: neither half can carry into the
+// other, as 255 * 256 + 128 < 65536.
+inline std::uint32_t mix(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
+    std::uint32_t v = 256 - w;
+    std::uint32_t blue_red = (((a & 0xFF00FFu) * v + (b & 0xFF00FFu) * w + 0x800080u) >> 8) & 0xFF00FFu;
+    std::uint32_t green_zero = (((a >> 8) & 0xFF00FFu) * v + ((b >> 8) & 0xFF00FFu) * w + 0x800080u) & 0xFF00FF00u;
+    return blue_red | green_zero;
+}
+
+void mix_rows(const std::uint32_t* a, const std::uint32_t* b, int w, std::uint32_t* out, int count) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i weight = _mm_set1_epi16(static_cast<short>(w));
+    const __m128i other = _mm_set1_epi16(static_cast<short>(256 - w));
+    const __m128i half = _mm_set1_epi16(128);
+    for (; i + 4 <= count; i += 4) {
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+        __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        // The same sums as mix(), eight channels at a time in 16-bit lanes.
+        __m128i low = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(x, zero), other),
+                                    _mm_mullo_epi16(_mm_unpacklo_epi8(y, zero), weight));
+        __m128i high = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(x, zero), other),
+                                     _mm_mullo_epi16(_mm_unpackhi_epi8(y, zero), weight));
+        low = _mm_srli_epi16(_mm_add_epi16(low, half), 8);
+        high = _mm_srli_epi16(_mm_add_epi16(high, half), 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(low, high));
+    }
+#endif
+    for (; i < count; ++i) {
+        out[i] = mix(a[i], b[i], static_cast<std::uint32_t>(w));
+    }
+}
+
+// `count` copies of the pixel from out[0]; up to three more may follow.
+inline void fill_run(std::uint32_t* out, std::uint32_t pixel, int count) {
+#if defined(__SSE2__)
+    const __m128i four = _mm_set1_epi32(static_cast<int>(pixel));
+    for (int i = 0; i < count; i += 4) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), four);
+    }
+#else
+    for (int i = 0; i < count; ++i) {
+        out[i] = pixel;
+    }
+#endif
+}
+
+// The spans run left to right, each starting where the one before ends, so
+// whatever a run writes past its own end is written over by the next.
+void widen_row(const ScaleSpan* columns, const std::uint32_t* source, std::uint32_t* out) {
+    for (int x = 0; x < SCALE_SOURCE_WIDTH; ++x) {
+        const ScaleSpan& span = columns[x];
+        fill_run(out + span.start, source[x], span.pure);
+        if (span.blend != 0) {
+            out[span.start + span.pure] = mix(source[x], source[x + 1], static_cast<std::uint32_t>(span.blend));
+        }
+    }
+}
+
+const std::uint32_t* source_row_pixels(ScalePlan* plan, const unsigned char* source, int bytes_per_pixel,
+                                       int pitch, int y) {
+    const unsigned char* row = source + static_cast<std::ptrdiff_t>(y) * pitch;
+    if (bytes_per_pixel == 4) {
+        return reinterpret_cast<const std::uint32_t*>(row);
+    }
+    std::uint32_t* wide = plan->source_row.data();
+    for (int x = 0; x < SCALE_SOURCE_WIDTH; ++x) {
+        const unsigned char* pixel = row + 3 * x;
+        wide[x] = static_cast<std::uint32_t>(pixel[0]) | static_cast<std::uint32_t>(pixel[1]) << 8 |
+                  static_cast<std::uint32_t>(pixel[2]) << 16;
+    }
+    return wide;
+}
+
+std::uint32_t* screen_row(std::uint32_t* screen, int pitch, int y) {
+    return reinterpret_cast<std::uint32_t*>(reinterpret_cast<unsigned char*>(screen) +
+                                            static_cast<std::ptrdiff_t>(y) * pitch);
+}
+
+void paint_bars_black(const ScalePlan& plan, std::uint32_t* screen, int pitch) {
+    std::size_t whole_row = static_cast<std::size_t>(plan.screen_width) * 4;
+    for (int y = 0; y < plan.screen_height; ++y) {
+        std::uint32_t* row = screen_row(screen, pitch, y);
+        if (y < plan.top || y >= plan.top + plan.height) {
+            std::memset(row, 0, whole_row);
+            continue;
+        }
+        std::memset(row, 0, static_cast<std::size_t>(plan.left) * 4);
+        int right = plan.left + plan.width;
+        std::memset(row + right, 0, static_cast<std::size_t>(plan.screen_width - right) * 4);
+    }
+}
+
+// Nearest: screen pixel i of `length` takes frame pixel (2i + 1) * count / (2 * length),
+// the one under its centre, rounding down on a tie.
+void nearest_spans(ScaleSpan* spans, int count, int length) {
+    for (int p = 0; p < count; ++p) {
+        spans[p] = ScaleSpan{0, 0, 0};
+    }
+    int previous = -1;
+    for (int i = 0; i < length; ++i) {
+        int p = (2 * i + 1) * count / (2 * length);
+        if (p != previous) {
+            // A frame pixel no screen pixel's centre falls in starts where the next one does.
+            for (int skipped = previous + 1; skipped <= p; ++skipped) {
+                spans[skipped].start = i;
+            }
+            previous = p;
+        }
+        ++spans[p].pure;
+    }
+    for (int skipped = previous + 1; skipped < count; ++skipped) {
+        spans[skipped].start = length;
+    }
+}
+
+void whole_factor_spans(ScaleSpan* spans, int count, int factor) {
+    for (int p = 0; p < count; ++p) {
+        spans[p] = ScaleSpan{p * factor, factor, 0};
+    }
+}
+
+// Sharp: frame pixel p covers screen [p * length / count, (p + 1) * length / count),
+// held exactly in 1/count of a screen pixel. The screen pixel a boundary
+// falls inside mixes the two by their shares, in 1/256, kept from 1 to 255
+// (an error below half a 256th of a pixel).
+void sharp_spans(ScaleSpan* spans, int count, int length) {
+    int start = 0;
+    for (int p = 0; p < count; ++p) {
+        long long boundary = static_cast<long long>(p + 1) * length;
+        int edge = static_cast<int>(boundary / count);
+        int share_of_this = static_cast<int>(boundary % count);
+        int blend = 0;
+        if (share_of_this != 0) {
+            blend = ((count - share_of_this) * 256 + count / 2) / count;
+            blend = blend < 1 ? 1 : (blend > 255 ? 255 : blend);
+        }
+        spans[p] = ScaleSpan{start, edge - start, blend};
+        start = edge + (blend != 0 ? 1 : 0);
+    }
+}
+
+}  // namespace
+
+void scale_area_4_3(int screen_width, int screen_height, int* left, int* top, int* width, int* height) {
+    float scale = static_cast<float>(screen_width) / static_cast<float>(SCALE_SOURCE_WIDTH);
+    float scale_y = static_cast<float>(screen_height) / static_cast<float>(SCALE_SOURCE_HEIGHT);
+    if (scale_y < scale) {
+        scale = scale_y;
+    }
+    *width = static_cast<int>(static_cast<float>(SCALE_SOURCE_WIDTH) * scale);
+    *height = static_cast<int>(static_cast<float>(SCALE_SOURCE_HEIGHT) * scale);
+    *left = (screen_width - *width) / 2;
+    *top = (screen_height - *height) / 2;
+}
+
+bool scale_plan_make(ScalePlan* plan, Scaler scaler, int screen_width, int screen_height) {
+    if (screen_width < 1 || screen_height < 1) {
+        return true;
+    }
+    plan->screen_width = screen_width;
+    plan->screen_height = screen_height;
+    scale_area_4_3(screen_width, screen_height, &plan->left, &plan->top, &plan->width, &plan->height);
+    if (plan->width < 1 || plan->height < 1) {
+        return true;
+    }
+    int factor = screen_width / SCALE_SOURCE_WIDTH;
+    if (screen_height / SCALE_SOURCE_HEIGHT < factor) {
+        factor = screen_height / SCALE_SOURCE_HEIGHT;
+    }
+    bool enlarges = plan->width >= SCALE_SOURCE_WIDTH && plan->height >= SCALE_SOURCE_HEIGHT;
+    plan->scaler = (scaler == SCALER_INTEGER && factor >= 1) || (scaler == SCALER_SHARP && enlarges) ? scaler
+                                                                                                      : SCALER_NEAREST;
+    switch (plan->scaler) {
+    case SCALER_INTEGER:
+        plan->width = SCALE_SOURCE_WIDTH * factor;
+        plan->height = SCALE_SOURCE_HEIGHT * factor;
+        plan->left = (screen_width - plan->width) / 2;
+        plan->top = (screen_height - plan->height) / 2;
+        whole_factor_spans(plan->columns, SCALE_SOURCE_WIDTH, factor);
+        whole_factor_spans(plan->rows, SCALE_SOURCE_HEIGHT, factor);
+        break;
+    case SCALER_SHARP:
+        sharp_spans(plan->columns, SCALE_SOURCE_WIDTH, plan->width);
+        sharp_spans(plan->rows, SCALE_SOURCE_HEIGHT, plan->height);
+        break;
+    case SCALER_NEAREST:
+        nearest_spans(plan->columns, SCALE_SOURCE_WIDTH, plan->width);
+        nearest_spans(plan->rows, SCALE_SOURCE_HEIGHT, plan->height);
+        break;
+    }
+    plan->source_row.assign(SCALE_SOURCE_WIDTH, 0);
+    for (std::vector<std::uint32_t>& row : plan->screen_rows) {
+        row.assign(static_cast<std::size_t>(plan->width + ROW_SLACK), 0);
+    }
+    return false;
+}
+
+void scale_frame(ScalePlan* plan, const unsigned char* source, int source_bytes_per_pixel, int source_pitch,
+                 std::uint32_t* screen, int screen_pitch, bool paint_bars) {
+    if (paint_bars) {
+        paint_bars_black(*plan, screen, screen_pitch);
+    }
+    std::size_t row_bytes = static_cast<std::size_t>(plan->width) * 4;
+    std::uint32_t* rows[2] = {plan->screen_rows[0].data(), plan->screen_rows[1].data()};
+    int current = 0;
+    widen_row(plan->columns, source_row_pixels(plan, source, source_bytes_per_pixel, source_pitch, 0), rows[0]);
+    for (int y = 0; y < SCALE_SOURCE_HEIGHT; ++y) {
+        const ScaleSpan& span = plan->rows[y];
+        for (int i = 0; i < span.pure; ++i) {
+            std::memcpy(screen_row(screen, screen_pitch, plan->top + span.start + i) + plan->left, rows[current],
+                        row_bytes);
+        }
+        if (y + 1 == SCALE_SOURCE_HEIGHT) {
+            break;
+        }
+        int next = 1 - current;
+        widen_row(plan->columns, source_row_pixels(plan, source, source_bytes_per_pixel, source_pitch, y + 1),
+                  rows[next]);
+        if (span.blend != 0) {
+            mix_rows(rows[current], rows[next], span.blend,
+                     screen_row(screen, screen_pitch, plan->top + span.start + span.pure) + plan->left,
+                     plan->width);
+        }
+        current = next;
+    }
+}
+
+bool scaler_named(const char* name, Scaler* scaler) {
+    static const struct {
+        const char* name;
+        Scaler scaler;
+    } names[] = {{"nearest", SCALER_NEAREST}, {"integer", SCALER_INTEGER}, {"sharp", SCALER_SHARP}};
+    for (const auto& entry : names) {
+        if (name != nullptr && std::strcmp(name, entry.name) == 0) {
+            *scaler = entry.scaler;
+            return true;
+        }
+    }
+    return false;
+}
