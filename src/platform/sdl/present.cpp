@@ -24,7 +24,7 @@ struct PresentState {
     Scaler scaler;
     bool sdl_stretch;  // ASHFLY_SDL_SCALER=sdl
     bool planned;
-    ScalePlan plan;  // for the window surface or the renderer's output
+    ScalePlan plan;             // for the window surface or the renderer's output
     SDL_Texture* whole_factor;  // sharp's render target on the GPU
 };
 
@@ -51,8 +51,7 @@ bool plan_for(int width, int height) {
 // True when the window surface cannot take the frame this way.
 bool scale_into_window_surface(const unsigned char* frame, int pitch, int bits_per_pixel) {
     SDL_Surface* surface = SDL_GetWindowSurface(sdl_screen.native);
-    if (surface == nullptr || surface->format->format != SDL_PIXELFORMAT_XRGB8888 ||
-        plan_for(surface->w, surface->h)) {
+    if (surface == nullptr || surface->format->format != SDL_PIXELFORMAT_XRGB8888 || plan_for(surface->w, surface->h)) {
         return true;
     }
     bool paint_bars = sdl_screen.clears_left > 0;

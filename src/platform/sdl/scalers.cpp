@@ -78,8 +78,8 @@ void widen_row(const ScaleSpan* columns, const std::uint32_t* source, std::uint3
     }
 }
 
-const std::uint32_t* source_row_pixels(ScalePlan* plan, const unsigned char* source, int bytes_per_pixel,
-                                       int pitch, int y) {
+const std::uint32_t* source_row_pixels(ScalePlan* plan, const unsigned char* source, int bytes_per_pixel, int pitch,
+                                       int y) {
     const unsigned char* row = source + static_cast<std::ptrdiff_t>(y) * pitch;
     if (bytes_per_pixel == 4) {
         return reinterpret_cast<const std::uint32_t*>(row);
@@ -190,8 +190,8 @@ bool scale_plan_make(ScalePlan* plan, Scaler scaler, int screen_width, int scree
         factor = screen_height / SCALE_SOURCE_HEIGHT;
     }
     bool enlarges = plan->width >= SCALE_SOURCE_WIDTH && plan->height >= SCALE_SOURCE_HEIGHT;
-    plan->scaler = (scaler == SCALER_INTEGER && factor >= 1) || (scaler == SCALER_SHARP && enlarges) ? scaler
-                                                                                                      : SCALER_NEAREST;
+    plan->scaler =
+        (scaler == SCALER_INTEGER && factor >= 1) || (scaler == SCALER_SHARP && enlarges) ? scaler : SCALER_NEAREST;
     switch (plan->scaler) {
     case SCALER_INTEGER:
         plan->width = SCALE_SOURCE_WIDTH * factor;
@@ -240,8 +240,7 @@ void scale_frame(ScalePlan* plan, const unsigned char* source, int source_bytes_
                   rows[next]);
         if (span.blend != 0) {
             mix_rows(rows[current], rows[next], span.blend,
-                     screen_row(screen, screen_pitch, plan->top + span.start + span.pure) + plan->left,
-                     plan->width);
+                     screen_row(screen, screen_pitch, plan->top + span.start + span.pure) + plan->left, plan->width);
         }
         current = next;
     }
