@@ -15,7 +15,7 @@ namespace {
 
 // A screen row's buffer is wider than the row: the four-pixel stores of a
 // run may reach past its last pixel.
-constexpr int ROW_SLACK = 4;
+constexpr int ROW_SLACK = 5;
 
 // Each of blue, green, red (and the zero byte) as (a * (256 - w) + b * w + 128) / 256,
 // w from 1 to 255, two channels a multiply: neither half can carry into the
@@ -52,11 +52,30 @@ void mix_rows(const std::uint32_t* a, const std::uint32_t* b, int w, std::uint32
     }
 }
 
-// `count` copies of the pixel from out[0]; up to three more may follow.
+// A screen row from its buffer. glibc's memcpy takes `rep movsb` for rows of
+// this size, which is slow on some processors; plain stores are not.
+void copy_row(const std::uint32_t* row, std::uint32_t* out, int count) {
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 8 <= count; i += 8) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i + 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), a);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 4), b);
+    }
+#endif
+    for (; i < count; ++i) {
+        out[i] = row[i];
+    }
+}
+
+// `count` copies of the pixel from out[0]; up to four more may follow, even
+// for a count of 0. One store is the common case, for scales below 4.
 inline void fill_run(std::uint32_t* out, std::uint32_t pixel, int count) {
 #if defined(__SSE2__)
     const __m128i four = _mm_set1_epi32(static_cast<int>(pixel));
-    for (int i = 0; i < count; i += 4) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), four);
+    for (int i = 4; i < count; i += 4) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), four);
     }
 #else
@@ -66,15 +85,52 @@ inline void fill_run(std::uint32_t* out, std::uint32_t pixel, int count) {
 #endif
 }
 
+// Every column of a frame row mixed with the next by its shares, four at a
+// time; the last column's next is itself.
+void mix_columns(const ScalePlan& plan, const std::uint32_t* source, std::uint32_t* mixed) {
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi16(128);
+    const std::uint16_t* this_shares = plan.share_of_this.data();
+    const std::uint16_t* next_shares = plan.share_of_next.data();
+    for (; x + 5 <= SCALE_SOURCE_WIDTH; x += 4) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x + 1));
+        const __m128i* shares_a = reinterpret_cast<const __m128i*>(this_shares + 4 * x);
+        const __m128i* shares_b = reinterpret_cast<const __m128i*>(next_shares + 4 * x);
+        __m128i low = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), _mm_loadu_si128(shares_a)),
+                                    _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), _mm_loadu_si128(shares_b)));
+        __m128i high = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), _mm_loadu_si128(shares_a + 1)),
+                                     _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), _mm_loadu_si128(shares_b + 1)));
+        low = _mm_srli_epi16(_mm_add_epi16(low, half), 8);
+        high = _mm_srli_epi16(_mm_add_epi16(high, half), 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(mixed + x), _mm_packus_epi16(low, high));
+    }
+#endif
+    for (; x < SCALE_SOURCE_WIDTH; ++x) {
+        std::uint32_t next = source[x + 1 < SCALE_SOURCE_WIDTH ? x + 1 : x];
+        mixed[x] = mix(source[x], next, plan.share_of_next[static_cast<std::size_t>(4 * x)]);
+    }
+}
+
 // The spans run left to right, each starting where the one before ends, so
-// whatever a run writes past its own end is written over by the next.
-void widen_row(const ScaleSpan* columns, const std::uint32_t* source, std::uint32_t* out) {
+// whatever a run writes past its own end is written over by the next; so is
+// the mixed pixel after a run that has none.
+void widen_row(ScalePlan* plan, const std::uint32_t* source, std::uint32_t* out) {
+    const ScaleSpan* columns = plan->columns;
+    if (plan->scaler != SCALER_SHARP) {
+        for (int x = 0; x < SCALE_SOURCE_WIDTH; ++x) {
+            fill_run(out + columns[x].start, source[x], columns[x].pure);
+        }
+        return;
+    }
+    std::uint32_t* mixed = plan->mixed.data();
+    mix_columns(*plan, source, mixed);
     for (int x = 0; x < SCALE_SOURCE_WIDTH; ++x) {
         const ScaleSpan& span = columns[x];
         fill_run(out + span.start, source[x], span.pure);
-        if (span.blend != 0) {
-            out[span.start + span.pure] = mix(source[x], source[x + 1], static_cast<std::uint32_t>(span.blend));
-        }
+        out[span.start + span.pure] = mixed[x];
     }
 }
 
@@ -210,7 +266,17 @@ bool scale_plan_make(ScalePlan* plan, Scaler scaler, int screen_width, int scree
         nearest_spans(plan->rows, SCALE_SOURCE_HEIGHT, plan->height);
         break;
     }
+    plan->share_of_this.assign(4 * SCALE_SOURCE_WIDTH, 256);
+    plan->share_of_next.assign(4 * SCALE_SOURCE_WIDTH, 0);
+    for (std::size_t x = 0; x < SCALE_SOURCE_WIDTH; ++x) {
+        int blend = plan->scaler == SCALER_SHARP ? plan->columns[x].blend : 0;
+        for (std::size_t byte = 0; byte < 4; ++byte) {
+            plan->share_of_this[4 * x + byte] = static_cast<std::uint16_t>(256 - blend);
+            plan->share_of_next[4 * x + byte] = static_cast<std::uint16_t>(blend);
+        }
+    }
     plan->source_row.assign(SCALE_SOURCE_WIDTH, 0);
+    plan->mixed.assign(SCALE_SOURCE_WIDTH, 0);
     for (std::vector<std::uint32_t>& row : plan->screen_rows) {
         row.assign(static_cast<std::size_t>(plan->width + ROW_SLACK), 0);
     }
@@ -222,22 +288,20 @@ void scale_frame(ScalePlan* plan, const unsigned char* source, int source_bytes_
     if (paint_bars) {
         paint_bars_black(*plan, screen, screen_pitch);
     }
-    std::size_t row_bytes = static_cast<std::size_t>(plan->width) * 4;
     std::uint32_t* rows[2] = {plan->screen_rows[0].data(), plan->screen_rows[1].data()};
     int current = 0;
-    widen_row(plan->columns, source_row_pixels(plan, source, source_bytes_per_pixel, source_pitch, 0), rows[0]);
+    widen_row(plan, source_row_pixels(plan, source, source_bytes_per_pixel, source_pitch, 0), rows[0]);
     for (int y = 0; y < SCALE_SOURCE_HEIGHT; ++y) {
         const ScaleSpan& span = plan->rows[y];
         for (int i = 0; i < span.pure; ++i) {
-            std::memcpy(screen_row(screen, screen_pitch, plan->top + span.start + i) + plan->left, rows[current],
-                        row_bytes);
+            copy_row(rows[current], screen_row(screen, screen_pitch, plan->top + span.start + i) + plan->left,
+                     plan->width);
         }
         if (y + 1 == SCALE_SOURCE_HEIGHT) {
             break;
         }
         int next = 1 - current;
-        widen_row(plan->columns, source_row_pixels(plan, source, source_bytes_per_pixel, source_pitch, y + 1),
-                  rows[next]);
+        widen_row(plan, source_row_pixels(plan, source, source_bytes_per_pixel, source_pitch, y + 1), rows[next]);
         if (span.blend != 0) {
             mix_rows(rows[current], rows[next], span.blend,
                      screen_row(screen, screen_pitch, plan->top + span.start + span.pure) + plan->left, plan->width);

@@ -51,7 +51,12 @@ struct ScalePlan {
     int height;
     ScaleSpan columns[SCALE_SOURCE_WIDTH];
     ScaleSpan rows[SCALE_SOURCE_HEIGHT];
+    // Each column's shares of itself and of the next column, in 1/256, once
+    // for each byte of a pixel (sharp only).
+    std::vector<std::uint16_t> share_of_this;
+    std::vector<std::uint16_t> share_of_next;
     std::vector<std::uint32_t> source_row;  // a 24-bit row widened
+    std::vector<std::uint32_t> mixed;       // each column mixed with the next
     std::vector<std::uint32_t> screen_rows[2];
 };
 
