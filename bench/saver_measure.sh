@@ -1,6 +1,8 @@
 #!/bin/bash
 # The saver measured on screen: a full-screen run on an Xvfb of its own at
-# 1920 x 1080 with the default settings, for each renderer and pixel depth.
+# 1920 x 1080 with the default settings, for each renderer, pixel depth and
+# scaler (ASHFLY_SDL_SCALER; "sdl" is SDL's own stretch through the texture,
+# nearest, on the software renderer too).
 #   bench/saver_measure.sh [ASHFLY_BINARY] [FRAMES]
 # Figures come from the SDL screen's ASHFLY_SDL_TIMING=FRAMES line (see
 # src/platform/sdl/timing.cpp): CPU per shown frame split into the core's
@@ -35,10 +37,11 @@ value() { # value NAME LINE: the number after NAME in LINE
     echo "$2" | awk -v name="$1" '{ for (i = 1; i < NF; i++) if ($i == name) print $(i + 1) }'
 }
 
-printf "%-12s %-5s %-5s %8s %8s %8s %8s %8s %8s %7s %9s %9s\n" renderer bits scaler "cpu/fr" core present wait poll fps \
+printf "%-12s %-5s %-8s %8s %8s %8s %8s %8s %8s %7s %9s %9s\n" renderer bits scaler "cpu/fr" core present wait poll fps \
     "rss MB" "first(l)" "first(p)"
 # renderer, 32-bit mode refused, scaler
-for run in "software 0 sdl" "software 1 sdl" "software 0 rows" "accelerated 0 sdl" "accelerated 1 sdl"; do
+for run in "software 0 sdl" "software 0 nearest" "software 0 sharp" "software 0 integer" "software 1 sdl" \
+    "software 1 nearest" "software 1 sharp" "accelerated 0 nearest" "accelerated 0 sharp" "accelerated 1 sharp"; do
     set -- $run
     renderer=$1 refuse=$2 scaler=$3
     bits=$([ "$refuse" = 1 ] && echo 24 || echo 32)
@@ -61,7 +64,7 @@ for run in "software 0 sdl" "software 1 sdl" "software 0 rows" "accelerated 0 sd
         echo "$renderer $bits: no figures"; cat "$work/stderr"; continue
     fi
     first_launch_ms=$(( ($(printf "%.0f" "$(value first_present_unix_ns "$first")") - launched_ns) / 1000000 ))
-    printf "%-12s %-5s %-5s %8s %8s %8s %8s %8s %8s %7.1f %9s %9s\n" "$(value renderer "$first")" "$bits" "$scaler" \
+    printf "%-12s %-5s %-8s %8s %8s %8s %8s %8s %8s %7.1f %9s %9s\n" "$(value renderer "$first")" "$bits" "$scaler" \
         "$(value cpu_per_frame_ms "$last")" "$(value core_ms "$last")" "$(value present_ms "$last")" \
         "$(value wait_ms "$last")" "$(value poll_ms "$last")" "$(value fps "$last")" \
         "$(awk -v kb="$(value peak_rss_kb "$last")" 'BEGIN { print kb / 1024 }')" "$first_launch_ms" \
