@@ -10,12 +10,16 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define SCALERS_AVX2 1
+#endif
 
 namespace {
 
 // A screen row's buffer is wider than the row: the four-pixel stores of a
 // run may reach past its last pixel.
-constexpr int ROW_SLACK = 5;
+constexpr int ROW_SLACK = 8;
 
 // Each of blue, green, red (and the zero byte) as (a * (256 - w) + b * w + 128) / 256,
 // w from 1 to 255, two channels a multiply: neither half can carry into the
@@ -114,11 +118,85 @@ void mix_columns(const ScalePlan& plan, const std::uint32_t* source, std::uint32
     }
 }
 
+#if defined(SCALERS_AVX2)
+// The AVX2 forms, chosen at run time; each gives the same pixels as the
+// plain form.
+__attribute__((target("avx2"))) void widen_row_avx2(const ScalePlan& plan, const std::uint32_t* source,
+                                                    const std::uint32_t* mixed, std::uint32_t* out) {
+    const int groups = static_cast<int>(plan.group_base.size());
+    const __m256i* pick = reinterpret_cast<const __m256i*>(plan.group_pick.data());
+    const __m256i* edge = reinterpret_cast<const __m256i*>(plan.group_edge.data());
+    for (int g = 0; g < groups; ++g) {
+        int base = plan.group_base[static_cast<std::size_t>(g)];
+        __m256i which = _mm256_loadu_si256(pick + g);
+        __m256i eight =
+            _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + base)), which);
+        if (mixed != nullptr) {
+            __m256i edges =
+                _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(mixed + base)), which);
+            eight = _mm256_blendv_epi8(eight, edges, _mm256_loadu_si256(edge + g));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8 * g), eight);
+    }
+}
+
+__attribute__((target("avx2"))) void mix_rows_avx2(const std::uint32_t* a, const std::uint32_t* b, int w,
+                                                   std::uint32_t* out, int count) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i weight = _mm256_set1_epi16(static_cast<short>(w));
+    const __m256i other = _mm256_set1_epi16(static_cast<short>(256 - w));
+    const __m256i half = _mm256_set1_epi16(128);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+        __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+        // Unpacking and packing both work within 128-bit halves, so the order comes back.
+        __m256i low = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(x, zero), other),
+                                       _mm256_mullo_epi16(_mm256_unpacklo_epi8(y, zero), weight));
+        __m256i high = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(x, zero), other),
+                                        _mm256_mullo_epi16(_mm256_unpackhi_epi8(y, zero), weight));
+        low = _mm256_srli_epi16(_mm256_add_epi16(low, half), 8);
+        high = _mm256_srli_epi16(_mm256_add_epi16(high, half), 8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(low, high));
+    }
+    for (; i < count; ++i) {
+        out[i] = mix(a[i], b[i], static_cast<std::uint32_t>(w));
+    }
+}
+#endif
+
+void mix_rows_fast(const std::uint32_t* a, const std::uint32_t* b, int w, std::uint32_t* out, int count) {
+#if defined(SCALERS_AVX2)
+    mix_rows_avx2(a, b, w, out, count);
+#else
+    mix_rows(a, b, w, out, count);
+#endif
+}
+
+bool has_avx2() {
+#if defined(SCALERS_AVX2)
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
 // The spans run left to right, each starting where the one before ends, so
 // whatever a run writes past its own end is written over by the next; so is
 // the mixed pixel after a run that has none.
 void widen_row(ScalePlan* plan, const std::uint32_t* source, std::uint32_t* out) {
     const ScaleSpan* columns = plan->columns;
+#if defined(SCALERS_AVX2)
+    if (plan->groups) {
+        std::uint32_t* mixed = nullptr;
+        if (plan->scaler == SCALER_SHARP) {
+            mixed = plan->mixed.data();
+            mix_columns(*plan, source, mixed);
+        }
+        widen_row_avx2(*plan, source, mixed, out);
+        return;
+    }
+#endif
     if (plan->scaler != SCALER_SHARP) {
         for (int x = 0; x < SCALE_SOURCE_WIDTH; ++x) {
             fill_run(out + columns[x].start, source[x], columns[x].pure);
@@ -217,6 +295,42 @@ void sharp_spans(ScaleSpan* spans, int count, int length) {
     }
 }
 
+// Each screen column's frame column, and whether it is an edge (mixed).
+void make_groups(ScalePlan* plan) {
+    std::vector<std::int32_t> owner(static_cast<std::size_t>(plan->width), SCALE_SOURCE_WIDTH - 1);
+    std::vector<std::int32_t> edge(static_cast<std::size_t>(plan->width), 0);
+    for (int x = 0; x < SCALE_SOURCE_WIDTH; ++x) {
+        const ScaleSpan& span = plan->columns[x];
+        for (int i = span.start; i < span.start + span.pure; ++i) {
+            owner[static_cast<std::size_t>(i)] = x;
+        }
+        if (span.blend != 0 && plan->scaler == SCALER_SHARP) {
+            owner[static_cast<std::size_t>(span.start + span.pure)] = x;
+            edge[static_cast<std::size_t>(span.start + span.pure)] = -1;
+        }
+    }
+    int groups = (plan->width + 7) / 8;
+    plan->group_base.assign(static_cast<std::size_t>(groups), 0);
+    plan->group_pick.assign(static_cast<std::size_t>(groups) * 8, 0);
+    plan->group_edge.assign(static_cast<std::size_t>(groups) * 8, 0);
+    plan->groups = has_avx2();
+    for (int g = 0; g < groups; ++g) {
+        int first = owner[static_cast<std::size_t>(8 * g)];
+        int base = first < SCALE_SOURCE_WIDTH - 8 ? first : SCALE_SOURCE_WIDTH - 8;
+        plan->group_base[static_cast<std::size_t>(g)] = base;
+        for (int i = 0; i < 8; ++i) {
+            // Past the row's end the last column is picked, into the buffer's slack.
+            std::size_t x = static_cast<std::size_t>(8 * g + i < plan->width ? 8 * g + i : plan->width - 1);
+            int pick = owner[x] - base;
+            if (pick < 0 || pick > 7) {
+                plan->groups = false;
+            }
+            plan->group_pick[static_cast<std::size_t>(8 * g + i)] = pick;
+            plan->group_edge[static_cast<std::size_t>(8 * g + i)] = edge[x];
+        }
+    }
+}
+
 }  // namespace
 
 void scale_area_4_3(int screen_width, int screen_height, int* left, int* top, int* width, int* height) {
@@ -275,6 +389,7 @@ bool scale_plan_make(ScalePlan* plan, Scaler scaler, int screen_width, int scree
             plan->share_of_next[4 * x + byte] = static_cast<std::uint16_t>(blend);
         }
     }
+    make_groups(plan);
     plan->source_row.assign(SCALE_SOURCE_WIDTH, 0);
     plan->mixed.assign(SCALE_SOURCE_WIDTH, 0);
     for (std::vector<std::uint32_t>& row : plan->screen_rows) {
@@ -303,8 +418,9 @@ void scale_frame(ScalePlan* plan, const unsigned char* source, int source_bytes_
         int next = 1 - current;
         widen_row(plan, source_row_pixels(plan, source, source_bytes_per_pixel, source_pitch, y + 1), rows[next]);
         if (span.blend != 0) {
-            mix_rows(rows[current], rows[next], span.blend,
-                     screen_row(screen, screen_pitch, plan->top + span.start + span.pure) + plan->left, plan->width);
+            (plan->groups ? mix_rows_fast : mix_rows)(
+                rows[current], rows[next], span.blend,
+                screen_row(screen, screen_pitch, plan->top + span.start + span.pure) + plan->left, plan->width);
         }
         current = next;
     }

@@ -55,6 +55,15 @@ struct ScalePlan {
     // for each byte of a pixel (sharp only).
     std::vector<std::uint16_t> share_of_this;
     std::vector<std::uint16_t> share_of_next;
+    // With AVX2, rows widen eight screen pixels at a time: each eight from
+    // the eight frame columns from group_base, picked by group_pick (and by
+    // group_edge, for sharp, from the mixed columns). Off where unavailable,
+    // or where eight screen pixels reach over more than eight columns; a
+    // test turns it off to compare.
+    bool groups;
+    std::vector<std::int32_t> group_base;
+    std::vector<std::int32_t> group_pick;
+    std::vector<std::int32_t> group_edge;
     std::vector<std::uint32_t> source_row;  // a 24-bit row widened
     std::vector<std::uint32_t> mixed;       // each column mixed with the next
     std::vector<std::uint32_t> screen_rows[2];

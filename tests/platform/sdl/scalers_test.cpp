@@ -258,6 +258,28 @@ TEST(Scalers, TheFrameFillsItsAreaAndTheBarsAreBlackOrLeftAlone) {
     }
 }
 
+// The eight-at-a-time widening (where the processor has it) against the
+// plain one, over a frame in which neighbours differ.
+TEST(Scalers, BothWaysOfWideningMakeTheSamePixels) {
+    Frame frame;
+    for (int i = 0; i < W * H; ++i) {
+        frame.pixels[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(i) * 2654435761u & 0x00FFFFFFu;
+    }
+    for (Scaler scaler : {SCALER_SHARP, SCALER_INTEGER, SCALER_NEAREST}) {
+        for (const Monitor& monitor : MONITORS) {
+            SCOPED_TRACE(testing::Message() << "scaler " << scaler << ", " << monitor.width << " x " << monitor.height);
+            ScalePlan plan;
+            ASSERT_FALSE(scale_plan_make(&plan, scaler, monitor.width, monitor.height));
+            Screen fast(monitor.width, monitor.height);
+            scale_frame(&plan, frame.bytes(), 4, W * 4, fast.pixels.data(), fast.pitch(), true);
+            plan.groups = false;
+            Screen plain(monitor.width, monitor.height);
+            scale_frame(&plan, frame.bytes(), 4, W * 4, plain.pixels.data(), plain.pitch(), true);
+            EXPECT_TRUE(fast.pixels == plain.pixels);
+        }
+    }
+}
+
 TEST(Scalers, TwentyFourBitFramesScaleAsThirtyTwoBitOnes) {
     Frame frame;
     std::vector<unsigned char> packed(W * H * 3);
