@@ -140,6 +140,53 @@ __attribute__((target("avx2"))) void widen_row_avx2(const ScalePlan& plan, const
     }
 }
 
+// Eight pixels' shares as the unpacking of eight pixels orders them: within
+// each 128-bit half, its two low pixels (`second` 0) or its two high ones.
+__attribute__((target("avx2"))) inline __m256i shares_of_eight(const std::uint16_t* shares, int second) {
+    __m128i first_half = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shares + 8 * second));
+    __m128i second_half = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shares + 16 + 8 * second));
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(first_half), second_half, 1);
+}
+
+__attribute__((target("avx2"))) void mix_columns_avx2(const ScalePlan& plan, const std::uint32_t* source,
+                                                      std::uint32_t* mixed) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i half = _mm256_set1_epi16(128);
+    int x = 0;
+    for (; x + 9 <= SCALE_SOURCE_WIDTH; x += 8) {
+        const std::uint16_t* this_shares = plan.share_of_this.data() + 4 * x;
+        const std::uint16_t* next_shares = plan.share_of_next.data() + 4 * x;
+        __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + x));
+        __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + x + 1));
+        __m256i low =
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(a, zero), shares_of_eight(this_shares, 0)),
+                             _mm256_mullo_epi16(_mm256_unpacklo_epi8(b, zero), shares_of_eight(next_shares, 0)));
+        __m256i high =
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(a, zero), shares_of_eight(this_shares, 1)),
+                             _mm256_mullo_epi16(_mm256_unpackhi_epi8(b, zero), shares_of_eight(next_shares, 1)));
+        low = _mm256_srli_epi16(_mm256_add_epi16(low, half), 8);
+        high = _mm256_srli_epi16(_mm256_add_epi16(high, half), 8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(mixed + x), _mm256_packus_epi16(low, high));
+    }
+    for (; x < SCALE_SOURCE_WIDTH; ++x) {
+        std::uint32_t next = source[x + 1 < SCALE_SOURCE_WIDTH ? x + 1 : x];
+        mixed[x] = mix(source[x], next, plan.share_of_next[static_cast<std::size_t>(4 * x)]);
+    }
+}
+
+__attribute__((target("avx2"))) void copy_row_avx2(const std::uint32_t* row, std::uint32_t* out, int count) {
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i));
+        __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i + 8));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), a);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 8), b);
+    }
+    for (; i < count; ++i) {
+        out[i] = row[i];
+    }
+}
+
 __attribute__((target("avx2"))) void mix_rows_avx2(const std::uint32_t* a, const std::uint32_t* b, int w,
                                                    std::uint32_t* out, int count) {
     const __m256i zero = _mm256_setzero_si256();
@@ -164,6 +211,14 @@ __attribute__((target("avx2"))) void mix_rows_avx2(const std::uint32_t* a, const
     }
 }
 #endif
+
+void copy_row_fast(const std::uint32_t* row, std::uint32_t* out, int count) {
+#if defined(SCALERS_AVX2)
+    copy_row_avx2(row, out, count);
+#else
+    copy_row(row, out, count);
+#endif
+}
 
 void mix_rows_fast(const std::uint32_t* a, const std::uint32_t* b, int w, std::uint32_t* out, int count) {
 #if defined(SCALERS_AVX2)
@@ -191,7 +246,7 @@ void widen_row(ScalePlan* plan, const std::uint32_t* source, std::uint32_t* out)
         std::uint32_t* mixed = nullptr;
         if (plan->scaler == SCALER_SHARP) {
             mixed = plan->mixed.data();
-            mix_columns(*plan, source, mixed);
+            mix_columns_avx2(*plan, source, mixed);
         }
         widen_row_avx2(*plan, source, mixed, out);
         return;
@@ -409,8 +464,8 @@ void scale_frame(ScalePlan* plan, const unsigned char* source, int source_bytes_
     for (int y = 0; y < SCALE_SOURCE_HEIGHT; ++y) {
         const ScaleSpan& span = plan->rows[y];
         for (int i = 0; i < span.pure; ++i) {
-            copy_row(rows[current], screen_row(screen, screen_pitch, plan->top + span.start + i) + plan->left,
-                     plan->width);
+            (plan->groups ? copy_row_fast : copy_row)(
+                rows[current], screen_row(screen, screen_pitch, plan->top + span.start + i) + plan->left, plan->width);
         }
         if (y + 1 == SCALE_SOURCE_HEIGHT) {
             break;
