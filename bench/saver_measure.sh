@@ -3,7 +3,9 @@
 # 1920 x 1080 with the default settings, for each renderer, pixel depth and
 # scaler (ASHFLY_SDL_SCALER; "sdl" is SDL's own stretch through the texture,
 # nearest, on the software renderer too).
-#   bench/saver_measure.sh [ASHFLY_BINARY] [FRAMES]
+#   bench/saver_measure.sh [ASHFLY_BINARY] [FRAMES] [RUN...]
+# Each RUN is "RENDERER REFUSE_32 SCALER" (say "software 0 sharp"); without
+# any, every renderer, depth and scaler below.
 # Figures come from the SDL screen's ASHFLY_SDL_TIMING=FRAMES line (see
 # src/platform/sdl/timing.cpp): CPU per shown frame split into the core's
 # drawing, the present, the vertical-blank wait and the poll; frames per
@@ -13,7 +15,13 @@ set -u
 
 binary=${1:-$(dirname "$0")/../build/bin/ashfly}
 frames=${2:-600}
-display_number=129
+shift 2 2>/dev/null || shift $#
+runs=("$@")
+if [ ${#runs[@]} = 0 ]; then
+    runs=("software 0 sdl" "software 0 nearest" "software 0 sharp" "software 0 integer" "software 1 sdl"
+        "software 1 nearest" "software 1 sharp" "accelerated 0 nearest" "accelerated 0 sharp" "accelerated 1 sharp")
+fi
+display_number=${ASHFLY_MEASURE_DISPLAY:-129}  # another, for runs side by side
 work=$(mktemp -d)
 xvfb_pid=""
 saver_pid=""
@@ -28,6 +36,7 @@ trap cleanup EXIT
 
 [ -x "$binary" ] || { echo "no program at $binary" >&2; exit 1; }
 export DISPLAY=":$display_number"
+xdpyinfo >/dev/null 2>&1 && { echo "display $DISPLAY is in use: set ASHFLY_MEASURE_DISPLAY" >&2; exit 1; }
 Xvfb "$DISPLAY" -screen 0 1920x1080x24 -nolisten tcp -noreset >/dev/null 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
@@ -40,8 +49,7 @@ value() { # value NAME LINE: the number after NAME in LINE
 printf "%-12s %-5s %-8s %8s %8s %8s %8s %8s %8s %7s %9s %9s\n" renderer bits scaler "cpu/fr" core present wait poll fps \
     "rss MB" "first(l)" "first(p)"
 # renderer, 32-bit mode refused, scaler
-for run in "software 0 sdl" "software 0 nearest" "software 0 sharp" "software 0 integer" "software 1 sdl" \
-    "software 1 nearest" "software 1 sharp" "accelerated 0 nearest" "accelerated 0 sharp" "accelerated 1 sharp"; do
+for run in "${runs[@]}"; do
     set -- $run
     renderer=$1 refuse=$2 scaler=$3
     bits=$([ "$refuse" = 1 ] && echo 24 || echo 32)

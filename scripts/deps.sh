@@ -8,9 +8,10 @@ build_packages=(cmake g++ make pkg-config libsdl2-dev libgtk-3-dev libpng-dev fo
                 libgtest-dev libbenchmark-dev)
 # openbox: a window manager for the close-box tests; python3 drives X through
 # ctypes in some of them; mingw-w64 checks that the resource script is one
-# Windows accepts and that the system's sources build for Windows unchanged.
+# Windows accepts and that the system's sources build for Windows unchanged;
+# Mesa's drivers draw the accelerated renderer's tests under Xvfb.
 test_packages=(clang-format xvfb xauth xdotool imagemagick x11-utils openbox python3 binutils-mingw-w64-i686
-               mingw-w64-i686-dev g++-mingw-w64-i686-win32)
+               mingw-w64-i686-dev g++-mingw-w64-i686-win32 libgl1-mesa-dri libglx-mesa0)
 
 packages=("${build_packages[@]}")
 if [ "${1:-run}" = test ]; then

@@ -291,6 +291,28 @@ screenshot_integer)
     xdotool key Escape
     expect_exit 27
     ;;
+screenshot_accelerated | screenshot_accelerated_integer)
+    # The accelerated renderer's scalers, drawn under Xvfb by Mesa's llvmpipe:
+    # sharp in two GPU steps (whole factor, then linear), integer in one.
+    start_xvfb
+    write_settings 01
+    export ASHFLY_SDL_RENDERER=accelerated ASHFLY_SDL_TIMING=1000000
+    [ "$case_name" = screenshot_accelerated_integer ] && export ASHFLY_SDL_SCALER=integer
+    start_saver /s
+    wait_until_settled
+    sleep 1
+    if ! grep -q "^ashfly timing: renderer opengl" "$work/stderr"; then
+        echo "no OpenGL renderer here: skipped ($(grep -o 'renderer [^ ]*' "$work/stderr"))"
+        exit 0
+    fi
+    if [ "$case_name" = screenshot_accelerated ]; then
+        expect_both_colours edged
+    else
+        expect_both_colours pure 1024x768+448+156
+    fi
+    xdotool key Escape
+    expect_exit 27
+    ;;
 box_trails)
     # Box trails smear the particles into their neighbours: colours that no
     # particle has, far more of them than particles.

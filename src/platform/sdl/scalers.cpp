@@ -18,11 +18,11 @@
 namespace {
 
 // A screen row's buffer is wider than the row: the four-pixel stores of a
-// run may reach past its last pixel.
+// run, and the last eight-pixel group, may reach past its last pixel.
 constexpr int ROW_SLACK = 8;
 
 // Each of blue, green, red (and the zero byte) as (a * (256 - w) + b * w + 128) / 256,
-// w from 1 to 255, two channels a multiply: neither half can carry into the
+// w from 0 to 256, two channels a multiply: neither half can carry into the
 // other, as 255 * 256 + 128 < 65536.
 inline std::uint32_t mix(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
     std::uint32_t v = 256 - w;
@@ -56,8 +56,8 @@ void mix_rows(const std::uint32_t* a, const std::uint32_t* b, int w, std::uint32
     }
 }
 
-// A screen row from its buffer. glibc's memcpy takes `rep movsb` for rows of
-// this size, which is slow on some processors; plain stores are not.
+// A screen row from its buffer: plain vector stores, which measured faster
+// than memcpy for rows of this size (glibc takes `rep movsb` for them).
 void copy_row(const std::uint32_t* row, std::uint32_t* out, int count) {
     int i = 0;
 #if defined(__SSE2__)

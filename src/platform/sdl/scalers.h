@@ -55,11 +55,12 @@ struct ScalePlan {
     // for each byte of a pixel (sharp only).
     std::vector<std::uint16_t> share_of_this;
     std::vector<std::uint16_t> share_of_next;
-    // With AVX2, rows widen eight screen pixels at a time: each eight from
-    // the eight frame columns from group_base, picked by group_pick (and by
-    // group_edge, for sharp, from the mixed columns). Off where unavailable,
-    // or where eight screen pixels reach over more than eight columns; a
-    // test turns it off to compare.
+    // True for the AVX2 forms: rows widen eight screen pixels at a time,
+    // each eight from the eight frame columns from group_base, picked by
+    // group_pick (and, where group_edge is set, from the mixed columns), and
+    // are mixed and copied eight pixels a step. False where the processor
+    // lacks AVX2 or eight screen pixels reach over more than eight columns;
+    // a test turns it off to compare.
     bool groups;
     std::vector<std::int32_t> group_base;
     std::vector<std::int32_t> group_pick;
