@@ -84,18 +84,14 @@ class SetupDialog : public ::testing::Test {
             registered = true;
         }
         parent_heard_destroy = false;
-        setup_parent_window = CreateWindowExA(0, "setup dialog test parent", "parent", WS_OVERLAPPEDWINDOW, 0, 0,
-                                              10, 10, nullptr, nullptr, nullptr, nullptr);
+        setup_parent_window = CreateWindowExA(0, "setup dialog test parent", "parent", WS_OVERLAPPEDWINDOW, 0, 0, 10,
+                                              10, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(setup_parent_window, nullptr);
     }
 
-    void TearDown() override {
-        DestroyWindow(setup_parent_window);
-    }
+    void TearDown() override { DestroyWindow(setup_parent_window); }
 
-    void open_dialog() {
-        EXPECT_EQ(setup_dialog_proc(dialog, WM_INITDIALOG, 0, 0), 0);
-    }
+    void open_dialog() { EXPECT_EQ(setup_dialog_proc(dialog, WM_INITDIALOG, 0, 0), 0); }
 
     INT_PTR command(int id, int code = BN_CLICKED) {
         return setup_dialog_proc(dialog, WM_COMMAND, MAKEWPARAM(id, code), 0);
@@ -163,8 +159,8 @@ TEST_F(SetupDialog, ClicksStoreTheValueAndCheckBothSettingsAgain) {
         Settings.system_count = c.system_count;
         open_dialog();
         click_radio(dialog, setup_dialog_proc, c.clicked);
-        EXPECT_EQ(Settings.trail_mode, c.trail_after) << "loaded " << int(c.trail_mode) << "/"
-                                                      << int(c.system_count) << ", clicked " << c.clicked;
+        EXPECT_EQ(Settings.trail_mode, c.trail_after)
+            << "loaded " << int(c.trail_mode) << "/" << int(c.system_count) << ", clicked " << c.clicked;
         EXPECT_EQ(Settings.system_count, c.count_after) << "clicked " << c.clicked;
         EXPECT_EQ(checked_radios(), c.checked_after) << "clicked " << c.clicked;
     }
@@ -259,7 +255,7 @@ TEST_F(SetupDialog, ColourChooserOpensOnTheSystemsColourFullyOpen) {
     command(IDC_SYSTEM2_COLOUR);
     ASSERT_EQ(recording.colour_choices.size(), 2u);
     const COLORREF opened_on[] = {0x00F08010, 0x008302F1};
-    for (int i = 0; i < 2; ++i) {
+    for (std::size_t i = 0; i < 2; ++i) {
         const CHOOSECOLORA& seen = recording.colour_choices[i].record;
         EXPECT_EQ(seen.lStructSize, 36u);
         EXPECT_EQ(seen.hwndOwner, dialog);

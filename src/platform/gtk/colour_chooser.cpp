@@ -29,14 +29,14 @@ void forget_custom_colours() {
     g_object_unref(settings);
 }
 
-double channel_to_unit(COLORREF colour, int shift) {
-    return static_cast<double>((colour >> shift) & 0xFF) / 255.0;
+double channel_to_unit(BYTE channel) {
+    return static_cast<double>(channel) / 255.0;
 }
 
-COLORREF unit_to_channel(double value, int shift) {
+BYTE unit_to_channel(double value) {
     long channel = std::lround(value * 255.0);
     channel = channel < 0 ? 0 : channel > 255 ? 255 : channel;
-    return static_cast<COLORREF>(channel) << shift;
+    return static_cast<BYTE>(channel);
 }
 
 }  // namespace
@@ -53,9 +53,9 @@ BOOL WINAPI ChooseColorA(LPCHOOSECOLORA choose) {
     gtk_color_chooser_set_use_alpha(GTK_COLOR_CHOOSER(chooser), FALSE);
     GdkRGBA start = {0.0, 0.0, 0.0, 1.0};
     if (choose->Flags & CC_RGBINIT) {
-        start.red = channel_to_unit(choose->rgbResult, 0);
-        start.green = channel_to_unit(choose->rgbResult, 8);
-        start.blue = channel_to_unit(choose->rgbResult, 16);
+        start.red = channel_to_unit(GetRValue(choose->rgbResult));
+        start.green = channel_to_unit(GetGValue(choose->rgbResult));
+        start.blue = channel_to_unit(GetBValue(choose->rgbResult));
     }
     gtk_color_chooser_set_rgba(GTK_COLOR_CHOOSER(chooser), &start);
     g_object_set(chooser, "show-editor", (choose->Flags & CC_FULLOPEN) ? TRUE : FALSE, nullptr);
@@ -64,8 +64,8 @@ BOOL WINAPI ChooseColorA(LPCHOOSECOLORA choose) {
     if (response == GTK_RESPONSE_OK) {
         GdkRGBA picked;
         gtk_color_chooser_get_rgba(GTK_COLOR_CHOOSER(chooser), &picked);
-        choose->rgbResult = unit_to_channel(picked.red, 0) | unit_to_channel(picked.green, 8) |
-                            unit_to_channel(picked.blue, 16);
+        choose->rgbResult =
+            RGB(unit_to_channel(picked.red), unit_to_channel(picked.green), unit_to_channel(picked.blue));
         chosen = TRUE;
     }
     gtk_widget_destroy(chooser);

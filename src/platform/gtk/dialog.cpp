@@ -77,7 +77,7 @@ DWORD button_type(DWORD style) {
 }
 
 bool is_radio(DWORD style) {
-    return button_type(style) == BS_AUTORADIOBUTTON || button_type(style) == 4;  // BS_RADIOBUTTON
+    return button_type(style) == BS_AUTORADIOBUTTON || button_type(style) == BS_RADIOBUTTON;
 }
 
 bool is_push_button(DWORD style) {
@@ -130,13 +130,13 @@ void move_to_tab_stop(Dialog* dialog, bool backward) {
     GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(dialog->toplevel));
     int current = backward ? count : -1;
     for (int i = 0; i < count; ++i) {
-        if (dialog->controls[i]->widget == focus) {
+        if (dialog->controls[static_cast<std::size_t>(i)]->widget == focus) {
             current = i;
         }
     }
     for (int step = 1; step <= count; ++step) {
         int index = ((current + (backward ? -step : step)) % count + count) % count;
-        Control* control = dialog->controls[index];
+        Control* control = dialog->controls[static_cast<std::size_t>(index)];
         if ((control->style & WS_TABSTOP) && gtk_widget_is_visible(control->widget) &&
             gtk_widget_is_sensitive(control->widget)) {
             gtk_widget_grab_focus(control->widget);
@@ -307,7 +307,7 @@ GtkWidget* make_control_widget(Dialog* dialog, Control* control, const DialogCon
             widget = gtk_frame_new(item.text);
             break;
         case BS_AUTORADIOBUTTON:
-        case 4:  // BS_RADIOBUTTON
+        case BS_RADIOBUTTON:
             widget = gtk_radio_button_new_with_label(nullptr, item.text);
             control->partner = gtk_radio_button_new_from_widget(GTK_RADIO_BUTTON(widget));
             g_object_ref_sink(control->partner);

@@ -121,35 +121,39 @@ void post_key(const SDL_KeyboardEvent& key) {
     bool alt = (key.keysym.mod & KMOD_ALT) != 0;
     bool system_key = alt || virtual_key == VK_F10;
     UINT message = down ? (system_key ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system_key ? WM_SYSKEYUP : WM_KEYUP);
-    // Repeat count 1; bit 29 Alt held, bit 30 the key was down before, bit
-    // 31 a release, as Win32 fills lParam.
+    // Repeat count 1 in the low word; in the high word Alt held, the key was
+    // down before, a release, as Win32 fills lParam.
     DWORD flags = 1;
     if (alt) {
-        flags |= 1u << 29;
+        flags |= static_cast<DWORD>(KF_ALTDOWN) << 16;
     }
     if (!down || key.repeat) {
-        flags |= 1u << 30;
+        flags |= static_cast<DWORD>(KF_REPEAT) << 16;
     }
     if (!down) {
-        flags |= 1u << 31;
+        flags |= static_cast<DWORD>(KF_UP) << 16;
     }
     post_input_message(sdl_screen.window, message, virtual_key, static_cast<LPARAM>(flags));
 }
 
 void post_button(const SDL_MouseButtonEvent& button) {
     UINT down_message = 0;
+    UINT up_message = 0;
     Uint16 flag = 0;
     switch (button.button) {
     case SDL_BUTTON_LEFT:
         down_message = WM_LBUTTONDOWN;
+        up_message = WM_LBUTTONUP;
         flag = MK_LBUTTON;
         break;
     case SDL_BUTTON_RIGHT:
         down_message = WM_RBUTTONDOWN;
+        up_message = WM_RBUTTONUP;
         flag = MK_RBUTTON;
         break;
     case SDL_BUTTON_MIDDLE:
         down_message = WM_MBUTTONDOWN;
+        up_message = WM_MBUTTONUP;
         flag = MK_MBUTTON;
         break;
     default:
@@ -161,8 +165,7 @@ void post_button(const SDL_MouseButtonEvent& button) {
     } else {
         held_buttons &= static_cast<Uint16>(~flag);
     }
-    // Each button's up message follows its down message.
-    UINT message = down ? down_message : down_message + 1;
+    UINT message = down ? down_message : up_message;
     post_input_message(sdl_screen.window, message, key_state_flags(held_buttons), frame_position(button.x, button.y));
 }
 
@@ -207,8 +210,9 @@ void handle_event(const SDL_Event& event) {
         }
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
             request_close();
-        } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                   event.window.event == SDL_WINDOWEVENT_SHOWN || event.window.event == SDL_WINDOWEVENT_RESTORED) {
+        } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                   event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SHOWN ||
+                   event.window.event == SDL_WINDOWEVENT_RESTORED) {
             sdl_screen.clears_left = FRAMES_CLEARED_AFTER_CHANGE;
         } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && pointer_state == POINTER_WAITING_FOR_FOCUS) {
             warp_to_centre();

@@ -11,14 +11,14 @@
 
 struct SdlScreen {
     bool video_started;
-    HWND window;           // the window given to SetCooperativeLevel
-    SDL_Window* native;    // made by the first successful SetDisplayMode
+    HWND window;         // the window given to SetCooperativeLevel
+    SDL_Window* native;  // made by the first successful SetDisplayMode
     SDL_Renderer* renderer;
     SDL_Texture* texture;  // 512 x 384, streaming, in the frame's byte layout
     int bits_per_pixel;    // of the mode set, 0 before
     bool software_renderer;
-    bool presents_wait;    // the renderer's present waits for the vertical blank
-    int refresh_rate;      // of the monitor, 60 when it reports none
+    bool presents_wait;  // the renderer's present waits for the vertical blank
+    int refresh_rate;    // of the monitor, 60 when it reports none
     // Presents left that clear the whole window first. The software renderer
     // keeps its window image, so the black bars need painting only after the
     // window was made, shown or resized; an accelerated one clears always.

@@ -7,8 +7,6 @@
 namespace {
 
 constexpr DWORD WINDOWS_SURFACE_DESC_SIZE = 108;
-constexpr DWORD PIXEL_FORMAT_RGB = 0x40;  // DDPF_RGB
-constexpr DWORD DESC_HEIGHT = 0x2, DESC_WIDTH = 0x4, DESC_PITCH = 0x8, DESC_PIXEL_FORMAT = 0x1000;
 
 bool surface_desc_size_ok(const DDSURFACEDESC* desc) {
     return desc->dwSize == WINDOWS_SURFACE_DESC_SIZE || desc->dwSize == sizeof(DDSURFACEDESC);
@@ -57,14 +55,14 @@ HRESULT frame_memory_lock(FrameMemory* frame, LPRECT rect, LPDDSURFACEDESC desc)
         return DDERR_INVALIDPARAMS;
     }
     frame->locked = true;
-    desc->dwFlags = DDSD_CAPS | DESC_HEIGHT | DESC_WIDTH | DESC_PITCH | DESC_PIXEL_FORMAT;
+    desc->dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH | DDSD_PITCH | DDSD_PIXELFORMAT;
     desc->dwHeight = FRAME_HEIGHT;
     desc->dwWidth = FRAME_WIDTH;
     desc->lPitch = frame->pitch;
     desc->lpSurface = frame->memory;
     desc->ddpfPixelFormat = DDPIXELFORMAT{};
     desc->ddpfPixelFormat.dwSize = sizeof(DDPIXELFORMAT);
-    desc->ddpfPixelFormat.dwFlags = PIXEL_FORMAT_RGB;
+    desc->ddpfPixelFormat.dwFlags = DDPF_RGB;
     desc->ddpfPixelFormat.dwRGBBitCount = static_cast<DWORD>(frame->bits_per_pixel);
     desc->ddpfPixelFormat.dwRBitMask = 0xFF0000;
     desc->ddpfPixelFormat.dwGBitMask = 0x00FF00;
