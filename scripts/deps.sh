@@ -11,10 +11,11 @@ cd "$(dirname "$0")/.."
 build_packages=(cmake g++ make pkg-config libsdl2-dev libgtk-3-dev libpng-dev fonts-liberation
                 libgtest-dev libbenchmark-dev)
 # openbox: a window manager for the close-box tests; python3 drives X through
-# ctypes in some of them and redraws the icons; desktop-file-utils, man-db,
-# file, dpkg-dev and lintian check the installed files and the Debian package.
-test_packages=(xvfb xauth xdotool imagemagick x11-utils openbox python3 desktop-file-utils man-db file dpkg-dev
-               lintian)
+# ctypes in some of them and redraws the icons; clang-format checks the code's
+# format; desktop-file-utils, man-db, file, dpkg-dev and lintian check the
+# installed files and the Debian package.
+test_packages=(clang-format xvfb xauth xdotool imagemagick x11-utils openbox python3 desktop-file-utils man-db file
+               dpkg-dev lintian)
 # mingw-w64 checks that the resource script is one Windows accepts and that
 # the system's sources build for Windows unchanged.
 windows_packages=(binutils-mingw-w64-i686 mingw-w64-i686-dev g++-mingw-w64-i686-win32)
