@@ -3,7 +3,9 @@
 # finds what the desktop needs: the programs, their man pages in section 6
 # without a warning, a valid desktop entry that opens the setup, and the
 # icon at every hicolor size, the 32 x 32 one the same image as the resource
-# script's icon. With --strip the programs lose their symbols.
+# script's icon; and what XScreenSaver looks for: the saver's description and
+# the program in libexec/xscreensaver. With --strip the programs lose their
+# symbols.
 #   install_check.sh BUILD_DIR SOURCE_DIR VERSION
 build=$1
 source=$2
@@ -19,7 +21,7 @@ sizes="16 24 32 48 64 128 256"
 cmake --install "$build" --prefix "$prefix/plain" >/dev/null || { echo "FAIL: cmake --install" >&2; exit 1; }
 installed=$prefix/plain
 for file in bin/ashfly bin/ashfly-frames share/man/man6/ashfly.6.gz share/man/man6/ashfly-frames.6.gz \
-    share/applications/ashfly.desktop; do
+    share/applications/ashfly.desktop share/xscreensaver/config/ashfly.xml; do
     [ -f "$installed/$file" ] || fail "$file is not installed"
 done
 for size in $sizes; do
@@ -73,6 +75,20 @@ differing=$(compare -metric AE "$source/src/setup/ashfly.ico" "$installed/share/
 [ "$differing" = 0 ] || fail "the theme icon differs from icon group 104 in $differing pixels"
 colours=$(identify -format '%k' "$source/src/setup/ashfly.ico")
 [ "$colours" -le 16 ] || fail "the icon has $colours colours"
+
+link=$installed/libexec/xscreensaver/ashfly
+[ -L "$link" ] || fail "libexec/xscreensaver/ashfly is not a link"
+[ "$(readlink -f "$link")" = "$(readlink -f "$installed/bin/ashfly")" ] ||
+    fail "libexec/xscreensaver/ashfly points at $(readlink "$link"), not the installed program"
+python3 - "$installed/share/xscreensaver/config/ashfly.xml" <<'EOF' || fail "the XScreenSaver description is not what its settings program reads"
+import sys
+import xml.dom.minidom
+saver = xml.dom.minidom.parse(sys.argv[1]).documentElement
+assert saver.tagName == "screensaver" and saver.getAttribute("name") == "ashfly"
+assert [c.getAttribute("arg") for c in saver.getElementsByTagName("command")] == ["-root"]
+description = saver.getElementsByTagName("_description")[0].firstChild.data
+assert '"ashfly /c"' in description, "the description does not name the setup dialog"
+EOF
 
 cmake --install "$build" --prefix "$prefix/stripped" --strip >/dev/null || fail "cmake --install --strip"
 for program in ashfly ashfly-frames; do
