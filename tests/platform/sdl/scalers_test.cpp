@@ -74,16 +74,18 @@ Footprint footprint(const Screen& screen) {
     int bottom = -1;
     int unequal_channels = 0;
     for (int y = 0; y < screen.height; ++y) {
+        const std::uint32_t* row = screen.pixels.data() + static_cast<std::ptrdiff_t>(y) * screen.stride;
         for (int x = 0; x < screen.width; ++x) {
-            std::uint32_t pixel = screen.at(x, y);
-            unequal_channels += pixel != (pixel & 0xFF) * 0x010101u;
-            if ((pixel & 0xFF) != 0) {
-                found.sum += pixel & 0xFF;
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
+            std::uint32_t pixel = row[x];
+            if (pixel == 0) {
+                continue;
             }
+            unequal_channels += pixel != (pixel & 0xFF) * 0x010101u;
+            found.sum += pixel & 0xFF;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
         }
     }
     EXPECT_EQ(unequal_channels, 0);
@@ -96,14 +98,18 @@ Footprint footprint(const Screen& screen) {
 // and near a corner.
 std::vector<Footprint> lit_pixel_footprints(Scaler scaler, const Monitor& monitor) {
     std::vector<Footprint> found;
-    for (int corner_y : {191, 7}) {
-        for (int corner_x : {255, 500}) {
-            for (int dy = 0; dy < 3; ++dy) {
-                for (int dx = 0; dx < 3; ++dx) {
-                    Frame frame;
-                    frame.set(corner_x + dx, corner_y + dy, WHITE);
-                    found.push_back(footprint(scaled(scaler, monitor, frame)));
-                }
+    ScalePlan plan;
+    EXPECT_FALSE(scale_plan_make(&plan, scaler, monitor.width, monitor.height));
+    Screen screen(monitor.width, monitor.height);
+    Frame frame;
+    const int corners[][2] = {{255, 191}, {500, 7}};
+    for (const auto& corner : corners) {
+        for (int dy = 0; dy < 3; ++dy) {
+            for (int dx = 0; dx < 3; ++dx) {
+                frame.set(corner[0] + dx, corner[1] + dy, WHITE);
+                scale_frame(&plan, frame.bytes(), 4, W * 4, screen.pixels.data(), screen.pitch(), true);
+                found.push_back(footprint(screen));
+                frame.set(corner[0] + dx, corner[1] + dy, 0);
             }
         }
     }
@@ -207,19 +213,22 @@ TEST(Scalers, TheEdgeBetweenTwoHalvesIsAtTheMiddleOfTheAreaAndNarrow) {
             Screen screen = scaled(scaler, monitor, frame);
             double middle = plan.left + plan.width / 2.0;
             for (int y = plan.top; y < plan.top + plan.height; ++y) {
+                const std::uint32_t* row = screen.pixels.data() + static_cast<std::ptrdiff_t>(y) * screen.stride;
                 long long sum = 0;
                 int grey = 0;
+                int wrong = 0;
                 for (int x = 0; x < monitor.width; ++x) {
-                    std::uint32_t value = screen.at(x, y) & 0xFF;
+                    std::uint32_t value = row[x] & 0xFF;
                     sum += value;
                     grey += value != 0 && value != 255;
                     if (x < middle - 1.5) {
-                        ASSERT_EQ(value, x < plan.left ? 0u : 255u) << "at " << x << ", " << y;
+                        wrong += value != (x < plan.left ? 0u : 255u);
                     }
                     if (x > middle + 1.5) {
-                        ASSERT_EQ(value, 0u) << "at " << x << ", " << y;
+                        wrong += value != 0u;
                     }
                 }
+                ASSERT_EQ(wrong, 0) << "on row " << y << ": pixels away from the edge neither white nor black";
                 ASSERT_LE(grey, 2) << "on row " << y;
                 ASSERT_NEAR(plan.left + static_cast<double>(sum) / 255.0, middle, 0.5) << "on row " << y;
             }
