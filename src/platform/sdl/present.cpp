@@ -7,8 +7,8 @@
 // than the whole animation; ASHFLY_SDL_SCALER=sdl keeps it, nearest, as the
 // baseline for measuring. An accelerated renderer scales on the GPU from the
 // streaming texture: nearest and integer in one copy, sharp in two (the
-// frame at the whole factor into a render target, nearest, then that
-// linearly filtered onto the 4:3 area).
+// frame at a whole factor into a render target, nearest, then that
+// linearly filtered onto the 4:3 area; scalers.h says which factor).
 //
 // Every scaler leaves SDL's logical size of 512 x 384 in place, so the
 // pointer maps to frame coordinates through the 4:3 area whichever draws.
@@ -63,11 +63,12 @@ bool scale_into_window_surface(const unsigned char* frame, int pitch, int bits_p
     return false;
 }
 
-// The render target for sharp, at the plan's whole factor; none where the
-// factor is the scale itself (nearest is then exact) or targets are missing.
+// The render target for sharp, at the whole factor of sharp_whole_factor;
+// none where the scale is whole (nearest is then exact) or targets are
+// missing.
 SDL_Texture* whole_factor_target() {
-    int factor = state.plan.width / SCALE_SOURCE_WIDTH;
-    if (factor * SCALE_SOURCE_WIDTH == state.plan.width || !SDL_RenderTargetSupported(sdl_screen.renderer)) {
+    int factor = sharp_whole_factor(state.plan.width, state.plan.height);
+    if (state.plan.width % SCALE_SOURCE_WIDTH == 0 || !SDL_RenderTargetSupported(sdl_screen.renderer)) {
         return nullptr;
     }
     if (state.whole_factor != nullptr) {

@@ -386,7 +386,49 @@ void make_groups(ScalePlan* plan) {
     }
 }
 
+// The spread (largest over smallest, less one) of the frame pixels' total
+// weights along one axis of `count` pixels shown at `length` screen pixels
+// by enlarging `factor` times and then filtering linearly, as a GPU samples:
+// at each screen pixel's centre, between the two nearest texel centres,
+// clamped at the ends.
+double two_step_spread(int count, int length, int factor) {
+    std::vector<double> weight(static_cast<std::size_t>(count), 0.0);
+    int texels = count * factor;
+    for (int x = 0; x < length; ++x) {
+        double u = (x + 0.5) * texels / length - 0.5;
+        int left = static_cast<int>(u + 1.0) - 1;  // rounded down, also below 0
+        double share_of_right = u - left;
+        int right = left + 1;
+        left = left < 0 ? 0 : left;
+        right = right > texels - 1 ? texels - 1 : right;
+        weight[static_cast<std::size_t>(left / factor)] += 1.0 - share_of_right;
+        weight[static_cast<std::size_t>(right / factor)] += share_of_right;
+    }
+    double least = weight[0];
+    double most = weight[0];
+    for (double w : weight) {
+        least = w < least ? w : least;
+        most = w > most ? w : most;
+    }
+    return most / least - 1.0;
+}
+
 }  // namespace
+
+int sharp_whole_factor(int width, int height) {
+    int fits = width / SCALE_SOURCE_WIDTH;
+    if (height / SCALE_SOURCE_HEIGHT < fits) {
+        fits = height / SCALE_SOURCE_HEIGHT;
+    }
+    if (fits < 1) {
+        return 1;
+    }
+    auto spread = [&](int factor) {
+        return two_step_spread(SCALE_SOURCE_WIDTH, width, factor) +
+               two_step_spread(SCALE_SOURCE_HEIGHT, height, factor);
+    };
+    return spread(fits + 1) < spread(fits) - 1e-6 ? fits + 1 : fits;  // beyond rounding
+}
 
 void scale_area_4_3(int screen_width, int screen_height, int* left, int* top, int* width, int* height) {
     float scale = static_cast<float>(screen_width) / static_cast<float>(SCALE_SOURCE_WIDTH);

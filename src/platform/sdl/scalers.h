@@ -84,6 +84,15 @@ bool scale_plan_make(ScalePlan* plan, Scaler scaler, int screen_width, int scree
 void scale_frame(ScalePlan* plan, const unsigned char* source, int source_bytes_per_pixel, int source_pitch,
                  std::uint32_t* screen, int screen_pitch, bool paint_bars);
 
+// Sharp on a GPU is two steps: the frame enlarged by a whole factor
+// (nearest), then linearly filtered to the area's width x height. The
+// largest factor that fits leaves the frame pixels' weights uneven by up to
+// 9 % at 1920 x 1080 (their edges ramp over 1.4 screen pixels); the next
+// factor up, brought down, by 2.7 %. This is the one of the two whose
+// weights, worked out along both axes as the GPU filters, are the most even
+// (the smaller on a tie).
+int sharp_whole_factor(int width, int height);
+
 // The name ASHFLY_SDL_SCALER gives a scaler ("nearest", "integer",
 // "sharp"); false for any other name.
 bool scaler_named(const char* name, Scaler* scaler);

@@ -338,6 +338,26 @@ TEST(Scalers, TheAreaIsTheOneSdlMapsThePointerThrough) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+// The GPU's two steps: the factor whose linear filtering leaves the frame
+// pixels' weights the most even, the largest that fits or the next.
+TEST(Scalers, SharpOnTheGpuTakesTheWholeFactorThatKeepsPixelsEven) {
+    const struct {
+        int width;  // of the 4:3 area
+        int height;
+        int factor;
+    } cases[] = {
+        {1440, 1080, 3},  // 1920 x 1080: 2 would leave 9 % between pixels, 3 leaves 2.7 %
+        {1920, 1440, 4},  // 2560 x 1440
+        {1200, 900, 2},   // 1600 x 900: here the larger one is worse
+        {1280, 960, 2},   // 1280 x 1024: both even, the smaller
+        {1024, 768, 2},   // whole already
+        {400, 300, 1},    // below the frame's size
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(sharp_whole_factor(c.width, c.height), c.factor) << c.width << " x " << c.height;
+    }
+}
+
 TEST(Scalers, TheLayerSettingNamesTheThree) {
     Scaler scaler = SCALER_NEAREST;
     EXPECT_TRUE(scaler_named("sharp", &scaler));
