@@ -1,7 +1,10 @@
 // The SDL screen's software scalers alone, 512 x 384 at 32 and 24 bits into
-// a screen buffer, each beside its floor: a memset of the bytes it writes
-// (the rows of its area), timed in the same run ("floor_ratio" is the
-// scaler's time over the floor's). The row scaler the software path had
+// a screen buffer, each beside its floor: the cheaper of a memset of the
+// bytes it writes (the rows of its area) and a fill of them with streaming
+// stores, both timed in the same run ("floor_ratio" is the scaler's time over
+// the floor's). The scalers write with streaming stores where the processor
+// has AVX2; the screen stays in the cache in this hot loop, and does not in
+// the running saver, which bench/saver_measure.sh measures. The row scaler the software path had
 // before (a table lookup for every pixel of a row, then copies of that row)
 // is kept here as the baseline ("before"). SDL's own stretch is measured on
 // screen by bench/saver_measure.sh (ASHFLY_SDL_SCALER=sdl), as the benchmarks
@@ -12,6 +15,10 @@
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/sdl/scalers.h"
 
@@ -60,16 +67,46 @@ void write_floor(Screen& screen, const ScalePlan& plan) {
     benchmark::ClobberMemory();
 }
 
-double floor_seconds(Screen& screen, const ScalePlan& plan) {
+void stream_floor(Screen& screen, const ScalePlan& plan) {
+    for (int y = plan.top; y < plan.top + plan.height; ++y) {
+        std::uint32_t* row = screen.row(y) + plan.left;
+        int x = 0;
+#if defined(__SSE2__)
+        for (; x < plan.width && (reinterpret_cast<std::uintptr_t>(row + x) & 15) != 0; ++x) {
+            row[x] = 0;
+        }
+        for (; x + 4 <= plan.width; x += 4) {
+            _mm_stream_si128(reinterpret_cast<__m128i*>(row + x), _mm_setzero_si128());
+        }
+#endif
+        for (; x < plan.width; ++x) {
+            row[x] = 0;
+        }
+    }
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
+    benchmark::ClobberMemory();
+}
+
+double seconds_each(void (*fill)(Screen&, const ScalePlan&), Screen& screen, const ScalePlan& plan) {
     for (int warm = 0; warm < 20; ++warm) {
-        write_floor(screen, plan);
+        fill(screen, plan);
     }
     constexpr int ROUNDS = 300;
     const auto start = std::chrono::steady_clock::now();
     for (int round = 0; round < ROUNDS; ++round) {
-        write_floor(screen, plan);
+        fill(screen, plan);
     }
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / ROUNDS;
+}
+
+double floor_seconds(benchmark::State& state, Screen& screen, const ScalePlan& plan) {
+    double memset_time = seconds_each(write_floor, screen, plan);
+    double stream_time = seconds_each(stream_floor, screen, plan);
+    state.counters["memset_us"] = memset_time * 1e6;
+    state.counters["stream_us"] = stream_time * 1e6;
+    return memset_time < stream_time ? memset_time : stream_time;
 }
 
 // The row scaler of before, as it was, over plain buffers.
@@ -100,12 +137,12 @@ void report(benchmark::State& state, double floor_time, double time, const Scale
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * plan.width * plan.height * 4);
 }
 
-void BM_floor(benchmark::State& state, Monitor monitor) {
+void BM_floor(benchmark::State& state, Monitor monitor, void (*fill)(Screen&, const ScalePlan&)) {
     Screen screen(monitor);
     static ScalePlan plan;
     scale_plan_make(&plan, SCALER_NEAREST, monitor.width, monitor.height);
     for (auto _ : state) {
-        write_floor(screen, plan);
+        fill(screen, plan);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * plan.width * plan.height * 4);
 }
@@ -117,7 +154,7 @@ void BM_scale(benchmark::State& state, Scaler scaler, int bytes_per_pixel, Monit
         state.SkipWithError("no plan");
         return;
     }
-    const double floor_time = floor_seconds(screen, plan);
+    const double floor_time = floor_seconds(state, screen, plan);
     std::vector<unsigned char> frame = frame_bytes(bytes_per_pixel);
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
@@ -139,7 +176,7 @@ void BM_before(benchmark::State& state, Monitor monitor) {
     for (int x = 0; x < plan.width; ++x) {
         source_column[static_cast<std::size_t>(x)] = (2 * x + 1) * 512 / (2 * plan.width);
     }
-    const double floor_time = floor_seconds(screen, plan);
+    const double floor_time = floor_seconds(state, screen, plan);
     std::vector<unsigned char> frame = frame_bytes(4);
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
@@ -155,7 +192,10 @@ void BM_before(benchmark::State& state, Monitor monitor) {
 int register_all() {
     for (const Monitor& monitor : MONITORS) {
         std::string size = monitor.name;
-        benchmark::RegisterBenchmark(("BM_floor/" + size).c_str(), BM_floor, monitor)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("BM_floor/memset/" + size).c_str(), BM_floor, monitor, write_floor)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("BM_floor/stream/" + size).c_str(), BM_floor, monitor, stream_floor)
+            ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("BM_before/nearest_32/" + size).c_str(), BM_before, monitor)
             ->Unit(benchmark::kMicrosecond);
         const struct {
