@@ -123,7 +123,20 @@ void mix_columns(const ScalePlan& plan, const std::uint32_t* source, std::uint32
 // plain form. They write the screen with streaming stores, which fill whole
 // cache lines without reading them first and leave the caches alone: the
 // screen goes to the X server after each frame, and in the running saver
-// nearest's present measured a third cheaper so than with ordinary stores.
+// nearest's present measured a third cheaper so (0.7 against 1.1 ms at
+// 1920 x 1080).
+// Four 3-byte pixels a shuffle, never reading past the row: the last ones
+// are left to the caller. Returns the pixels done.
+__attribute__((target("avx2"))) int widen_24_bits_avx2(const unsigned char* row, std::uint32_t* wide) {
+    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    int x = 0;
+    for (; 3 * x + 16 <= 3 * SCALE_SOURCE_WIDTH; x += 4) {
+        __m128i twelve = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 3 * x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(wide + x), _mm_shuffle_epi8(twelve, spread));
+    }
+    return x;
+}
+
 __attribute__((target("avx2"))) void widen_row_avx2(const ScalePlan& plan, const std::uint32_t* source,
                                                     const std::uint32_t* mixed, std::uint32_t* out) {
     const int groups = static_cast<int>(plan.group_base.size());
@@ -286,7 +299,13 @@ const std::uint32_t* source_row_pixels(ScalePlan* plan, const unsigned char* sou
         return reinterpret_cast<const std::uint32_t*>(row);
     }
     std::uint32_t* wide = plan->source_row.data();
-    for (int x = 0; x < SCALE_SOURCE_WIDTH; ++x) {
+    int x = 0;
+#if defined(SCALERS_AVX2)
+    if (plan->groups) {
+        x = widen_24_bits_avx2(row, wide);
+    }
+#endif
+    for (; x < SCALE_SOURCE_WIDTH; ++x) {
         const unsigned char* pixel = row + 3 * x;
         wide[x] = static_cast<std::uint32_t>(pixel[0]) | static_cast<std::uint32_t>(pixel[1]) << 8 |
                   static_cast<std::uint32_t>(pixel[2]) << 16;
