@@ -1,0 +1,22 @@
+# The saver under the hosts that start it on Linux (see hosts_e2e.sh): X
+# servers of the tests' own on displays :160 up (weston picks its Xwayland's
+# number itself, the lowest free one).
+if(TARGET ashfly)
+  find_program(ASHFLY_XVFB Xvfb)
+  find_program(ASHFLY_XDOTOOL xdotool)
+  find_program(ASHFLY_IMPORT import)
+  if(ASHFLY_XVFB AND ASHFLY_XDOTOOL AND ASHFLY_IMPORT)
+    set(hosts_e2e_cases
+        host_window host_window_destroyed bad_host_windows root_switches xscreensaver xsecurelock saver_multiplex two_monitors
+        xwayland xwayland_wayland_driver)
+    set(display_number 160)
+    foreach(case ${hosts_e2e_cases})
+      add_test(NAME hosts_e2e.${case}
+               COMMAND ${CMAKE_CURRENT_LIST_DIR}/hosts_e2e.sh $<TARGET_FILE:ashfly> ${display_number} ${case})
+      set_tests_properties(hosts_e2e.${case} PROPERTIES LABELS xvfb TIMEOUT 60)
+      math(EXPR display_number "${display_number} + 1")
+    endforeach()
+  else()
+    message(STATUS "Xvfb, xdotool or ImageMagick missing: the hosts' end-to-end tests are left out")
+  endif()
+endif()
