@@ -4,13 +4,17 @@
 #   deps.sh test   build and run every test (adds Xvfb, xdotool, ImageMagick)
 set -euo pipefail
 
-build_packages=(cmake g++ make pkg-config libsdl2-dev libgtk-3-dev libpng-dev fonts-liberation
+build_packages=(cmake g++ make pkg-config libsdl2-dev libx11-dev libgtk-3-dev libpng-dev fonts-liberation
                 libgtest-dev libbenchmark-dev)
 # openbox: a window manager for the close-box tests; python3 drives X through
 # ctypes in some of them; mingw-w64 checks that the resource script is one
 # Windows accepts and that the system's sources build for Windows unchanged.
+# The hosts the saver runs under (their own packages only, no other savers):
+# XScreenSaver, xsecurelock, Xorg's dummy driver for two monitors with
+# xrandr and xsetroot, and weston with Xwayland for a Wayland session.
 test_packages=(xvfb xauth xdotool imagemagick x11-utils openbox python3 binutils-mingw-w64-i686
-               mingw-w64-i686-dev g++-mingw-w64-i686-win32)
+               mingw-w64-i686-dev g++-mingw-w64-i686-win32 procps xscreensaver xsecurelock
+               xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils weston xwayland)
 
 packages=("${build_packages[@]}")
 if [ "${1:-run}" = test ]; then
