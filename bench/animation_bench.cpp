@@ -20,7 +20,7 @@
 #include "particles/motion.h"
 #include "particles/particle_system.h"
 #include "particles/random.h"
-#include "platform/capture.h"
+#include "platform/capture/capture.h"
 #include "raster/blur.h"
 #include "raster/plot.h"
 #include "raster/render.h"

@@ -5,7 +5,7 @@
 # made here, named in XSCREENSAVER_WINDOW, as XScreenSaver names its own).
 #   bench/saver_measure.sh [ASHFLY_BINARY] [FRAMES]
 # Figures come from the SDL screen's ASHFLY_SDL_TIMING=FRAMES line (see
-# src/platform/timing_sdl.cpp): CPU per shown frame split into the core's
+# src/platform/sdl/timing.cpp): CPU per shown frame split into the core's
 # drawing, the present, the vertical-blank wait and the poll; frames per
 # second; peak resident memory. The time to the first present is measured
 # both from this script's launch of the program and from the process's start.
@@ -53,7 +53,7 @@ for run in "screen software 0 sdl" "screen software 1 sdl" "screen software 0 ro
         # Its commands' pipe is held open by itself, so it lasts until killed.
         rm -f "$work/host.fifo" "$work/host.out"
         mkfifo "$work/host.fifo"
-        python3 "$(dirname "$0")/../tests/platform/host_window.py" 1920 1080 000000 >"$work/host.out" \
+        python3 "$(dirname "$0")/../tests/platform/sdl/host_window.py" 1920 1080 000000 >"$work/host.out" \
             <>"$work/host.fifo" &
         host_pid=$!
         for _ in $(seq 100); do [ -s "$work/host.out" ] && break; sleep 0.05; done

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/mode_switch.h"
-#include "platform/process_linux.h"
+#include "platform/win32/command_line.h"
 
 namespace {
 

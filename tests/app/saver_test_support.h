@@ -23,7 +23,7 @@
 
 #include "../support/child_stderr.h"
 #include "app/saver_state.h"
-#include "platform/capture.h"
+#include "platform/capture/capture.h"
 #include "settings/settings.h"
 
 constexpr int MAX_KEPT_FRAMES = 8;

@@ -1,6 +1,7 @@
 #include "particles/motion.h"
 
 #include <cmath>
+#include <cstddef>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -237,10 +238,10 @@ TEST(FloatRounding, CompiledMotionMatchesStepByStepEvaluation)
         particle->life = 1000;
     }
     update_system(system, spawn);
-    index = 0;
+    std::size_t position = 0;
     mismatches = 0;
-    for (const Particle* particle = system->next; particle != nullptr; particle = particle->next, ++index) {
-        const Vec3& before = drift_before[index];
+    for (const Particle* particle = system->next; particle != nullptr; particle = particle->next, ++position) {
+        const Vec3& before = drift_before[position];
         mismatches += particle->drift.x != stored(static_cast<double>(before.x) + particle->velocity.x) ||
                       particle->drift.y != stored(static_cast<double>(before.y) + particle->velocity.y) ||
                       particle->drift.z != stored(static_cast<double>(before.z) + particle->velocity.z);

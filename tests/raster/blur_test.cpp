@@ -22,7 +22,7 @@ struct Blur : ::testing::Test {
     void set(int x, int y, std::uint8_t red, std::uint8_t green, std::uint8_t blue)
     {
         const int index = y * SCREEN_WIDTH + x;
-        back32->pixels[index] = static_cast<std::uint32_t>(red) << 16 | green << 8 | blue;
+        back32->pixels[index] = static_cast<std::uint32_t>(red) << 16 | static_cast<std::uint32_t>(green) << 8 | blue;
         back24->bytes[3 * index] = blue;
         back24->bytes[3 * index + 1] = green;
         back24->bytes[3 * index + 2] = red;
@@ -39,7 +39,7 @@ struct Blur : ::testing::Test {
     {
         const int index = y * SCREEN_WIDTH + x;
         const std::uint8_t* bytes = back24->bytes + 3 * index;
-        const std::uint32_t from24 = bytes[2] << 16 | bytes[1] << 8 | bytes[0];
+        const std::uint32_t from24 = static_cast<std::uint32_t>(bytes[2] << 16 | bytes[1] << 8 | bytes[0]);
         EXPECT_EQ(back32->pixels[index], from24) << x << ", " << y;
         return back32->pixels[index];
     }

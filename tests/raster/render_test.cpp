@@ -63,7 +63,7 @@ struct Render : ::testing::Test {
         int count = 0;
         for (int index = 0; index < SCREEN_PIXELS; ++index) {
             const std::uint8_t* bytes24 = back24->bytes + 3 * index;
-            const std::uint32_t from24 = bytes24[2] << 16 | bytes24[1] << 8 | bytes24[0];
+            const std::uint32_t from24 = static_cast<std::uint32_t>(bytes24[2] << 16 | bytes24[1] << 8 | bytes24[0]);
             ASSERT_EQ(back32->pixels[index], from24) << index;
             if (back32->pixels[index] != 0) {
                 x = index % SCREEN_WIDTH;

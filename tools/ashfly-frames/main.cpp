@@ -8,7 +8,7 @@
 #include "contact_sheet.h"
 #include "frame_options.h"
 #include "output_files.h"
-#include "platform/capture.h"
+#include "platform/capture/capture.h"
 #include "png_file.h"
 #include "rgb_image.h"
 #include "settings/settings.h"

@@ -1,0 +1,476 @@
+#!/bin/bash
+# The saver under the hosts that start it on Linux, end to end on real X
+# servers of the test's own:
+#   hosts_e2e.sh ASHFLY_BINARY DISPLAY_NUMBER CASE
+# host_window, host_window_destroyed, bad_host_windows, root_switches: a
+#   window made by the test (host_window.py) named in XSCREENSAVER_WINDOW;
+# xscreensaver: the XScreenSaver daemon, run as an unprivileged user;
+# xsecurelock, saver_multiplex: the locker, and its saver_multiplex alone;
+# two_monitors: Xorg's dummy driver with two outputs side by side;
+# xwayland, xwayland_wayland_driver: a headless weston with Xwayland.
+# The last three are skipped, with the reason, where their server cannot run.
+set -u
+
+binary=$(realpath "$1")
+display_number=$2
+case_name=$3
+here=$(cd "$(dirname "$0")" && pwd)
+
+work=$(mktemp -d)
+chmod 755 "$work"
+server_pid=""
+saver_pid=""
+host_pid=""
+daemon_pid=""
+
+cleanup() {
+    [ -n "$saver_pid" ] && kill -KILL "$saver_pid" 2>/dev/null
+    [ -n "$daemon_pid" ] && kill -KILL -- "-$daemon_pid" 2>/dev/null
+    [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null
+    exec 3>&- 2>/dev/null
+    [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL [$case_name]: $*" >&2
+    [ -s "$work/stderr" ] && sed 's/^/  saver stderr: /' "$work/stderr" >&2
+    exit 1
+}
+
+skip() {
+    echo "SKIPPED [$case_name]: $*"
+    exit 0
+}
+
+wait_for_x() { # wait_for_x LOG: until the server on $DISPLAY answers
+    for _ in $(seq 200); do
+        xdpyinfo >/dev/null 2>&1 && return
+        kill -0 "$server_pid" 2>/dev/null || fail "the X server did not start: $(tail -5 "$1")"
+        sleep 0.05
+    done
+    fail "the X server did not answer"
+}
+
+start_xvfb() {
+    export DISPLAY=":$display_number"
+    xdpyinfo >/dev/null 2>&1 && fail "display $DISPLAY is already in use"
+    Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+    server_pid=$!
+    wait_for_x "$work/xvfb.log"
+}
+
+# The settings file: trail None, two systems, red and green, so that a swap
+# of red and blue shows as blue. write_settings DIRECTORY
+write_settings() {
+    mkdir -p "$1"
+    printf '\x01\x02\xff\x00\x00\x00\xff\x00' >"$1/ashfly.ini"
+}
+
+# The host's window: host_window.py WIDTH HEIGHT in pure blue, which no
+# frame of red and green particles has, driven through file descriptor 3.
+start_host_window() {
+    rm -f "$work/host.fifo" "$work/host.out"
+    mkfifo "$work/host.fifo"
+    python3 "$here/host_window.py" "$1" "$2" 0000c0 <"$work/host.fifo" >"$work/host.out" &
+    host_pid=$!
+    exec 3>"$work/host.fifo"
+    for _ in $(seq 100); do
+        [ -s "$work/host.out" ] && break
+        sleep 0.05
+    done
+    host_window=$(head -n 1 "$work/host.out")
+    [ -n "$host_window" ] || fail "the host's window was not made"
+}
+
+host_says() { # host_says COMMAND: the helper's answer, its last line
+    local lines
+    lines=$(wc -l <"$work/host.out")
+    echo "$1" >&3
+    for _ in $(seq 100); do
+        [ "$(wc -l <"$work/host.out")" -gt "$lines" ] && break
+        sleep 0.02
+    done
+    tail -n 1 "$work/host.out"
+}
+
+start_saver() { # start_saver ARGUMENTS...: with the test's settings
+    write_settings "$work/config"
+    XDG_CONFIG_HOME="$work/config" "$binary" "$@" >"$work/stdout" 2>"$work/stderr" &
+    saver_pid=$!
+}
+
+expect_exit_within() { # expect_exit_within SECONDS CODE
+    local tenths=$(($1 * 10))
+    for _ in $(seq "$tenths"); do
+        kill -0 "$saver_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$saver_pid" 2>/dev/null && fail "the saver is still running after $1 s"
+    wait "$saver_pid"
+    local code=$?
+    saver_pid=""
+    [ "$code" = "$2" ] || fail "exit code $code, expected $2"
+}
+
+expect_running() { # expect_running SECONDS
+    sleep "$1"
+    kill -0 "$saver_pid" 2>/dev/null || fail "the saver ended on its own"
+}
+
+# Lit pixels of a picture (or the part CROP, WxH+X+Y, of it) by kind: RED,
+# GREEN, BLUE (the host's own colour, or a red/blue swap), OTHER.
+count_colours() { # count_colours PICTURE [CROP]
+    convert "$1" ${2:+-crop "$2" +repage} -alpha off -format %c histogram:info:- |
+        awk '{ n = $1 + 0; line = $0; sub(/^[^(]*\(/, "", line); sub(/\).*$/, "", line); gsub(/ /, "", line);
+               split(line, c, ","); r = c[1] + 0; g = c[2] + 0; b = c[3] + 0;
+               if (r > 100 && g < 60 && b < 60) red += n; else if (g > 100 && r < 60 && b < 60) green += n;
+               else if (b > 100 && r < 60 && g < 60) blue += n; else if (r + g + b > 0) other += n; }
+             END { printf "RED=%d GREEN=%d BLUE=%d OTHER=%d\n", red, green, blue, other }'
+}
+
+# Both systems' colours in the picture, at least $3 pixels of each.
+expect_both_colours() { # expect_both_colours PICTURE CROP MINIMUM
+    local counts
+    counts=$(count_colours "$1" "$2") || fail "no colours counted"
+    eval "$counts"
+    echo "$case_name: $counts${2:+ in $2}"
+    [ "$RED" -ge "$3" ] || fail "too few pixels in system 1's red ($counts)"
+    [ "$GREEN" -ge "$3" ] || fail "too few pixels in system 2's green ($counts)"
+}
+
+# The width of the box around every lit pixel of a picture.
+lit_width() {
+    convert "$1" -alpha off -threshold 0 -trim -format %w info:
+}
+
+# True while an ashfly of that user runs; one that ended but was not yet
+# reaped (its parent gone) does not count.
+ashfly_runs_as() {
+    ps -u "$1" -o stat=,comm= | awk '$1 !~ /^Z/ && $2 == "ashfly" { found = 1 } END { exit !found }'
+}
+
+pointer() {
+    xdotool getmouselocation | awk '{ print $1, $2 }'
+}
+
+# The host's window names no input of anyone's but its own button presses:
+# keys, releases, motion, crossing, focus and keymap are left to the host.
+expect_no_input_selected() {
+    local masks
+    masks=$(host_says masks)
+    [ $((masks & 0x207ffb)) = 0 ] || fail "input selected on the host's window (event masks $masks)"
+}
+
+case "$case_name" in
+host_window)
+    start_xvfb
+    start_host_window 320 240
+    # The pointer rests inside the host's window, where a warp or a cursor
+    # change would show.
+    xdotool mousemove 100 100
+    before=$(pointer)
+    export XSCREENSAVER_WINDOW=$host_window
+    start_saver -root
+    unset XSCREENSAVER_WINDOW
+    expect_running 1.5
+    import -window "$host_window" "$work/small.png" || fail "no picture of the host's window"
+    [ "$(identify -format %wx%h "$work/small.png")" = 320x240 ] || fail "the host's window changed its size"
+    expect_both_colours "$work/small.png" "" 100
+    [ "$BLUE" = 0 ] || fail "the host's own colour shows through ($BLUE pixels)"
+    small_width=$(lit_width "$work/small.png")
+    expect_no_input_selected
+    # The settings preview is resized with its dialog: the picture follows.
+    [ "$(host_says 'resize 640 480')" = ok ] || fail "the host's window was not resized"
+    sleep 0.5
+    import -window "$host_window" "$work/large.png" || fail "no picture of the resized window"
+    expect_both_colours "$work/large.png" "" 400
+    [ "$BLUE" = 0 ] || fail "the grown part of the host's window is not drawn ($BLUE pixels)"
+    large_width=$(lit_width "$work/large.png")
+    [ "$large_width" -gt $((small_width * 3 / 2)) ] ||
+        fail "the picture did not grow with the window (lit $small_width then $large_width pixels wide)"
+    [ "$(pointer)" = "$before" ] || fail "the pointer moved from $before to $(pointer)"
+    python3 "$here/../../display/cursor_is_visible.py" || fail "the pointer is hidden over the host's window"
+    kill -TERM "$saver_pid"
+    expect_exit_within 1 0
+    [ -s "$work/stderr" ] && fail "the saver printed something"
+    xwininfo -id "$host_window" | grep -q 'Map State: IsViewable' || fail "the host's window is not shown any more"
+    expect_no_input_selected
+    ;;
+host_window_destroyed)
+    # The host destroys its window under the running saver: the saver ends,
+    # quietly, where Xlib's default would print an X error and exit 1.
+    start_xvfb
+    start_host_window 640 480
+    XSCREENSAVER_WINDOW=$host_window start_saver /s
+    expect_running 1
+    [ "$(host_says destroy)" = ok ] || fail "the host's window was not destroyed"
+    expect_exit_within 1 0
+    [ -s "$work/stderr" ] && fail "the saver printed something"
+    ;;
+bad_host_windows)
+    # A value that names no window: one line naming it, exit 1, never the
+    # whole screen.
+    start_xvfb
+    start_host_window 64 48
+    host_says destroy >/dev/null
+    for value in junk 0x0 "$host_window" "$((host_window))" ""; do
+        XSCREENSAVER_WINDOW=$value start_saver -root
+        expect_exit_within 1 1
+        [ "$(wc -l <"$work/stderr")" = 1 ] || fail "'$value': not one line on stderr"
+        grep -qF "XSCREENSAVER_WINDOW=$value names no window" "$work/stderr" ||
+            fail "'$value': the line does not name the value"
+        xdotool search --name '^ashfly$' >/dev/null 2>&1 && fail "'$value': a window of the saver's own appeared"
+    done
+    ;;
+root_switches)
+    # The hosts' spellings select the saver only where a host's window is named.
+    start_xvfb
+    start_host_window 320 240
+    for switch in -root --root; do
+        XSCREENSAVER_WINDOW=$host_window start_saver "$switch"
+        expect_running 1
+        kill -TERM "$saver_pid"
+        expect_exit_within 1 0
+        start_saver "$switch"
+        expect_exit_within 1 0
+        [ -s "$work/stderr" ] && fail "'$switch' without a host's window said something"
+    done
+    ;;
+xscreensaver)
+    # The real daemon: it refuses to start savers as root, so it runs as
+    # nobody with a HOME of its own, and runs "programs:" through the shell
+    # with the window in XSCREENSAVER_WINDOW and -root made --root.
+    command -v xscreensaver >/dev/null || skip "xscreensaver is not installed"
+    start_xvfb
+    cp "$binary" "$work/ashfly"
+    home=$work/home
+    write_settings "$home/.config"
+    cat >"$home/.xscreensaver" <<EOF
+mode:		one
+selected:	0
+timeout:	1:00:00
+lock:		False
+splash:		False
+fade:		False
+unfade:		False
+dpmsEnabled:	False
+programs:	$work/ashfly -root	\n\\
+
+EOF
+    chown -R nobody:nogroup "$home"
+    as_nobody() {
+        setpriv --reuid=nobody --regid=nogroup --clear-groups \
+            env -i HOME="$home" DISPLAY="$DISPLAY" PATH=/usr/bin:/bin "$@"
+    }
+    setsid bash -c "$(declare -f as_nobody); home=$home; as_nobody xscreensaver --no-splash --verbose" \
+        >"$work/daemon.log" 2>&1 &
+    daemon_pid=$!
+    for _ in $(seq 100); do
+        as_nobody xscreensaver-command -time >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    as_nobody xscreensaver-command -activate >/dev/null 2>&1 || fail "the daemon did not activate"
+    for _ in $(seq 100); do
+        ashfly_runs_as nobody && break
+        sleep 0.05
+    done
+    ashfly_runs_as nobody || fail "the daemon started no ashfly: $(tail -5 "$work/daemon.log")"
+    sleep 1.5
+    import -window root "$work/root.png" || fail "no screenshot"
+    expect_both_colours "$work/root.png" "" 500
+    as_nobody xscreensaver-command -deactivate >/dev/null 2>&1 || fail "the daemon did not deactivate"
+    sleep 1
+    ashfly_runs_as nobody && fail "ashfly still runs a second after the deactivation: $(tail -8 "$work/daemon.log"; ps -u nobody -o pid,stat,args)"
+    as_nobody xscreensaver-command -exit >/dev/null 2>&1
+    ;;
+xsecurelock)
+    # The locker itself, which runs XSECURELOCK_SAVER under its
+    # saver_multiplex; ending the locker ends both.
+    command -v xsecurelock >/dev/null || skip "xsecurelock is not installed"
+    start_xvfb
+    write_settings "$work/config"
+    XDG_CONFIG_HOME="$work/config" XSECURELOCK_SAVER="$binary" xsecurelock >"$work/stdout" 2>"$work/stderr" &
+    saver_pid=$!
+    saver=""
+    for _ in $(seq 100); do
+        multiplex=$(pgrep -P "$saver_pid" -x saver_multiplex)
+        saver=${multiplex:+$(pgrep -P "$multiplex" -x ashfly)}
+        [ -n "$saver" ] && break
+        sleep 0.05
+    done
+    [ -n "$saver" ] || fail "xsecurelock started no ashfly"
+    sleep 1.5
+    import -window root "$work/root.png" || fail "no screenshot"
+    expect_both_colours "$work/root.png" "" 500
+    kill -TERM "$saver_pid"
+    wait "$saver_pid"
+    saver_pid=""
+    sleep 1
+    ps -o stat= -p "$saver" | grep -qv '^Z' && fail "ashfly still runs a second after xsecurelock was ended"
+    ;;
+saver_multiplex)
+    # saver_multiplex makes a window per monitor inside the one it is given
+    # and starts XSECURELOCK_SAVER in each as "PROGRAM -root", the window's
+    # id in decimal; it ends them with SIGTERM.
+    multiplex=/usr/libexec/xsecurelock/saver_multiplex
+    [ -x "$multiplex" ] || skip "xsecurelock is not installed"
+    # Given a window of the test's own, as xsecurelock gives it its own.
+    start_xvfb
+    start_host_window 1280 1024
+    write_settings "$work/config"
+    XDG_CONFIG_HOME="$work/config" XSCREENSAVER_WINDOW=$((host_window)) XSECURELOCK_SAVER="$binary" \
+        "$multiplex" >"$work/stdout" 2>"$work/stderr" &
+    saver_pid=$!
+    for _ in $(seq 100); do
+        pgrep -P "$saver_pid" >/dev/null && break
+        sleep 0.05
+    done
+    saver=$(pgrep -P "$saver_pid")
+    [ -n "$saver" ] || fail "saver_multiplex started nothing"
+    [ "$(ps -o comm= -p "$saver")" = ashfly ] || fail "saver_multiplex started $(ps -o args= -p "$saver")"
+    sleep 1.5
+    import -window root "$work/root.png" || fail "no screenshot"
+    expect_both_colours "$work/root.png" "" 500
+    [ "$BLUE" = 0 ] || fail "the host's own colour shows through ($BLUE pixels)"
+    # saver_multiplex itself ends as the signal's default makes it.
+    kill -TERM "$saver_pid"
+    wait "$saver_pid"
+    saver_pid=""
+    sleep 1
+    ps -o stat= -p "$saver" | grep -qv '^Z' && fail "ashfly still runs a second after saver_multiplex was ended"
+    [ -s "$work/stderr" ] && fail "something was printed"
+    ;;
+two_monitors)
+    # Xvfb and Xephyr give SDL one monitor; Xorg's dummy driver gives two.
+    command -v Xorg >/dev/null || skip "Xorg is not installed"
+    [ -e /usr/lib/xorg/modules/drivers/dummy_drv.so ] || skip "Xorg's dummy driver is not installed"
+    [ "$(id -u)" = 0 ] || skip "Xorg with the dummy driver needs root here"
+    cat >"$work/xorg.conf" <<EOF
+Section "ServerFlags"
+    Option "AutoAddDevices" "false"
+    Option "AutoEnableDevices" "false"
+EndSection
+Section "Device"
+    Identifier "dummy"
+    Driver "dummy"
+    VideoRam 256000
+EndSection
+Section "Monitor"
+    Identifier "monitor"
+    HorizSync 5.0 - 1000.0
+    VertRefresh 5.0 - 200.0
+EndSection
+Section "Screen"
+    Identifier "screen"
+    Device "dummy"
+    Monitor "monitor"
+    DefaultDepth 24
+    SubSection "Display"
+        Depth 24
+        Virtual 3840 1080
+    EndSubSection
+EndSection
+EOF
+    mkdir "$work/xorg.conf.d"
+    export DISPLAY=":$display_number"
+    xdpyinfo >/dev/null 2>&1 && fail "display $DISPLAY is already in use"
+    Xorg "$DISPLAY" -config "$work/xorg.conf" -configdir "$work/xorg.conf.d" -noreset -nolisten tcp \
+        -logfile "$work/xorg.log" >"$work/xorg.out" 2>&1 &
+    server_pid=$!
+    wait_for_x "$work/xorg.out"
+    xrandr --output DUMMY0 --mode 1920x1080 &&
+        xrandr --newmode 1280x1024_60 108.00 1280 1328 1440 1688 1024 1025 1028 1066 +hsync +vsync &&
+        xrandr --addmode DUMMY1 1280x1024_60 &&
+        xrandr --output DUMMY1 --mode 1280x1024_60 --right-of DUMMY0 || fail "the two outputs were not set up"
+    # SDL reads the outputs as the server last saw them; xrandr's own query
+    # makes it look again, after which both monitors are there for SDL too.
+    for _ in $(seq 50); do
+        [ "$(xrandr --listmonitors | head -n 1)" = "Monitors: 2" ] && break
+        sleep 0.1
+    done
+    xsetroot -solid '#0000c0'
+    xdotool mousemove 100 100
+    before=$(pointer)
+    start_saver /s
+    # Settled once the pointer is at the centre of the first monitor's frame.
+    for _ in $(seq 200); do
+        eval "$(xdotool getmouselocation --shell)"
+        [ "$X" -ge 955 ] && [ "$X" -le 967 ] && [ "$Y" -ge 535 ] && [ "$Y" -le 547 ] && break
+        kill -0 "$saver_pid" 2>/dev/null || fail "the saver ended before the pointer was centred"
+        sleep 0.05
+    done
+    sleep 1
+    import -window root "$work/during.png" || fail "no screenshot"
+    expect_both_colours "$work/during.png" 1920x1080+0+0 500
+    [ "$BLUE" = 0 ] || fail "the desktop shows on the saver's monitor"
+    eval "$(count_colours "$work/during.png" 1280x1024+1920+0)"
+    [ "$((RED + GREEN + BLUE + OTHER))" = 0 ] || fail "the second monitor is not black ($BLUE of the desktop)"
+    xdotool mousemove 2500 500
+    expect_exit_within 2 0
+    sleep 0.3
+    import -window root "$work/after.png" || fail "no screenshot after the end"
+    for monitor in 1920x1080+0+0 1280x1024+1920+0; do
+        eval "$(count_colours "$work/after.png" "$monitor")"
+        [ "$((RED + GREEN + OTHER))" = 0 ] || fail "$monitor does not show the desktop again"
+    done
+    [ "$(pointer)" = "$before" ] || fail "the pointer is at $(pointer), not back at $before"
+    ;;
+xwayland | xwayland_wayland_driver)
+    # A headless weston with Xwayland, Debian 12's Wayland session on a test
+    # machine. Input cannot be injected through it: signals end the saver.
+    command -v weston >/dev/null || skip "weston is not installed"
+    command -v Xwayland >/dev/null || skip "Xwayland is not installed"
+    runtime=$work/runtime
+    mkdir -m 700 "$runtime"
+    socket=ashfly-test-$display_number
+    export XDG_RUNTIME_DIR=$runtime
+    weston --backend=headless-backend.so --use-pixman --xwayland --width=1280 --height=1024 --socket="$socket" \
+        --idle-time=0 --debug >"$work/weston.log" 2>&1 &
+    server_pid=$!
+    for _ in $(seq 100); do
+        grep -q 'xserver listening on display' "$work/weston.log" && break
+        kill -0 "$server_pid" 2>/dev/null || skip "weston did not start: $(tail -3 "$work/weston.log")"
+        sleep 0.1
+    done
+    x_display=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$work/weston.log" | head -n 1)
+    [ -n "$x_display" ] || skip "weston started no Xwayland"
+    export DISPLAY=$x_display WAYLAND_DISPLAY=$socket
+    xdpyinfo >/dev/null 2>&1 || skip "Xwayland does not answer"
+    xwayland=$(pgrep -P "$server_pid" -x Xwayland)
+    [ -n "$xwayland" ] || fail "no Xwayland process under weston"
+    if [ "$case_name" = xwayland_wayland_driver ]; then
+        export SDL_VIDEODRIVER=wayland
+    fi
+    start_saver /s
+    sleep 5
+    # weston starts a new Xwayland for the next client when one dies: the
+    # same process must still be there.
+    kill -0 "$xwayland" 2>/dev/null || fail "Xwayland died: $(grep -m 3 -i 'fault\|fatal' "$work/weston.log")"
+    xdpyinfo >/dev/null 2>&1 || fail "Xwayland does not answer"
+    [ "$(pgrep -P "$server_pid" -x Xwayland)" = "$xwayland" ] || fail "Xwayland was restarted"
+    # With DISPLAY set the saver runs through X whatever the video driver
+    # asked for.
+    kill -0 "$saver_pid" 2>/dev/null || fail "the saver ended on its own"
+    (cd "$work" && weston-screenshooter >/dev/null 2>&1) || fail "no weston screenshot"
+    expect_both_colours "$(ls "$work"/wayland-screenshot*.png | head -n 1)" "" 500
+    kill -TERM "$saver_pid"
+    expect_exit_within 1 0
+    [ -s "$work/stderr" ] && fail "the saver printed something"
+    if [ "$case_name" = xwayland_wayland_driver ]; then
+        # Without DISPLAY there is no X to fall back on: one line and exit 1,
+        # where SDL's Wayland driver would crash in its start-up here.
+        unset DISPLAY
+        start_saver /s
+        expect_exit_within 2 1
+        [ "$(wc -l <"$work/stderr")" = 1 ] || fail "without DISPLAY: not one line on stderr"
+    fi
+    kill -0 "$xwayland" 2>/dev/null || fail "Xwayland died at the saver's end"
+    ;;
+*)
+    fail "unknown case"
+    ;;
+esac
+exit 0
