@@ -7,7 +7,8 @@
 # xscreensaver: the XScreenSaver daemon, run as an unprivileged user;
 # xsecurelock, saver_multiplex: the locker, and its saver_multiplex alone;
 # two_monitors: Xorg's dummy driver with two outputs side by side;
-# xwayland, xwayland_wayland_driver: a headless weston with Xwayland.
+# xwayland, xwayland_wayland_driver, xwayland_pointer: a headless weston with
+#   Xwayland (the last runs the input probe, given instead of ashfly).
 # The last three are skipped, with the reason, where their server cannot run.
 set -u
 
@@ -418,7 +419,7 @@ EOF
     done
     [ "$(pointer)" = "$before" ] || fail "the pointer is at $(pointer), not back at $before"
     ;;
-xwayland | xwayland_wayland_driver)
+xwayland | xwayland_wayland_driver | xwayland_pointer)
     # A headless weston with Xwayland, Debian 12's Wayland session on a test
     # machine. Input cannot be injected through it: signals end the saver.
     command -v weston >/dev/null || skip "weston is not installed"
@@ -441,6 +442,19 @@ xwayland | xwayland_wayland_driver)
     xdpyinfo >/dev/null 2>&1 || skip "Xwayland does not answer"
     xwayland=$(pgrep -P "$server_pid" -x Xwayland)
     [ -n "$xwayland" ] || fail "no Xwayland process under weston"
+    if [ "$case_name" = xwayland_pointer ]; then
+        # Here the program is the input probe (see input_probe.cpp). No warp
+        # puts the pointer at the centre: its first reported place stands for
+        # the centre, wherever it is.
+        start_saver
+        sleep 2
+        kill -0 "$xwayland" 2>/dev/null || fail "Xwayland died: $(grep -m 2 'Segmentation\|Fatal' "$work/weston.log")"
+        first_move=$(grep -m 1 '^0x200 ' "$work/stdout")
+        [ "$first_move" = "0x200 0 256 192 0xc00100" ] || fail "first move heard: '$first_move'"
+        kill -TERM "$saver_pid"
+        expect_exit_within 1 0
+        exit 0
+    fi
     if [ "$case_name" = xwayland_wayland_driver ]; then
         export SDL_VIDEODRIVER=wayland
     fi
@@ -448,7 +462,7 @@ xwayland | xwayland_wayland_driver)
     sleep 5
     # weston starts a new Xwayland for the next client when one dies: the
     # same process must still be there.
-    kill -0 "$xwayland" 2>/dev/null || fail "Xwayland died: $(grep -m 3 -i 'fault\|fatal' "$work/weston.log")"
+    kill -0 "$xwayland" 2>/dev/null || fail "Xwayland died: $(grep -m 2 'Segmentation\|Fatal' "$work/weston.log")"
     xdpyinfo >/dev/null 2>&1 || fail "Xwayland does not answer"
     [ "$(pgrep -P "$server_pid" -x Xwayland)" = "$xwayland" ] || fail "Xwayland was restarted"
     # With DISPLAY set the saver runs through X whatever the video driver
