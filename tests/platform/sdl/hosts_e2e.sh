@@ -230,10 +230,13 @@ root_switches)
     # The hosts' spellings select the saver only where a host's window is named.
     start_xvfb
     start_host_window 320 240
-    for switch in -root --root; do
+    # The hosts end a saver with SIGTERM; SIGINT and SIGHUP end it as well.
+    for switch_and_signal in "-root INT" "--root HUP"; do
+        set -- $switch_and_signal
+        switch=$1
         XSCREENSAVER_WINDOW=$host_window start_saver "$switch"
         expect_running 1
-        kill -TERM "$saver_pid"
+        kill -"$2" "$saver_pid"
         expect_exit_within 1 0
         start_saver "$switch"
         expect_exit_within 1 0
