@@ -9,7 +9,7 @@
 // a signal. This path selects only the structure and exposure events on it,
 // so that SDL follows a resize (the settings preview is resized with its
 // dialog) and the end of the window is seen. It never maps, unmaps, raises,
-// focuses, grabs or warps, and sets no cursor.
+// focuses, grabs or warps, and sets no cursor or property.
 //
 // A host that destroys its window ends the saver quietly: Xlib's default
 // answer to an error about a window that is gone is to print and exit 1, so
@@ -109,6 +109,10 @@ SDL_Window* open_host_window() {
         close_host_window();
         return nullptr;
     }
+    // With drops enabled SDL marks every window of its own as a drop target
+    // (XdndAware); the host's window is not ours to mark.
+    SDL_EventState(SDL_DROPFILE, SDL_DISABLE);
+    SDL_EventState(SDL_DROPTEXT, SDL_DISABLE);
     SDL_Window* native = SDL_CreateWindowFrom(reinterpret_cast<const void*>(host_window));
     if (native == nullptr) {
         report_display_failure("the host's window", SDL_GetError());

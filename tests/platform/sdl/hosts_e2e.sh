@@ -173,6 +173,7 @@ host_window)
     # change would show.
     xdotool mousemove 100 100
     before=$(pointer)
+    properties=$(xprop -id "$host_window")
     export XSCREENSAVER_WINDOW=$host_window
     start_saver -root
     unset XSCREENSAVER_WINDOW
@@ -183,6 +184,7 @@ host_window)
     [ "$BLUE" = 0 ] || fail "the host's own colour shows through ($BLUE pixels)"
     small_width=$(lit_width "$work/small.png")
     expect_no_input_selected
+    [ "$(xprop -id "$host_window")" = "$properties" ] || fail "the host's window's properties changed"
     # The settings preview is resized with its dialog: the picture follows.
     [ "$(host_says 'resize 640 480')" = ok ] || fail "the host's window was not resized"
     sleep 0.5
@@ -198,6 +200,7 @@ host_window)
     expect_exit_within 1 0
     [ -s "$work/stderr" ] && fail "the saver printed something"
     xwininfo -id "$host_window" | grep -q 'Map State: IsViewable' || fail "the host's window is not shown any more"
+    [ "$(xprop -id "$host_window")" = "$properties" ] || fail "the host's window's properties changed"
     expect_no_input_selected
     ;;
 host_window_destroyed)
