@@ -56,7 +56,9 @@ typedef void* HGDIOBJ;
 
 // Handles are distinct pointer types, as with the SDK's STRICT handles.
 #define ASHFLY_DECLARE_HANDLE(name) \
-    struct name##__ { int unused; };  \
+    struct name##__ {               \
+        int unused;                 \
+    };                              \
     typedef struct name##__* name
 ASHFLY_DECLARE_HANDLE(HWND);
 ASHFLY_DECLARE_HANDLE(HINSTANCE);
@@ -382,8 +384,8 @@ BOOL WINAPI DeleteFileA(LPCSTR path);
 
 // USER and GDI
 ATOM WINAPI RegisterClassA(CONST WNDCLASSA* window_class);
-HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD style, int x, int y,
-                            int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
+HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD style, int x, int y, int width,
+                            int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
 BOOL WINAPI DestroyWindow(HWND window);
 LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL WINAPI PeekMessageA(LPMSG msg, HWND window, UINT first, UINT last, UINT remove);

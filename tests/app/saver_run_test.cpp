@@ -55,15 +55,15 @@ TEST_F(SaverRun, ExitCodeIsTheWParamOfTheLastMessageTaken) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // Moves inside the still zone during the first two frames end nothing.
-        const SaverRunResult& run = run_in_child([] { return run_saver(nullptr); },
-                                                 [&](int frame) {
-                                                     if (frame < 2) {
-                                                         PostMessageA(saver_window, WM_MOUSEMOVE, 0,
-                                                                      MAKELPARAM(255 + frame, 193 - frame));
-                                                     } else {
-                                                         PostMessageA(saver_window, c.message, c.wParam, c.lParam);
-                                                     }
-                                                 });
+        const SaverRunResult& run =
+            run_in_child([] { return run_saver(nullptr); },
+                         [&](int frame) {
+                             if (frame < 2) {
+                                 PostMessageA(saver_window, WM_MOUSEMOVE, 0, MAKELPARAM(255 + frame, 193 - frame));
+                             } else {
+                                 PostMessageA(saver_window, c.message, c.wParam, c.lParam);
+                             }
+                         });
         EXPECT_EQ(c.exit_code, run.exit_code);
         EXPECT_EQ(3, run.frames);
         EXPECT_EQ(3, run.counts.polls);

@@ -177,10 +177,8 @@ TEST(Display, FallsBackTo24BitsWhen32AreRefused) {
 
 TEST(Display, FailedStartGivesBackWhatWasMade) {
     const FailureCase cases[] = {
-        {CAPTURE_FAIL_CREATE, 0, 0, 0, 0},
-        {CAPTURE_FAIL_COOPERATIVE_LEVEL, 0, 0, 0, 1},
-        {CAPTURE_FAIL_EVERY_MODE, 2, 0, 0, 1},
-        {CAPTURE_FAIL_CREATE_SURFACE, 1, -1, 0, 1},
+        {CAPTURE_FAIL_CREATE, 0, 0, 0, 0},     {CAPTURE_FAIL_COOPERATIVE_LEVEL, 0, 0, 0, 1},
+        {CAPTURE_FAIL_EVERY_MODE, 2, 0, 0, 1}, {CAPTURE_FAIL_CREATE_SURFACE, 1, -1, 0, 1},
         {CAPTURE_FAIL_LOCK, 1, -1, 1, 1},
     };
     for (const FailureCase& c : cases) {
@@ -200,8 +198,8 @@ TEST(CreateWindow, FillsTheWholeClassRecord) {
     HCURSOR cursor = LoadCursorA(nullptr, IDC_ARROW);
     HBRUSH brush = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     const UINT class_style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_SAVEBITS;
-    HWND window = create_window(&record, "create_window_test", "title", nullptr, 0, 0, class_style, brush, cursor,
-                                icon, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, other_proc, &marker);
+    HWND window = create_window(&record, "create_window_test", "title", nullptr, 0, 0, class_style, brush, cursor, icon,
+                                WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, other_proc, &marker);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(record.style, class_style);
     EXPECT_EQ(record.lpfnWndProc, other_proc);
@@ -216,8 +214,8 @@ TEST(CreateWindow, FillsTheWholeClassRecord) {
     EXPECT_EQ(window_style(window), static_cast<DWORD>(WS_POPUP));
 
     // The same class again: registration fails and nothing is created.
-    EXPECT_EQ(create_window(&record, "create_window_test", "title", nullptr, 0, 0, 0, brush, cursor, icon, WS_POPUP,
-                            0, 0, 10, 10, nullptr, nullptr, nullptr, other_proc, nullptr),
+    EXPECT_EQ(create_window(&record, "create_window_test", "title", nullptr, 0, 0, 0, brush, cursor, icon, WS_POPUP, 0,
+                            0, 10, 10, nullptr, nullptr, nullptr, other_proc, nullptr),
               nullptr);
     DestroyWindow(window);
 }

@@ -83,18 +83,14 @@ class SetupDialog : public ::testing::Test {
             registered = true;
         }
         parent_heard_destroy = false;
-        setup_parent_window = CreateWindowExA(0, "setup dialog test parent", "parent", WS_OVERLAPPEDWINDOW, 0, 0,
-                                              10, 10, nullptr, nullptr, nullptr, nullptr);
+        setup_parent_window = CreateWindowExA(0, "setup dialog test parent", "parent", WS_OVERLAPPEDWINDOW, 0, 0, 10,
+                                              10, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(setup_parent_window, nullptr);
     }
 
-    void TearDown() override {
-        DestroyWindow(setup_parent_window);
-    }
+    void TearDown() override { DestroyWindow(setup_parent_window); }
 
-    void open_dialog() {
-        EXPECT_EQ(setup_dialog_proc(dialog, WM_INITDIALOG, 0, 0), 0);
-    }
+    void open_dialog() { EXPECT_EQ(setup_dialog_proc(dialog, WM_INITDIALOG, 0, 0), 0); }
 
     INT_PTR command(int id, int code = BN_CLICKED) {
         return setup_dialog_proc(dialog, WM_COMMAND, MAKEWPARAM(id, code), 0);
@@ -162,8 +158,8 @@ TEST_F(SetupDialog, ClicksStoreTheValueAndCheckBothSettingsAgain) {
         Settings.system_count = c.system_count;
         open_dialog();
         click_radio(dialog, setup_dialog_proc, c.clicked);
-        EXPECT_EQ(Settings.trail_mode, c.trail_after) << "loaded " << int(c.trail_mode) << "/"
-                                                      << int(c.system_count) << ", clicked " << c.clicked;
+        EXPECT_EQ(Settings.trail_mode, c.trail_after)
+            << "loaded " << int(c.trail_mode) << "/" << int(c.system_count) << ", clicked " << c.clicked;
         EXPECT_EQ(Settings.system_count, c.count_after) << "clicked " << c.clicked;
         EXPECT_EQ(checked_radios(), c.checked_after) << "clicked " << c.clicked;
     }

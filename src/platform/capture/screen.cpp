@@ -17,10 +17,19 @@ CaptureFrameSink frame_sink = nullptr;
 void* frame_sink_user = nullptr;
 int end_after_polls = 0;
 CaptureFailure failure = CAPTURE_FAIL_NOTHING;
+Capture32Bits thirty_two_bits = CAPTURE_32_BITS_AS_LAYER_SETTING;
 CaptureCounts counts = {};
 int cursor_display_count = 0;
 // The one primary surface while it exists.
 IDirectDrawSurface* primary = nullptr;
+
+bool mode_offered(DWORD width, DWORD height, DWORD bits) {
+    if (bits == 32 && thirty_two_bits != CAPTURE_32_BITS_AS_LAYER_SETTING) {
+        return thirty_two_bits == CAPTURE_32_BITS_OFFERED && width == static_cast<DWORD>(FRAME_WIDTH) &&
+               height == static_cast<DWORD>(FRAME_HEIGHT);
+    }
+    return display_mode_offered(width, height, bits);
+}
 
 void report_start_failure(const char* what) {
     std::fprintf(stderr, "ashfly: cannot start the display: %s\n", what);
@@ -110,12 +119,11 @@ struct CaptureDirectDraw final : IDirectDraw {
 
     HRESULT SetDisplayMode(DWORD width, DWORD height, DWORD bits) override {
         ++counts.mode_sets;
-        if (failure == CAPTURE_FAIL_EVERY_MODE || !display_mode_offered(width, height, bits)) {
+        if (failure == CAPTURE_FAIL_EVERY_MODE || !mode_offered(width, height, bits)) {
             if (!display_mode_refusal_is_quiet(width, height, bits)) {
                 char what[96];
                 std::snprintf(what, sizeof what, "%u x %u at %u bits per pixel is not offered",
-                              static_cast<unsigned>(width), static_cast<unsigned>(height),
-                              static_cast<unsigned>(bits));
+                              static_cast<unsigned>(width), static_cast<unsigned>(height), static_cast<unsigned>(bits));
                 report_start_failure(what);
             }
             return DDERR_UNSUPPORTEDMODE;
@@ -199,6 +207,7 @@ void capture_reset() {
     frame_sink_user = nullptr;
     end_after_polls = 0;
     failure = CAPTURE_FAIL_NOTHING;
+    thirty_two_bits = CAPTURE_32_BITS_AS_LAYER_SETTING;
     counts = CaptureCounts{};
 }
 
@@ -219,4 +228,8 @@ CaptureCounts capture_counts() {
     CaptureCounts now = counts;
     now.cursor_display_count = cursor_display_count;
     return now;
+}
+
+void capture_set_32_bits(Capture32Bits choice) {
+    thirty_two_bits = choice;
 }

@@ -4,7 +4,8 @@
 #include "platform/gtk/toolkit.h"
 
 DialogBaseUnits measure_dialog_base_units(GtkWidget* widget) {
-    PangoLayout* layout = gtk_widget_create_pango_layout(widget, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    PangoLayout* layout =
+        gtk_widget_create_pango_layout(widget, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
     int width = 0;
     int height = 0;
     pango_layout_get_pixel_size(layout, &width, &height);

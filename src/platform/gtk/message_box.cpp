@@ -12,8 +12,8 @@ int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT) {
     }
     GtkWindow* parent = gtk_window_for(owner);
     // GTK_MESSAGE_OTHER: no icon, as MB_OK without an icon flag shows none.
-    GtkWidget* box = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, GTK_MESSAGE_OTHER, GTK_BUTTONS_OK, "%s",
-                                            text ? text : "");
+    GtkWidget* box =
+        gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, GTK_MESSAGE_OTHER, GTK_BUTTONS_OK, "%s", text ? text : "");
     gtk_window_set_title(GTK_WINDOW(box), caption ? caption : "Error");
     if (parent == nullptr) {
         gtk_window_set_position(GTK_WINDOW(box), GTK_WIN_POS_CENTER);

@@ -254,8 +254,9 @@ void handle_event(const SDL_Event& event) {
         }
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
             request_close();
-        } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                   event.window.event == SDL_WINDOWEVENT_SHOWN || event.window.event == SDL_WINDOWEVENT_RESTORED) {
+        } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                   event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SHOWN ||
+                   event.window.event == SDL_WINDOWEVENT_RESTORED) {
             sdl_screen.clears_left = FRAMES_CLEARED_AFTER_CHANGE;
         } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && pointer_state == POINTER_WAITING_FOR_FOCUS) {
             warp_to_centre();

@@ -39,7 +39,9 @@ bool scale_frame_into_window(const unsigned char* frame) {
     const Uint32* previous_row = nullptr;
     int previous_source = -1;
     for (int y = 0; y < height; ++y) {
-        Uint32* row = reinterpret_cast<Uint32*>(base + static_cast<std::size_t>(top + y) * static_cast<std::size_t>(surface->pitch)) + left;
+        Uint32* row = reinterpret_cast<Uint32*>(base + static_cast<std::size_t>(top + y) *
+                                                           static_cast<std::size_t>(surface->pitch)) +
+                      left;
         int source = (2 * y + 1) * 384 / (2 * height);
         if (source == previous_source) {
             std::memcpy(row, previous_row, static_cast<std::size_t>(width) * 4);

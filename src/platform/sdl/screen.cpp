@@ -116,8 +116,8 @@ bool open_native_window() {
     // itself; elsewhere (Xvfb reports 0 Hz) the refresh clock does.
     sdl_screen.software_renderer = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     sdl_screen.rows_scaler = sdl_screen.software_renderer && !environment_is("ASHFLY_SDL_SCALER", "sdl");
-    sdl_screen.presents_wait = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 &&
-                               (info.flags & SDL_RENDERER_SOFTWARE) == 0 && reported_rate > 0;
+    sdl_screen.presents_wait =
+        (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 && (info.flags & SDL_RENDERER_SOFTWARE) == 0 && reported_rate > 0;
     SDL_RenderSetLogicalSize(sdl_screen.renderer, FRAME_WIDTH, FRAME_HEIGHT);
     if (!sdl_screen.in_host_window) {
         apply_cursor_visibility();

@@ -11,20 +11,20 @@
 
 struct SdlScreen {
     bool video_started;
-    HWND window;           // the window given to SetCooperativeLevel
-    SDL_Window* native;    // made by the first successful SetDisplayMode
-    bool native_failed;    // it could not be made
+    HWND window;         // the window given to SetCooperativeLevel
+    SDL_Window* native;  // made by the first successful SetDisplayMode
+    bool native_failed;  // it could not be made
     SDL_Renderer* renderer;
     SDL_Texture* texture;  // 512 x 384, streaming, in the frame's byte layout
     int bits_per_pixel;    // of the mode set, 0 before
     bool software_renderer;
-    bool presents_wait;    // the renderer's present waits for the vertical blank
-    int refresh_rate;      // of the monitor, 60 when it reports none
+    bool presents_wait;  // the renderer's present waits for the vertical blank
+    int refresh_rate;    // of the monitor, 60 when it reports none
     // Presents left that clear the whole window first. The software renderer
     // keeps its window image, so the black bars need painting only after the
     // window was made, shown or resized; an accelerated one clears always.
     int clears_left;
-    bool rows_scaler;  // the software renderer at 32 bits, unless ASHFLY_SDL_SCALER=sdl
+    bool rows_scaler;     // the software renderer at 32 bits, unless ASHFLY_SDL_SCALER=sdl
     bool in_host_window;  // native is the window of a screen-saver host
     bool xwayland;        // the X server is Xwayland: no pointer warp
 };

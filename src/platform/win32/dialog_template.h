@@ -12,20 +12,20 @@
 struct DialogControl {
     const char* class_name;  // "Button", "Static", "Edit", ...
     const char* text;
-    int id;                  // -1 for controls nobody addresses
-    DWORD style;             // WS_CHILD and WS_VISIBLE included
+    int id;       // -1 for controls nobody addresses
+    DWORD style;  // WS_CHILD and WS_VISIBLE included
     DWORD ex_style;
     int x, y, width, height;
 };
 
 struct DialogTemplate {
-    int id;          // the resource number, as MAKEINTRESOURCEA names it
-    WORD language;   // MAKELANGID(primary, sub)
+    int id;         // the resource number, as MAKEINTRESOURCEA names it
+    WORD language;  // MAKELANGID(primary, sub)
     DWORD style;
     DWORD ex_style;
     int x, y, width, height;
     const char* caption;
-    int font_points;        // 0 without DS_SETFONT
+    int font_points;  // 0 without DS_SETFONT
     const char* font_face;
     int control_count;
     const DialogControl* controls;  // in creation order, which is also the Tab order

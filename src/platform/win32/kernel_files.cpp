@@ -68,7 +68,9 @@ int descriptor_of(HANDLE file) {
 // synced, as Windows does for MOVEFILE_WRITE_THROUGH.
 bool sync_directory_of(const char* path) {
     const char* slash = std::strrchr(path, '/');
-    std::string directory = slash == nullptr ? std::string(".") : std::string(path, slash == path ? 1 : static_cast<std::size_t>(slash - path));
+    std::string directory = slash == nullptr
+                                ? std::string(".")
+                                : std::string(path, slash == path ? 1 : static_cast<std::size_t>(slash - path));
     int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         return false;
@@ -95,8 +97,7 @@ DWORD WINAPI GetCurrentProcessId(void) {
 }
 
 // New files get 0644 less the umask, as fopen would give them.
-HANDLE WINAPI CreateFileA(LPCSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWORD disposition, DWORD,
-                          HANDLE) {
+HANDLE WINAPI CreateFileA(LPCSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWORD disposition, DWORD, HANDLE) {
     if (path == nullptr) {
         last_error = ERROR_INVALID_PARAMETER;
         return INVALID_HANDLE_VALUE;

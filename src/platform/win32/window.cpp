@@ -114,15 +114,15 @@ HWND create_internal_window(HWND owner, DWORD style, WNDPROC procedure) {
     return add_window(owner, style, procedure);
 }
 
-HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD style, int x, int y,
-                            int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD style, int x, int y, int width,
+                            int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
     const WindowClass* window_class = find_window_class(class_name);
     if (window_class == nullptr || (parent != nullptr && !window_is_alive(parent))) {
         return nullptr;
     }
     HWND window = add_window(parent, style, window_class->record.lpfnWndProc);
-    CreateStruct create = {param, instance, menu,  parent, height,    width,
-                           y,     x,        static_cast<LONG>(style), window_name, class_name, ex_style};
+    CreateStruct create = {param,       instance,   menu,    parent, height, width, y, x, static_cast<LONG>(style),
+                           window_name, class_name, ex_style};
     LPARAM create_param = reinterpret_cast<LPARAM>(&create);
     // As in Win32: a procedure refuses its window by answering FALSE to
     // WM_NCCREATE or -1 to WM_CREATE, and the window is destroyed again.

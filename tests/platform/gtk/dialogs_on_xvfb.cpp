@@ -193,10 +193,9 @@ TEST_F(DialogGtk, LayoutFollowsTheTemplateWithoutCutsOrOverlaps) {
                 for (std::size_t b = a + 1; b < rects.size(); ++b) {
                     bool frames = (setup->controls[a].style & BS_TYPEMASK) == BS_GROUPBOX ||
                                   (setup->controls[b].style & BS_TYPEMASK) == BS_GROUPBOX;
-                    bool overlap = rects[a].x < rects[b].x + rects[b].width &&
-                                   rects[b].x < rects[a].x + rects[a].width &&
-                                   rects[a].y < rects[b].y + rects[b].height &&
-                                   rects[b].y < rects[a].y + rects[a].height;
+                    bool overlap =
+                        rects[a].x < rects[b].x + rects[b].width && rects[b].x < rects[a].x + rects[a].width &&
+                        rects[a].y < rects[b].y + rects[b].height && rects[b].y < rects[a].y + rects[a].height;
                     if (!frames) {
                         EXPECT_FALSE(overlap) << setup->controls[a].text << " overlaps " << setup->controls[b].text;
                     }
@@ -382,8 +381,8 @@ TEST_F(DialogGtk, DestroyingTheOwnerTakesTheDialogAndEndsTheModalCall) {
     record.lpszClassName = "dialog owner";
     RegisterClassA(&record);
     static HWND owner = nullptr;
-    owner = CreateWindowExA(0, "dialog owner", "owner", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr,
-                            nullptr, nullptr);
+    owner = CreateWindowExA(0, "dialog owner", "owner", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                            nullptr);
     ASSERT_NE(owner, nullptr);
     owner_heard_destroy = false;
     on_init = [](HWND dialog) {

@@ -27,8 +27,7 @@ HWND make_closing_window() {
         record.lpszClassName = "closing";
         registered = RegisterClassA(&record) != 0;
     }
-    return CreateWindowExA(0, "closing", "", WS_POPUP | WS_VISIBLE, 0, 0, 512, 384, nullptr, nullptr, nullptr,
-                           nullptr);
+    return CreateWindowExA(0, "closing", "", WS_POPUP | WS_VISIBLE, 0, 0, 512, 384, nullptr, nullptr, nullptr, nullptr);
 }
 
 void drain() {
@@ -49,7 +48,9 @@ TEST(DefWindowProc, CloseRequestsDestroyTheWindow) {
     const Case cases[] = {
         {"close", WM_CLOSE, 0, {WM_CLOSE, WM_DESTROY, WM_NCDESTROY}},
         {"system close", WM_SYSCOMMAND, SC_CLOSE, {WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY, WM_NCDESTROY}},
-        {"system close, low bits set", WM_SYSCOMMAND, SC_CLOSE | 2,
+        {"system close, low bits set",
+         WM_SYSCOMMAND,
+         SC_CLOSE | 2,
          {WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY, WM_NCDESTROY}},
         {"alt+f4", WM_SYSKEYDOWN, VK_F4, {WM_SYSKEYDOWN, WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY, WM_NCDESTROY}},
         {"alt+x", WM_SYSKEYDOWN, 'X', {WM_SYSKEYDOWN}},

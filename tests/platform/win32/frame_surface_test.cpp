@@ -65,12 +65,9 @@ TEST(FrameSurface, TheFirstUnlockEndsTheProbeAndOnlyLaterOnesAreFrames) {
         FrameUnlock unlocked;
     };
     const Step steps[] = {
-        {false, NONE, FRAME_UNLOCK_REFUSED},  // nothing locked yet
-        {true, OTHER, FRAME_UNLOCK_REFUSED},
-        {false, NONE, FRAME_UNLOCK_PROBE},  // the lock above is still held
-        {true, FRAMES, FRAME_UNLOCK_FRAME},
-        {true, NONE, FRAME_UNLOCK_FRAME},
-        {false, FRAMES, FRAME_UNLOCK_REFUSED},
+        {false, NONE, FRAME_UNLOCK_REFUSED},                                     // nothing locked yet
+        {true, OTHER, FRAME_UNLOCK_REFUSED}, {false, NONE, FRAME_UNLOCK_PROBE},  // the lock above is still held
+        {true, FRAMES, FRAME_UNLOCK_FRAME},  {true, NONE, FRAME_UNLOCK_FRAME},  {false, FRAMES, FRAME_UNLOCK_REFUSED},
     };
     Frame frame;
     unsigned char other = 0;

@@ -136,7 +136,7 @@ TEST(DestroyWindow, OwnedWindowsFirstThenDestroyHookNcDestroy) {
     heard.clear();
     hooked.clear();
     EXPECT_TRUE(DestroyWindow(owner));
-    std::vector<Heard> expected = {{owned, WM_DESTROY}, {owned, 0},          {owned, WM_NCDESTROY},
+    std::vector<Heard> expected = {{owned, WM_DESTROY}, {owned, 0}, {owned, WM_NCDESTROY},
                                    {owner, WM_DESTROY}, {owner, 0}, {owner, WM_NCDESTROY}};
     ASSERT_EQ(heard.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
