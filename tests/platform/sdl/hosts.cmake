@@ -16,6 +16,8 @@ if(TARGET ashfly)
       set_tests_properties(hosts_e2e.${case} PROPERTIES LABELS xvfb TIMEOUT 60)
       math(EXPR display_number "${display_number} + 1")
     endforeach()
+    # The host-window path's own runs, its X error handling among them.
+    ashfly_sanitized_tests(hosts_e2e.host_window hosts_e2e.host_window_destroyed hosts_e2e.bad_host_windows)
     if(TARGET ashfly_screen_sdl)
       add_test(NAME hosts_e2e.xwayland_pointer
                COMMAND ${CMAKE_CURRENT_LIST_DIR}/hosts_e2e.sh $<TARGET_FILE:input_probe> ${display_number} xwayland_pointer)
