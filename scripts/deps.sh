@@ -12,7 +12,7 @@ build_packages=(cmake g++ make pkg-config libsdl2-dev libx11-dev libgtk-3-dev li
 # The hosts the saver runs under (their own packages only, no other savers):
 # XScreenSaver, xsecurelock, Xorg's dummy driver for two monitors with
 # xrandr and xsetroot, and weston with Xwayland for a Wayland session.
-test_packages=(xvfb xauth xdotool imagemagick x11-utils openbox python3 binutils-mingw-w64-i686
+test_packages=(clang-format xvfb xauth xdotool imagemagick x11-utils openbox python3 binutils-mingw-w64-i686
                mingw-w64-i686-dev g++-mingw-w64-i686-win32 procps xscreensaver xsecurelock
                xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils weston xwayland)
 
