@@ -13,6 +13,12 @@
 // frame is scaled straight into the window surface row by row instead
 // (scale.cpp), the same pixels in the same place for 0.7 ms less.
 //
+// The other monitors get black covers (monitor_covers.cpp) for the run, and
+// the pointer the start put at the centre goes back at the end. When a
+// screen-saver host names its window in XSCREENSAVER_WINDOW, that window
+// takes the place of the saver's own (host_window.cpp) and everything else
+// stays the same: the frame, its scaling and the pacing.
+//
 // Layer settings (environment):
 //   ASHFLY_REFUSE_32BPP=1   refuses the 32-bit mode, so the saver's fallback
 //                           to 24 bits runs for real (the capturing screen
@@ -27,7 +33,6 @@
 //                           (timing.cpp).
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "platform/backend.h"
 #include "platform/win32/frame_surface.h"
