@@ -72,6 +72,12 @@ SDL_Point cover_point_on_desktop(Uint32 window_id, int x, int y) {
     return point;
 }
 
+void make_monitor_covers_full_screen() {
+    for (int i = 0; i < cover_count; ++i) {
+        SDL_SetWindowFullscreen(covers[i], SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+}
+
 void close_monitor_covers() {
     for (int i = 0; i < cover_count; ++i) {
         SDL_DestroyWindow(covers[i]);

@@ -77,6 +77,8 @@ void open_monitor_covers(int saver_monitor);
 bool is_monitor_cover(Uint32 window_id);
 // A point in a cover window in desktop coordinates.
 SDL_Point cover_point_on_desktop(Uint32 window_id, int x, int y);
+// Where a window manager would place borderless windows as it likes.
+void make_monitor_covers_full_screen();
 void close_monitor_covers();
 
 // --- xwayland.cpp ---

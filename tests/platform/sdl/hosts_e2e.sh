@@ -475,7 +475,12 @@ xwayland | xwayland_wayland_driver | xwayland_pointer)
     # asked for.
     kill -0 "$saver_pid" 2>/dev/null || fail "the saver ended on its own"
     (cd "$work" && weston-screenshooter >/dev/null 2>&1) || fail "no weston screenshot"
-    expect_both_colours "$(ls "$work"/wayland-screenshot*.png | head -n 1)" "" 500
+    desktop=$(ls "$work"/wayland-screenshot*.png | head -n 1)
+    expect_both_colours "$desktop" "" 500
+    # The 1280 x 960 frame leaves black bars of 32 rows above and below it,
+    # where weston's panel would show if the saver did not cover it.
+    eval "$(count_colours "$desktop" 1280x32+0+0)"
+    [ "$((RED + GREEN + BLUE + OTHER))" = 0 ] || fail "the desktop's top shows beside the saver"
     kill -TERM "$saver_pid"
     expect_exit_within 1 0
     [ -s "$work/stderr" ] && fail "the saver printed something"
