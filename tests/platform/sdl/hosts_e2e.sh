@@ -424,6 +424,27 @@ EOF
         [ "$((RED + GREEN + OTHER))" = 0 ] || fail "$monitor does not show the desktop again"
     done
     [ "$(pointer)" = "$before" ] || fail "the pointer is at $(pointer), not back at $before"
+    # The pointer on the second monitor: the frame goes there, and the first
+    # is covered, its cover starting at the desktop's origin.
+    xdotool mousemove 2500 300
+    before=$(pointer)
+    start_saver /s
+    # Settled at the centre of the second monitor's frame: x 2560, y 512.
+    for _ in $(seq 200); do
+        eval "$(xdotool getmouselocation --shell)"
+        [ "$X" -ge 2554 ] && [ "$X" -le 2566 ] && [ "$Y" -ge 506 ] && [ "$Y" -le 518 ] && break
+        kill -0 "$saver_pid" 2>/dev/null || fail "the saver ended before the pointer was centred"
+        sleep 0.05
+    done
+    sleep 1
+    import -window root "$work/during.png" || fail "no screenshot"
+    expect_both_colours "$work/during.png" 1280x1024+1920+0 500
+    [ "$BLUE" = 0 ] || fail "the desktop shows on the saver's monitor"
+    eval "$(count_colours "$work/during.png" 1920x1080+0+0)"
+    [ "$((RED + GREEN + BLUE + OTHER))" = 0 ] || fail "the first monitor is not black ($BLUE of the desktop)"
+    xdotool key space
+    expect_exit_within 2 32
+    [ "$(pointer)" = "$before" ] || fail "the pointer is at $(pointer), not back at $before"
     ;;
 xwayland | xwayland_wayland_driver | xwayland_pointer)
     # A headless weston with Xwayland, Debian 12's Wayland session on a test
