@@ -3,7 +3,9 @@
 # 1920 x 1080 with the default settings, for each renderer and pixel depth,
 # and runs in a screen-saver host's window of the monitor's size (a window
 # made here, named in XSCREENSAVER_WINDOW, as XScreenSaver names its own).
-#   bench/saver_measure.sh [ASHFLY_BINARY] [FRAMES]
+#   bench/saver_measure.sh [ASHFLY_BINARY] [FRAMES] [RUNS]
+# RUNS, a grep pattern, picks runs from the list below by their line, as in
+# 'rows|accelerated 0' (all by default).
 # Figures come from the SDL screen's ASHFLY_SDL_TIMING=FRAMES line (see
 # src/platform/sdl/timing.cpp): CPU per shown frame split into the core's
 # drawing, the present, the vertical-blank wait and the poll; frames per
@@ -13,6 +15,7 @@ set -u
 
 binary=${1:-$(dirname "$0")/../build/bin/ashfly}
 frames=${2:-600}
+runs_wanted=${3:-}
 display_number=129
 work=$(mktemp -d)
 xvfb_pid=""
@@ -45,6 +48,7 @@ printf "%-6s %-12s %-5s %-5s %8s %8s %8s %8s %8s %8s %7s %9s %9s\n" where render
 # 32-bit mode refused, scaler
 for run in "screen software 0 sdl" "screen software 1 sdl" "screen software 0 rows" "screen accelerated 0 sdl" \
     "screen accelerated 1 sdl" "host software 0 rows" "host software 1 sdl" "host accelerated 0 sdl"; do
+    [ -n "$runs_wanted" ] && ! echo "$run" | grep -Eq -- "$runs_wanted" && continue
     set -- $run
     where=$1 renderer=$2 refuse=$3 scaler=$4
     bits=$([ "$refuse" = 1 ] && echo 24 || echo 32)
