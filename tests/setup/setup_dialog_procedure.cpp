@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/scratch_directory.h"
 #include "platform/backend.h"
 #include "platform/win32.h"
 #include "recording_dialogs.h"
@@ -66,9 +67,9 @@ class SetupDialog : public ::testing::Test {
 
     void SetUp() override {
         if (config_directory.empty()) {
-            char pattern[] = "/tmp/ashfly-setup-dialog-XXXXXX";
-            ASSERT_NE(mkdtemp(pattern), nullptr);
-            config_directory = pattern;
+            static ScratchDirectory scratch("setup-dialog");
+            ASSERT_FALSE(scratch.path.empty());
+            config_directory = scratch.path;
             setenv("XDG_CONFIG_HOME", config_directory.c_str(), 1);
         }
         std::remove(settings_path().c_str());
