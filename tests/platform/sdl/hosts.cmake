@@ -1,6 +1,6 @@
 # The saver under the hosts that start it on Linux (see hosts_e2e.sh): X
-# servers of the tests' own on displays :160 up (weston picks its Xwayland's
-# number itself, the lowest free one).
+# servers of the tests' own, Xvfb preferring displays :160 up; Xorg and
+# weston's Xwayland pick a free number themselves.
 if(TARGET ashfly)
   find_program(ASHFLY_XVFB Xvfb)
   find_program(ASHFLY_XDOTOOL xdotool)

@@ -46,21 +46,11 @@ skip() {
     exit 0
 }
 
-wait_for_x() { # wait_for_x LOG: until the server on $DISPLAY answers
-    for _ in $(seq 200); do
-        xdpyinfo >/dev/null 2>&1 && return
-        kill -0 "$server_pid" 2>/dev/null || fail "the X server did not start: $(tail -5 "$1")"
-        sleep 0.05
-    done
-    fail "the X server did not answer"
-}
+. "$here/../../support/xvfb.sh"
 
 start_xvfb() {
-    export DISPLAY=":$display_number"
-    xdpyinfo >/dev/null 2>&1 && fail "display $DISPLAY is already in use"
-    Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-    server_pid=$!
-    wait_for_x "$work/xvfb.log"
+    start_own_xvfb "$display_number" 1280x1024x24 "$work/xvfb.log" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    server_pid=$xvfb_pid
 }
 
 # The settings file: trail None, two systems, red and green, so that a swap
@@ -382,12 +372,17 @@ Section "Screen"
 EndSection
 EOF
     mkdir "$work/xorg.conf.d"
-    export DISPLAY=":$display_number"
-    xdpyinfo >/dev/null 2>&1 && fail "display $DISPLAY is already in use"
-    Xorg "$DISPLAY" -config "$work/xorg.conf" -configdir "$work/xorg.conf.d" -noreset -nolisten tcp \
-        -logfile "$work/xorg.log" >"$work/xorg.out" 2>&1 &
+    # The server picks a free display number itself and says which.
+    Xorg -displayfd 3 -config "$work/xorg.conf" -configdir "$work/xorg.conf.d" -noreset -nolisten tcp \
+        -logfile "$work/xorg.log" 3>"$work/xorg.display" >"$work/xorg.out" 2>&1 &
     server_pid=$!
-    wait_for_x "$work/xorg.out"
+    for _ in $(seq 200); do
+        [ -s "$work/xorg.display" ] && break
+        kill -0 "$server_pid" 2>/dev/null || fail "Xorg did not start: $(tail -5 "$work/xorg.out")"
+        sleep 0.05
+    done
+    [ -s "$work/xorg.display" ] || fail "Xorg did not answer"
+    export DISPLAY=":$(head -n 1 "$work/xorg.display")"
     xrandr --output DUMMY0 --mode 1920x1080 &&
         xrandr --newmode 1280x1024_60 108.00 1280 1328 1440 1688 1024 1025 1028 1066 +hsync +vsync &&
         xrandr --addmode DUMMY1 1280x1024_60 &&
