@@ -17,7 +17,11 @@ if(TARGET ashfly)
       math(EXPR display_number "${display_number} + 1")
     endforeach()
     # The host-window path's own runs, its X error handling among them.
-    ashfly_sanitized_tests(hosts_e2e.host_window hosts_e2e.host_window_destroyed hosts_e2e.bad_host_windows)
+    set(hosts_sanitized hosts_e2e.host_window hosts_e2e.host_window_destroyed hosts_e2e.bad_host_windows)
+    ashfly_sanitized_tests(${hosts_sanitized})
+    if(ASHFLY_SANITIZE)
+      set_property(TEST ${hosts_sanitized} APPEND PROPERTY ENVIRONMENT ASHFLY_TEST_TIME_SCALE=3)
+    endif()
     if(TARGET ashfly_screen_sdl)
       add_test(NAME hosts_e2e.xwayland_pointer
                COMMAND ${CMAKE_CURRENT_LIST_DIR}/hosts_e2e.sh $<TARGET_FILE:input_probe> ${display_number} xwayland_pointer)

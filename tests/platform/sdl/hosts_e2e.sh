@@ -93,8 +93,10 @@ start_saver() { # start_saver ARGUMENTS...: with the test's settings
     saver_pid=$!
 }
 
+# The sanitizer build runs the program several times slower: its CMake
+# stretches the limits by ASHFLY_TEST_TIME_SCALE.
 expect_exit_within() { # expect_exit_within SECONDS CODE
-    local tenths=$(($1 * 10))
+    local tenths=$(($1 * 10 * ${ASHFLY_TEST_TIME_SCALE:-1}))
     for _ in $(seq "$tenths"); do
         kill -0 "$saver_pid" 2>/dev/null || break
         sleep 0.1
