@@ -4,7 +4,8 @@
 #   hosts_e2e.sh ASHFLY_BINARY DISPLAY_NUMBER CASE
 # host_window, host_window_destroyed, bad_host_windows, root_switches: a
 #   window made by the test (host_window.py) named in XSCREENSAVER_WINDOW;
-# xscreensaver: the XScreenSaver daemon, run as an unprivileged user;
+# xscreensaver, xscreensaver_settings: the XScreenSaver daemon, and its
+#   settings program's preview, run as an unprivileged user;
 # xsecurelock, saver_multiplex: the locker, and its saver_multiplex alone;
 # two_monitors: Xorg's dummy driver with two outputs side by side;
 # xwayland, xwayland_wayland_driver, xwayland_pointer: a headless weston with
@@ -139,10 +140,10 @@ lit_width() {
     convert "$1" -alpha off -threshold 0 -trim -format %w info:
 }
 
-# True while an ashfly of that user runs; one that ended but was not yet
-# reaped (its parent gone) does not count.
-ashfly_runs_as() {
-    ps -u "$1" -o stat=,comm= | awk '$1 !~ /^Z/ && $2 == "ashfly" { found = 1 } END { exit !found }'
+# True while the copy of the program that the hosts run as nobody runs; one
+# that ended but was not yet reaped (its parent gone) does not count.
+copy_runs() {
+    ps -u nobody -o stat=,args= | awk -v copy="$work/ashfly" '$1 !~ /^Z/ && $2 == copy { found = 1 } END { exit !found }'
 }
 
 pointer() {
@@ -155,6 +156,40 @@ expect_no_input_selected() {
     local masks
     masks=$(host_says masks)
     [ $((masks & 0x207ffb)) = 0 ] || fail "input selected on the host's window (event masks $masks)"
+}
+
+# XScreenSaver refuses to start savers as root ("not launching hacks"): it
+# runs as nobody with a HOME of its own holding the settings file and a
+# .xscreensaver whose only saver is a copy of the program under test.
+as_nobody() {
+    setpriv --reuid=nobody --regid=nogroup --clear-groups \
+        env -i HOME="$work/home" DISPLAY="$DISPLAY" PATH=/usr/bin:/bin "$@"
+}
+
+start_xscreensaver_daemon() {
+    cp "$binary" "$work/ashfly"
+    write_settings "$work/home/.config"
+    cat >"$work/home/.xscreensaver" <<EOF
+mode:		one
+selected:	0
+timeout:	1:00:00
+lock:		False
+splash:		False
+fade:		False
+unfade:		False
+dpmsEnabled:	False
+programs:	$work/ashfly -root	\n\\
+
+EOF
+    chown -R nobody:nogroup "$work/home"
+    setsid bash -c "$(declare -f as_nobody); work=$work; as_nobody xscreensaver --no-splash --verbose" \
+        >"$work/daemon.log" 2>&1 &
+    daemon_pid=$!
+    for _ in $(seq 100); do
+        as_nobody xscreensaver-command -time >/dev/null 2>&1 && return
+        sleep 0.1
+    done
+    fail "the XScreenSaver daemon does not answer: $(tail -5 "$work/daemon.log")"
 }
 
 case "$case_name" in
@@ -239,50 +274,71 @@ root_switches)
     done
     ;;
 xscreensaver)
-    # The real daemon: it refuses to start savers as root, so it runs as
-    # nobody with a HOME of its own, and runs "programs:" through the shell
-    # with the window in XSCREENSAVER_WINDOW and -root made --root.
+    # The real daemon: "programs:" run through the shell with the window in
+    # XSCREENSAVER_WINDOW and -root made --root.
     command -v xscreensaver >/dev/null || skip "xscreensaver is not installed"
     start_xvfb
-    cp "$binary" "$work/ashfly"
-    home=$work/home
-    write_settings "$home/.config"
-    cat >"$home/.xscreensaver" <<EOF
-mode:		one
-selected:	0
-timeout:	1:00:00
-lock:		False
-splash:		False
-fade:		False
-unfade:		False
-dpmsEnabled:	False
-programs:	$work/ashfly -root	\n\\
-
-EOF
-    chown -R nobody:nogroup "$home"
-    as_nobody() {
-        setpriv --reuid=nobody --regid=nogroup --clear-groups \
-            env -i HOME="$home" DISPLAY="$DISPLAY" PATH=/usr/bin:/bin "$@"
-    }
-    setsid bash -c "$(declare -f as_nobody); home=$home; as_nobody xscreensaver --no-splash --verbose" \
-        >"$work/daemon.log" 2>&1 &
-    daemon_pid=$!
-    for _ in $(seq 100); do
-        as_nobody xscreensaver-command -time >/dev/null 2>&1 && break
-        sleep 0.1
-    done
+    start_xscreensaver_daemon
     as_nobody xscreensaver-command -activate >/dev/null 2>&1 || fail "the daemon did not activate"
     for _ in $(seq 100); do
-        ashfly_runs_as nobody && break
+        copy_runs && break
         sleep 0.05
     done
-    ashfly_runs_as nobody || fail "the daemon started no ashfly: $(tail -5 "$work/daemon.log")"
+    copy_runs || fail "the daemon started no ashfly: $(tail -5 "$work/daemon.log")"
     sleep 1.5
     import -window root "$work/root.png" || fail "no screenshot"
     expect_both_colours "$work/root.png" "" 500
     as_nobody xscreensaver-command -deactivate >/dev/null 2>&1 || fail "the daemon did not deactivate"
     sleep 1
-    ashfly_runs_as nobody && fail "ashfly still runs a second after the deactivation: $(tail -8 "$work/daemon.log"; ps -u nobody -o pid,stat,args)"
+    copy_runs && fail "ashfly still runs a second after the deactivation: $(tail -8 "$work/daemon.log")"
+    as_nobody xscreensaver-command -exit >/dev/null 2>&1
+    ;;
+xscreensaver_settings)
+    # The settings program runs the chosen saver's preview in a window of its
+    # own, resized with the dialog, and ends it when it closes.
+    command -v xscreensaver-settings >/dev/null || skip "xscreensaver-settings is not installed"
+    start_xvfb
+    # With no daemon the settings program asks to start one, over the preview.
+    start_xscreensaver_daemon
+    as_nobody xscreensaver-settings >"$work/settings.log" 2>&1 &
+    saver_pid=$!
+    # The function's shell runs the settings program as its one child.
+    settings=""
+    preview=""
+    for _ in $(seq 200); do
+        settings=${settings:-$(pgrep -u nobody -P "$saver_pid")}
+        saver=${settings:+$(pgrep -u nobody -P "$settings" -x ashfly)}
+        preview=${saver:+$(tr '\0' '\n' <"/proc/$saver/environ" | sed -n 's/^XSCREENSAVER_WINDOW=//p')}
+        [ -n "$preview" ] && break
+        sleep 0.05
+    done
+    [ -n "$preview" ] || fail "the settings program started no ashfly: $(tail -5 "$work/settings.log")"
+    dialog=""
+    for window in $(xdotool search --pid "$settings" 2>/dev/null); do
+        [ "$(xwininfo -id "$window" | awk '/Width:/ { print $2 }')" -gt 200 ] && dialog=$window
+    done
+    [ -n "$dialog" ] || fail "no settings dialog"
+    sleep 1
+    small=$(xwininfo -id "$preview" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
+    import -window "$preview" "$work/small.png" || fail "no picture of the preview"
+    expect_both_colours "$work/small.png" "" 100
+    small_width=$(lit_width "$work/small.png")
+    xdotool windowsize "$dialog" 1270 1010
+    sleep 1
+    large=$(xwininfo -id "$preview" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
+    [ "$large" != "$small" ] || fail "the preview stayed $small with its dialog resized"
+    import -window "$preview" "$work/large.png" || fail "no picture of the resized preview"
+    expect_both_colours "$work/large.png" "" 100
+    large_width=$(lit_width "$work/large.png")
+    # The particles' spread changes from frame to frame: with the preview
+    # only a fifth larger, its growth is shown, not checked (host_window
+    # checks it with a window twice as large).
+    echo "preview $small, lit $small_width wide; then $large, lit $large_width wide"
+    kill -TERM "$settings"
+    wait "$saver_pid"
+    saver_pid=""
+    sleep 1
+    ps -o stat= -p "$saver" | grep -qv '^Z' && fail "ashfly still runs a second after the settings program ended"
     as_nobody xscreensaver-command -exit >/dev/null 2>&1
     ;;
 xsecurelock)
