@@ -72,8 +72,11 @@ SDL_Point cover_point_on_desktop(Uint32 window_id, int x, int y) {
     return point;
 }
 
-void make_monitor_covers_full_screen() {
+void make_monitor_covers_full_screen(bool again) {
     for (int i = 0; i < cover_count; ++i) {
+        if (again) {
+            SDL_SetWindowFullscreen(covers[i], 0);
+        }
         SDL_SetWindowFullscreen(covers[i], SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
 }

@@ -106,11 +106,8 @@ bool open_native_window() {
         return true;
     }
     sdl_screen.xwayland = x_server_is_xwayland(sdl_screen.native);
-    // A compositor's X window manager (weston's) places a borderless window
-    // like any other, beside its panel; asked for full screen it covers all.
     if (sdl_screen.xwayland && !sdl_screen.in_host_window) {
-        SDL_SetWindowFullscreen(sdl_screen.native, SDL_WINDOW_FULLSCREEN_DESKTOP);
-        make_monitor_covers_full_screen();
+        start_full_screen_under_xwayland(monitor);
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     sdl_screen.renderer = make_renderer(sdl_screen.native);
