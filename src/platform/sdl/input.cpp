@@ -84,20 +84,23 @@ bool is_saver_input(Uint32 window_id) {
 // SDL maps the saver window's own positions into the frame; a cover's are
 // mapped the same way from their place on the screen, so they lie far
 // outside the frame.
-LPARAM frame_position(Uint32 window_id, int x, int y) {
-    if (is_monitor_cover(window_id)) {
-        SDL_Point desktop = cover_point_on_desktop(window_id, x, y);
-        int left = 0;
-        int top = 0;
-        SDL_GetWindowPosition(sdl_screen.native, &left, &top);
-        float frame_x = 0;
-        float frame_y = 0;
-        SDL_RenderWindowToLogical(sdl_screen.renderer, desktop.x - left, desktop.y - top, &frame_x, &frame_y);
-        x = static_cast<int>(frame_x);
-        y = static_cast<int>(frame_y);
+SDL_Point frame_point(Uint32 window_id, int x, int y) {
+    if (!is_monitor_cover(window_id)) {
+        return SDL_Point{x, y};
     }
-    x += pointer_offset.x;
-    y += pointer_offset.y;
+    SDL_Point desktop = cover_point_on_desktop(window_id, x, y);
+    int left = 0;
+    int top = 0;
+    SDL_GetWindowPosition(sdl_screen.native, &left, &top);
+    float frame_x = 0;
+    float frame_y = 0;
+    SDL_RenderWindowToLogical(sdl_screen.renderer, desktop.x - left, desktop.y - top, &frame_x, &frame_y);
+    return SDL_Point{static_cast<int>(frame_x), static_cast<int>(frame_y)};
+}
+
+LPARAM frame_position(SDL_Point point) {
+    int x = point.x + pointer_offset.x;
+    int y = point.y + pointer_offset.y;
     return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y));
 }
 
@@ -203,19 +206,20 @@ void post_button(const SDL_MouseButtonEvent& button) {
     }
     UINT message = down ? down_message : up_message;
     post_input_message(sdl_screen.window, message, key_state_flags(held_buttons),
-                       frame_position(button.windowID, button.x, button.y));
+                       frame_position(frame_point(button.windowID, button.x, button.y)));
 }
 
 void post_motion(const SDL_MouseMotionEvent& motion) {
+    SDL_Point point = frame_point(motion.windowID, motion.x, motion.y);
     if (pointer_state == POINTER_WAITING_FOR_WARP) {
-        if (motion.x < CENTRE_X - 2 || motion.x > CENTRE_X + 1 || motion.y < CENTRE_Y - 1 || motion.y > CENTRE_Y + 1) {
+        if (point.x < CENTRE_X - 2 || point.x > CENTRE_X + 1 || point.y < CENTRE_Y - 1 || point.y > CENTRE_Y + 1) {
             return;
         }
         pointer_state = POINTER_SETTLED;
     } else if (pointer_state == POINTER_WAITING_FOR_FOCUS) {
         return;
     } else if (pointer_state == POINTER_WAITING_FOR_FIRST_MOVE) {
-        pointer_offset = SDL_Point{CENTRE_X - motion.x, CENTRE_Y - motion.y};
+        pointer_offset = SDL_Point{CENTRE_X - point.x, CENTRE_Y - point.y};
         pointer_state = POINTER_SETTLED;
     }
     Uint16 buttons = 0;
@@ -228,8 +232,7 @@ void post_motion(const SDL_MouseMotionEvent& motion) {
     if (motion.state & SDL_BUTTON_MMASK) {
         buttons |= MK_MBUTTON;
     }
-    post_input_message(sdl_screen.window, WM_MOUSEMOVE, key_state_flags(buttons),
-                       frame_position(motion.windowID, motion.x, motion.y));
+    post_input_message(sdl_screen.window, WM_MOUSEMOVE, key_state_flags(buttons), frame_position(point));
 }
 
 // A close request closes the saver window as Alt+F4 does; it runs inside the
