@@ -50,7 +50,8 @@ void store_byte(std::uint8_t* field, HANDLE file) {
 // (kept by dotfile managers), so that a write replaces the target and leaves
 // the link. The path itself when it names no file or cannot be resolved.
 char* write_target(const char* path) {
-    HANDLE file = CreateFileA(path, 0, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     char* target = nullptr;
     if (file != INVALID_HANDLE_VALUE) {
         DWORD needed = GetFinalPathNameByHandleA(file, nullptr, 0, FILE_NAME_NORMALIZED);
@@ -207,7 +208,8 @@ void read_settings() {
     }
     // Only a regular file is opened, and never in a way that blocks: a pipe,
     // a device or a directory at the path reads as a missing file.
-    HANDLE file = CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     std::free(path);
     if (file == INVALID_HANDLE_VALUE) {
         return;

@@ -404,6 +404,15 @@ TEST_F(FramesTool, WithoutOverridesTheSettingsFileDecides) {
     EXPECT_EQ(listing(config).size(), 1u);
 }
 
+// A pipe at the settings path is no settings file: the defaults stand, and
+// the tool does not wait for a writer that never comes.
+TEST_F(FramesTool, APipeAtTheSettingsPathReadsAsNoFile) {
+    ASSERT_EQ(mkfifo((config + "/ashfly.ini").c_str(), 0644), 0);
+    std::string raw = root + "/frames.raw";
+    ASSERT_EQ(run("--passes 2 --raw '" + raw + "'"), 0) << said;
+    EXPECT_EQ(read_file(raw).size(), 2 * FRAME_32) << "trail None, one frame a pass, as by default";
+}
+
 TEST_F(FramesTool, TheSheetShowsTheWrittenFrames) {
     std::string sheet = root + "/sheet.png";
     std::string raw = root + "/frames.raw";
