@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../support/scratch_directory.h"
+#include "ashfly_version.h"
 #include "platform/backend.h"
 #include "platform/win32.h"
 #include "recording_dialogs.h"
@@ -240,7 +241,7 @@ TEST_F(SetupDialog, AboutShowsAnOwnedNoticeAndKeepsTheDialog) {
         EXPECT_EQ(box.owner, dialog);
         EXPECT_EQ(box.caption, "About");
         EXPECT_EQ(box.type, static_cast<UINT>(MB_OK));
-        EXPECT_NE(box.text.find("ashfly"), std::string::npos);
+        EXPECT_NE(box.text.find("ashfly " ASHFLY_VERSION_STRING " "), std::string::npos) << box.text;
         EXPECT_EQ(box.text.find('\n'), std::string::npos) << "one line";
     }
     EXPECT_TRUE(recording.ended.empty());

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/saver_run.h"
+#include "ashfly_version.h"
 #include "display/saver_input.h"
 #include "contact_sheet.h"
 #include "frame_options.h"
@@ -262,7 +263,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.version) {
-        std::puts("ashfly-frames " ASHFLY_VERSION);
+        std::puts("ashfly-frames " ASHFLY_VERSION_STRING);
         return 0;
     }
 
