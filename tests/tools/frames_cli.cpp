@@ -154,8 +154,9 @@ TEST_F(FramesTool, ATerminalSeesTheProgress) {
     std::string tool =
         "XDG_CONFIG_HOME='" + config + "' '" ASHFLY_FRAMES_TOOL "' --passes 4000 --every 1000 --raw /dev/null";
     std::string shown = output_of("script -qfec \"" + tool + "\" /dev/null");
-    EXPECT_NE(shown.find("\rashfly-frames: pass "), std::string::npos) << shown;
-    EXPECT_NE(shown.find(" of 4000, "), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\rashfly-frames: "), std::string::npos) << shown;
+    EXPECT_NE(shown.find(" of 4000 passes done, "), std::string::npos) << shown;
+    EXPECT_NE(shown.find(" frames written, "), std::string::npos) << shown;
     EXPECT_NE(shown.find("ashfly-frames: wrote 4 frames of 4000 passes"), std::string::npos) << shown;
     std::string quiet = output_of("script -qfec \"" + tool + " --quiet\" /dev/null");
     EXPECT_EQ(quiet.find("ashfly-frames"), std::string::npos) << quiet;

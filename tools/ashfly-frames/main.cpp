@@ -70,8 +70,8 @@ std::string png_frame_path(const std::string& directory, int number) {
 }
 
 void show_progress(FrameWriter* writer, double now) {
-    std::fprintf(stderr, "\rashfly-frames: pass %d of %d, %d frames written, %.1f s\033[K", capture_counts().polls + 1,
-                 writer->options->passes, writer->written, now - writer->started);
+    std::fprintf(stderr, "\rashfly-frames: %d of %d passes done, %d frames written, %.1f s\033[K",
+                 capture_counts().polls, writer->options->passes, writer->written, now - writer->started);
     std::fflush(stderr);
     writer->progress_shown = now;
 }
