@@ -313,7 +313,7 @@ TEST(Scalers, TwentyFourBitFramesScaleAsThirtyTwoBitOnes) {
 // was before these scalers: nearest and sharp draw into exactly that area.
 // SDL's dummy video driver gives the renderer a window without a display.
 TEST(Scalers, TheAreaIsTheOneSdlMapsThePointerThrough) {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     for (const Monitor& monitor : MONITORS) {
         SCOPED_TRACE(testing::Message() << monitor.width << " x " << monitor.height);
