@@ -2,13 +2,18 @@
 
 #include <cstdlib>
 
+#include "particles/float_rule.h"
 #include "particles/random.h"
-#include "particles/trig.h"
 
 const EmitterSetup SYSTEM1_SETUP = {
     {100.0f, 100.0f, 50.0f},
     {0.001f, 0.001f, 0.001f},
-    -200.0f, 200.0f, -200.0f, 200.0f, 0.0f, 200.0f,
+    -200.0f,
+    200.0f,
+    -200.0f,
+    200.0f,
+    0.0f,
+    200.0f,
     15,
     85,
     {0, 0, 0},
@@ -17,50 +22,39 @@ const EmitterSetup SYSTEM1_SETUP = {
 const EmitterSetup SYSTEM2_SETUP = {
     {-100.0f, -99.0f, -100.0f},
     {0.001f, 0.001f, 0.001f},
-    -200.0f, 200.0f, -200.0f, 200.0f, 0.0f, 200.0f,
+    -200.0f,
+    200.0f,
+    -200.0f,
+    200.0f,
+    0.0f,
+    200.0f,
     15,
     85,
     {0, 0, 0},
 };
 
 // A random whole number of radians, 0 to 359: the direction of a spawn.
-static float random_whole_angle()
-{
+static float random_whole_angle() {
     return static_cast<float>(next_random() % 360);
 }
 
-static float product(float a, float b)
-{
-    return static_cast<float>(static_cast<double>(a) * static_cast<double>(b));
-}
-
-static float sum(float a, float b)
-{
-    return static_cast<float>(static_cast<double>(a) + static_cast<double>(b));
-}
-
 // The spawn point: x and y in the turning plane, depth along the viewing axis.
-static void place_at_spawn_point(Particle* particle, const SpawnAngles& angles)
-{
-    particle->local.x = product(particle->radius.x, sine_of(angles.x_angle));
-    particle->local.y = product(particle->radius.y, cosine_of(angles.y_angle));
+static void place_at_spawn_point(Particle* particle, const SpawnAngles& angles) {
+    particle->local.x = mul_rounded(particle->radius.x, sine_rounded(angles.x_angle));
+    particle->local.y = mul_rounded(particle->radius.y, cosine_rounded(angles.y_angle));
     particle->local.z = 0.0f;
     particle->drift.x = 0.0f;
     particle->drift.y = 0.0f;
-    particle->drift.z = static_cast<float>(static_cast<double>(particle->radius.z) *
-                                               static_cast<double>(sine_of(angles.z_angle)) +
-                                           static_cast<double>(DEPTH_OFFSET));
+    particle->drift.z = mul_add_rounded(particle->radius.z, sine_rounded(angles.z_angle), DEPTH_OFFSET);
 }
 
-static void advance_spawn_angles(const Particle* particle, SpawnAngles& angles)
-{
-    angles.x_angle = sum(angles.x_angle, particle->angle_step[0]);
-    angles.y_angle = sum(angles.y_angle, particle->angle_step[1]);
-    angles.z_angle = sum(angles.z_angle, particle->angle_step[2]);
+static void advance_spawn_angles(const Particle* particle, SpawnAngles& angles) {
+    angles.x_angle = add_rounded(angles.x_angle, particle->angle_step[0]);
+    angles.y_angle = add_rounded(angles.y_angle, particle->angle_step[1]);
+    angles.z_angle = add_rounded(angles.z_angle, particle->angle_step[2]);
 }
 
-ParticleSystem* create_system(std::int32_t count)
-{
+ParticleSystem* create_system(std::int32_t count) {
     ParticleSystem* head = static_cast<ParticleSystem*>(std::calloc(1, sizeof(Particle)));
     if (head == nullptr) {
         return nullptr;
@@ -78,14 +72,13 @@ ParticleSystem* create_system(std::int32_t count)
     return head;
 }
 
-void seed_system(ParticleSystem* system, const EmitterSetup& setup, SpawnAngles& angles)
-{
+void seed_system(ParticleSystem* system, const EmitterSetup& setup, SpawnAngles& angles) {
     for (Particle* particle = system->next; particle != nullptr; particle = particle->next) {
         particle->radius = setup.radius;
         place_at_spawn_point(particle, angles);
-        particle->velocity.x = sine_of(random_whole_angle());
-        particle->velocity.y = cosine_of(random_whole_angle());
-        particle->velocity.z = sine_of(random_whole_angle());
+        particle->velocity.x = sine_rounded(random_whole_angle());
+        particle->velocity.y = cosine_rounded(random_whole_angle());
+        particle->velocity.z = sine_rounded(random_whole_angle());
         particle->life_range = setup.life_range;
         particle->life_base = setup.life_base;
         particle->life = next_random() % particle->life_range + particle->life_base;
@@ -105,19 +98,17 @@ void seed_system(ParticleSystem* system, const EmitterSetup& setup, SpawnAngles&
     }
 }
 
-static void wrap_spawn_angle(float& angle)
-{
+static void wrap_spawn_angle(float& angle) {
     if (!(angle < SPAWN_ANGLE_WRAP)) {
         angle = 0.0f;
     }
 }
 
-void respawn_particle(Particle* particle, SpawnAngles& angles)
-{
+void respawn_particle(Particle* particle, SpawnAngles& angles) {
     place_at_spawn_point(particle, angles);
-    particle->velocity.x = sine_of(random_whole_angle());
-    particle->velocity.y = cosine_of(random_whole_angle());
-    particle->velocity.z = cosine_of(random_whole_angle());
+    particle->velocity.x = sine_rounded(random_whole_angle());
+    particle->velocity.y = cosine_rounded(random_whole_angle());
+    particle->velocity.z = cosine_rounded(random_whole_angle());
     particle->life = next_random() % particle->life_range + particle->life_base;
     particle->colour = particle->base_colour;
     advance_spawn_angles(particle, angles);
@@ -126,8 +117,7 @@ void respawn_particle(Particle* particle, SpawnAngles& angles)
     wrap_spawn_angle(angles.z_angle);
 }
 
-void free_system(ParticleSystem* system)
-{
+void free_system(ParticleSystem* system) {
     if (system == nullptr) {
         return;
     }

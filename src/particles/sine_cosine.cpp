@@ -44,8 +44,7 @@ struct Remainder {
     double tail;
 };
 
-int binary_exponent(double value)
-{
+int binary_exponent(double value) {
     std::uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     return static_cast<int>((bits >> 52) & 0x7FF);
@@ -54,8 +53,7 @@ int binary_exponent(double value)
 // Where the remainder has lost more than 16 of its leading bits to
 // cancellation, the next part of pi/2 is taken off as well, and the third
 // where it has lost more than 49.
-Remainder reduce(double angle)
-{
+Remainder reduce(double angle) {
     const double n = angle * TWO_OVER_PI + ROUNDER - ROUNDER;
     double rest = angle - n * PI_OVER_2_PART1;
     double taken = n * PI_OVER_2_REST1;
@@ -79,8 +77,7 @@ Remainder reduce(double angle)
 }
 
 // sin(x + y) for |x + y| <= pi/4, y much smaller than x.
-double sine_polynomial(double x, double y)
-{
+double sine_polynomial(double x, double y) {
     const double z = x * x;
     const double v = z * x;
     const double r = S2 + z * (S3 + z * (S4 + z * (S5 + z * S6)));
@@ -88,8 +85,7 @@ double sine_polynomial(double x, double y)
 }
 
 // cos(x + y) for |x + y| <= pi/4, y much smaller than x.
-double cosine_polynomial(double x, double y)
-{
+double cosine_polynomial(double x, double y) {
     const double z = x * x;
     const double w = z * z;
     const double r = z * (C1 + z * (C2 + z * C3)) + w * w * (C4 + z * (C5 + z * C6));
@@ -100,8 +96,7 @@ double cosine_polynomial(double x, double y)
 
 }  // namespace
 
-double sine(double angle)
-{
+double sine(double angle) {
     if (!(std::fabs(angle) < REDUCIBLE)) {
         return std::sin(angle);
     }
@@ -118,8 +113,7 @@ double sine(double angle)
     }
 }
 
-double cosine(double angle)
-{
+double cosine(double angle) {
     if (!(std::fabs(angle) < REDUCIBLE)) {
         return std::cos(angle);
     }

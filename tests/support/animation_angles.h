@@ -12,13 +12,11 @@
 #include "app/frame_sequence.h"
 #include "particles/particle_system.h"
 
-inline float sum_of(float a, float b)
-{
+inline float sum_of(float a, float b) {
     return static_cast<float>(static_cast<double>(a) + static_cast<double>(b));
 }
 
-inline std::vector<float> animation_angles()
-{
+inline std::vector<float> animation_angles() {
     std::vector<float> angles;
     for (int whole = 0; whole < 360; ++whole) {
         angles.push_back(static_cast<float>(whole));
@@ -32,7 +30,7 @@ inline std::vector<float> animation_angles()
             }
         }
     }
-    for (float angle = 0.0f;; ) {
+    for (float angle = 0.0f;;) {
         angles.push_back(angle);
         const float next = sum_of(angle, ROTATION_STEP);
         if (next == angle) {
