@@ -9,7 +9,7 @@ set -u
 here=$(cd "$(dirname "$0")" && pwd)
 export WINE_TEST_SCR=$(realpath "$1") WINE_TEST_FRAMES=$(realpath "$2")
 shift 2
-all_cases=(saver:shows_linux_frames_32 saver:falls_back_to_24 saver:preview_ends saver:other_switch_ends
+all_cases=(program:resources saver:shows_linux_frames_32 saver:falls_back_to_24 saver:preview_ends saver:other_switch_ends
            setup:return_writes_defaults setup:escape_writes_nothing setup:return_keeps_loaded_file
            setup:chooser_opens_on_colour setup:read_only_file_is_kept setup:directory_in_place_is_kept)
 cases=("$@")

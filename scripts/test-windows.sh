@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds the Windows screen saver, build-windows/bin/ashfly.scr, and runs it
+# under Wine on its own Xvfb servers: its frames against the Linux build's,
+# byte for byte, the 24-bit fallback, the switches, the setup dialog, the
+# colour chooser and the settings file in the Windows directory. Installs
+# what it needs (Wine and its 32-bit part are about 3 GB); where apt cannot
+# provide Wine it says why and ends with 0.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh test
+if ! apt_output=$(scripts/deps.sh windows 2>&1); then
+  echo "$apt_output" | tail -n 5
+  echo "test-windows: skipped, apt-get could not install Wine (wine, wine64, wine32:i386)"
+  exit 0
+fi
+
+jobs=$(nproc)
+# The frames to compare with come from the Linux build's frame tool.
+cmake --preset default >/dev/null
+cmake --build --preset default -j"$jobs" --target ashfly-frames
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j"$jobs"
+tests/platform/windows/run_cases.sh build-windows/bin/ashfly.scr build/bin/ashfly-frames
