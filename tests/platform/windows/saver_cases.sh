@@ -13,7 +13,8 @@ DEFAULTS=(--trail 1 --count 2 --colour1 255,255,255 --colour2 255,255,0)
 # are some thousands of passes.
 SEARCHED_PASSES=40000
 
-# Stops the running saver a few seconds in and takes the screen as it is.
+# Stops the running saver a few seconds in and takes the screen as it is;
+# prints the saver's process id.
 shoot_running_saver() {
     local pid=""
     sleep 4
@@ -24,11 +25,28 @@ shoot_running_saver() {
     echo "$pid"
 }
 
-# The frame of the Linux build that equals the screenshot; stderr says
-# which, or why none did.
+# The number of the Linux build's frame that equals the screenshot, or why
+# none did.
 find_linux_frame() {
     "$WINE_TEST_FRAMES" --passes "$SEARCHED_PASSES" "${DEFAULTS[@]}" "$@" --raw /dev/stdout 2>/dev/null |
         python3 "$here/find_frame.py" "${find_frame_options[@]}" "$WINE_TEST_WORK/shot.rgb"
+}
+
+# A stop can catch the screen while Wine copies a frame to it: then the
+# saver runs on a little and is taken again, twice at most.
+shoot_and_find() {
+    local attempt
+    for attempt in 1 2 3; do
+        if frame=$(find_linux_frame "$@"); then
+            return 0
+        fi
+        cp "$WINE_TEST_WORK/shot.png" "$WINE_TEST_WORK/unmatched-$attempt.png"
+        [ "$attempt" -eq 3 ] && return 1
+        kill -CONT "$pid"
+        sleep 1
+        kill -STOP "$pid"
+        screenshot "$WINE_TEST_WORK/shot"
+    done
 }
 
 # Space ends the continued saver. Its window covers the screen and takes the
@@ -49,7 +67,7 @@ shows_linux_frames_32)
     start_program /s
     pid=$(shoot_running_saver) || exit 1
     find_frame_options=(--pixel 4)
-    frame=$(find_linux_frame) || fail "the screen equals none of the Linux build's first $SEARCHED_PASSES frames: $frame"
+    shoot_and_find || fail "the screen equals none of the Linux build's first $SEARCHED_PASSES frames: $frame"
     echo "the screen is frame $frame of the Linux build, byte for byte"
     end_with_space "$pid"
     code=$(wait_for_exit 20) || fail "the saver did not end on a key press"
@@ -63,7 +81,7 @@ falls_back_to_24)
     start_program_on_desktop /s
     pid=$(shoot_running_saver) || exit 1
     find_frame_options=(--pixel 3 --screen-bits 5,6,5)
-    frame=$(find_linux_frame --depth 24) ||
+    shoot_and_find --depth 24 ||
         fail "the screen shows none of the Linux build's first $SEARCHED_PASSES frames at 24 bits: $frame"
     echo "the screen is frame $frame of the Linux build at 24 bits, to the screen's 16 bits"
     end_with_space "$pid"
