@@ -15,9 +15,11 @@ if ! apt_output=$(scripts/deps.sh windows 2>&1); then
 fi
 
 jobs=$(nproc)
-# The frames to compare with come from the Linux build's frame tool.
+# The frames and the sines and cosines to compare with come from the Linux
+# build.
 cmake --preset default >/dev/null
-cmake --build --preset default -j"$jobs" --target ashfly-frames
+cmake --build --preset default -j"$jobs" --target ashfly-frames sine_cosine_digest
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j"$jobs"
-tests/platform/windows/run_cases.sh build-windows/bin/ashfly.scr build/bin/ashfly-frames
+cmake --build --preset windows -j"$jobs" --target sine_cosine_digest
+tests/platform/windows/run_cases.sh build-windows/bin build/bin

@@ -1,7 +1,7 @@
 #!/bin/bash
-# The file ashfly.scr itself:
+# The file ashfly.scr itself, and the arithmetic of the Windows build:
 #   program_cases.sh CASE
-# with WINE_TEST_SCR set by run_cases.sh.
+# with WINE_TEST_SCR, WINEPREFIX and the digest programs set by run_cases.sh.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/wine_session.sh"
@@ -37,6 +37,14 @@ PYTHON
             fail "$name is not imported from the system"
     done
     echo "resources: icon, dialog 101, icon group 104, version; no manifest; imports only the system's DLLs"
+    ;;
+sines_and_cosines_are_glibcs)
+    # Every angle the animation takes a sine or cosine of, rounded to a
+    # float, in the Windows build under Wine and in glibc.
+    windows=$(wine "$WINE_TEST_WINDOWS_DIGEST" | tr -d '\r') || fail "the Windows digest program failed"
+    linux=$("$WINE_TEST_LINUX_DIGEST" --library) || fail "the Linux digest program failed"
+    [ "$windows" = "$linux" ] || fail "the Windows build's sines and cosines give $windows, glibc's $linux"
+    echo "sines and cosines of $windows: the Windows build's are glibc's"
     ;;
 *)
     fail "no case $1"

@@ -1,15 +1,19 @@
 #!/bin/bash
 # Runs every test of the Windows build under Wine, one after the other, in
 # one fresh Wine prefix in a scratch directory:
-#   run_cases.sh ASHFLY_SCR ASHFLY_FRAMES [CASE...]
-# ASHFLY_FRAMES is the Linux build's frame tool, whose frames the Windows
-# build must show. Each case runs on an X server of its own; a failed case's
-# screenshots and output are kept and their place printed.
+#   run_cases.sh WINDOWS_BIN LINUX_BIN [CASE...]
+# WINDOWS_BIN holds ashfly.scr and sine_cosine_digest.exe; LINUX_BIN the
+# Linux build's ashfly-frames, whose frames the Windows build must show, and
+# sine_cosine_digest. Each case runs on an X server of its own; a failed
+# case's screenshots and output are kept and their place printed.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
-export WINE_TEST_SCR=$(realpath "$1") WINE_TEST_FRAMES=$(realpath "$2")
+windows_bin=$(realpath "$1")
+linux_bin=$(realpath "$2")
 shift 2
-all_cases=(program:resources saver:shows_linux_frames_32 saver:falls_back_to_24 saver:preview_ends saver:other_switch_ends
+export WINE_TEST_SCR=$windows_bin/ashfly.scr WINE_TEST_FRAMES=$linux_bin/ashfly-frames
+export WINE_TEST_WINDOWS_DIGEST=$windows_bin/sine_cosine_digest.exe WINE_TEST_LINUX_DIGEST=$linux_bin/sine_cosine_digest
+all_cases=(program:resources program:sines_and_cosines_are_glibcs saver:shows_linux_frames_32 saver:falls_back_to_24 saver:preview_ends saver:other_switch_ends
            setup:return_writes_defaults setup:escape_writes_nothing setup:return_keeps_loaded_file
            setup:chooser_opens_on_colour setup:read_only_file_is_kept setup:directory_in_place_is_kept)
 cases=("$@")
