@@ -1,30 +1,44 @@
 #!/usr/bin/env bash
 # Installs, with apt-get, the Debian 12 packages that are missing for a job:
-#   deps.sh run    build and run the saver
-#   deps.sh test   build and run every test (adds Xvfb, xdotool, ImageMagick)
-#   deps.sh windows  the test packages and Wine with its 32-bit part, for
-#                  scripts/test-windows.sh (about 3 GB and 4 minutes)
+#   deps.sh run      build and run the saver
+#   deps.sh test     build and run every test of scripts/test.sh
+#   deps.sh windows  build the saver for Windows (mingw-w64)
+#   deps.sh wine     run the Windows build's tests, scripts/test-windows.sh:
+#                    mingw-w64, Wine with its 32-bit part (about 3 GB), Xvfb
+# It says one line per step; apt's own output goes to build/deps-apt.log and
+# is shown only when apt fails.
 set -euo pipefail
+cd "$(dirname "$0")/.."
 
 build_packages=(cmake g++ make pkg-config libsdl2-dev libgtk-3-dev libpng-dev fonts-liberation
                 libgtest-dev libbenchmark-dev)
 # openbox: a window manager for the close-box tests; python3 drives X through
-# ctypes in some of them; mingw-w64 checks that the resource script is one
-# Windows accepts and that the system's sources build for Windows unchanged.
-test_packages=(clang-format xvfb xauth xdotool imagemagick x11-utils openbox python3 binutils-mingw-w64-i686
-               mingw-w64-i686-dev g++-mingw-w64-i686-win32)
+# ctypes in some of them and redraws the icons; clang-format checks the code's
+# format; desktop-file-utils, man-db, file, dpkg-dev and lintian check the
+# installed files and the Debian package.
+test_packages=(clang-format xvfb xauth xdotool imagemagick x11-utils openbox python3 desktop-file-utils man-db file
+               dpkg-dev lintian)
+# mingw-w64 checks that the resource script is one Windows accepts and that
+# the system's sources build for Windows unchanged.
+windows_packages=(binutils-mingw-w64-i686 mingw-w64-i686-dev g++-mingw-w64-i686-win32)
+# Wine runs the 32-bit Windows build; wine32 needs i386 as a foreign
+# architecture. Without recommended packages Wine has no XRandR and no
+# OpenGL, which is the set-up the Windows tests were measured with (a
+# 512 x 384 X screen offers only its own mode; a Wine desktop on a 16-bit
+# screen offers 24 bits but not 32).
+wine_packages=(wine wine64 wine32:i386 xvfb xauth xdotool imagemagick x11-utils python3)
 
-# Wine runs the 32-bit Windows build; i386 is added as a foreign architecture
-# for wine32. Without recommended packages Wine has no XRandR and no OpenGL,
-# which is the set-up the Windows tests were measured with (a 512 x 384 X
-# screen offers only its own mode, and a Wine desktop on a 16-bit screen
-# offers 24 bits but not 32).
-windows_packages=(wine wine64 wine32:i386)
-
+job=${1:-run}
 packages=("${build_packages[@]}")
-case "${1:-run}" in
+case $job in
+run) ;;
 test) packages+=("${test_packages[@]}") ;;
-windows) packages+=("${test_packages[@]}" "${windows_packages[@]}") ;;
+windows) packages+=("${windows_packages[@]}") ;;
+wine) packages+=("${windows_packages[@]}" "${wine_packages[@]}") ;;
+*)
+  echo "deps.sh: no job '$job'; the jobs are run, test, windows and wine" >&2
+  exit 2
+  ;;
 esac
 
 missing=()
@@ -33,15 +47,40 @@ for package in "${packages[@]}"; do
     missing+=("$package")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "Debian packages for '$job': all ${#packages[@]} installed"
+  exit 0
+fi
 
-echo "Installing: ${missing[*]}" >&2
+mkdir -p build
+log=build/deps-apt.log
+: >"$log"
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then
   sudo=(sudo)
 fi
-if [ "${1:-run}" = windows ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
-  "${sudo[@]}" dpkg --add-architecture i386
+# run STEP COMMAND...: the command with its output in the log; on failure the
+# log is shown and the script ends.
+run() {
+  local step=$1
+  shift
+  if ! "$@" >>"$log" 2>&1; then
+    echo "$step failed; apt said (also in $log):" >&2
+    cat "$log" >&2
+    exit 1
+  fi
+}
+
+noun=packages
+[ ${#missing[@]} -eq 1 ] && noun=package
+echo "Installing ${#missing[@]} $noun: ${missing[*]}"
+if [ "$job" = wine ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  echo "  adding the i386 architecture"
+  run "dpkg --add-architecture i386" "${sudo[@]}" dpkg --add-architecture i386
 fi
-"${sudo[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+echo "  updating the package lists"
+run "apt-get update" "${sudo[@]}" apt-get update
+echo "  downloading and installing"
+run "apt-get install" "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+  apt-get install -y --no-install-recommends "${missing[@]}"
+echo "done"

@@ -7,12 +7,13 @@
 # provide Wine it says why and ends with 0.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh test
-if ! apt_output=$(scripts/deps.sh windows 2>&1); then
-  echo "$apt_output" | tail -n 5
+scripts/deps.sh windows
+if ! apt_output=$(scripts/deps.sh wine 2>&1); then
+  echo "$apt_output" | tail -n 8
   echo "test-windows: skipped, apt-get could not install Wine (wine, wine64, wine32:i386)"
   exit 0
 fi
+echo "$apt_output"
 
 jobs=$(nproc)
 # The frames and the sines and cosines to compare with come from the Linux

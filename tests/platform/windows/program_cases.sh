@@ -22,7 +22,7 @@ resources)
     python3 - "$WINE_TEST_SCR" <<'PYTHON' || fail "the version resource lacks a string"
 import sys
 data = open(sys.argv[1], "rb").read()
-for text in ("ProductName", "ashfly", "FileDescription", "Particle screen saver", "FileVersion",
+for text in ("ProductName", "ashfly", "FileDescription", "ashfly particle screen saver", "FileVersion",
              "ProductVersion", "OriginalFilename", "ashfly.scr"):
     if (text + "\0").encode("utf-16-le") not in data:
         sys.exit(f"missing: {text}")
