@@ -46,22 +46,12 @@ settings_bytes() {
     fi
 }
 
-# An X server of the given screen (512x384x24) on a free display; the server
-# names the display when it is ready.
+. "$(dirname "${BASH_SOURCE[0]}")/../../support/xvfb.sh"
+
+# An X server of the given screen (512x384x24) of the case's own, at :150
+# when that is free (the cases run one after the other).
 start_x() {
-    local ready="$WINE_TEST_WORK/display"
-    : >"$ready"
-    Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp -noreset 3>"$ready" >"$WINE_TEST_WORK/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 200); do
-        if [ -s "$ready" ]; then
-            export DISPLAY=":$(head -n 1 "$ready")"
-            return
-        fi
-        kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$WINE_TEST_WORK/xvfb.log")"
-        sleep 0.05
-    done
-    fail "Xvfb did not answer"
+    start_own_xvfb 150 "$1" "$WINE_TEST_WORK/xvfb.log" || fail "Xvfb did not start: $(cat "$WINE_TEST_WORK/xvfb.log")"
 }
 
 # The program is copied to C:\ashfly-test\ashfly.scr, a path no other Wine
