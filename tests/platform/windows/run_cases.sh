@@ -20,6 +20,7 @@ cases=("$@")
 [ ${#cases[@]} -eq 0 ] && cases=("${all_cases[@]}")
 
 scratch=$(mktemp -d /tmp/ashfly-wine.XXXXXX)
+export WINE_TEST_RUN=${scratch##*.}
 export WINEPREFIX=$scratch/prefix WINEARCH=win32 WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=-all
 finish() {
     wineserver --kill 2>/dev/null

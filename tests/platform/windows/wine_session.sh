@@ -54,20 +54,22 @@ start_x() {
     start_own_xvfb 150 "$1" "$WINE_TEST_WORK/xvfb.log" || fail "Xvfb did not start: $(cat "$WINE_TEST_WORK/xvfb.log")"
 }
 
-# The program is copied to C:\ashfly-test\ashfly.scr, a path no other Wine
-# program has, so its process can be found by its command line.
-install_program() {
-    mkdir -p "$WINEPREFIX/drive_c/ashfly-test"
-    cp "$WINE_TEST_SCR" "$WINEPREFIX/drive_c/ashfly-test/ashfly.scr"
-}
+# The program is copied to C:\ashfly-<run>\ashfly.scr, a path no other Wine
+# program has (not even one of another run of these tests), so its process
+# can be found by its command line.
+program_folder=ashfly-${WINE_TEST_RUN:-test}
+PROGRAM="C:\\$program_folder\\ashfly.scr"
 
-PROGRAM='C:\ashfly-test\ashfly.scr'
+install_program() {
+    mkdir -p "$WINEPREFIX/drive_c/$program_folder"
+    cp "$WINE_TEST_SCR" "$WINEPREFIX/drive_c/$program_folder/ashfly.scr"
+}
 
 # Runs the program with the given switch in the background; its exit code
 # goes to $WINE_TEST_WORK/exit when it ends.
 start_program() {
     (
-        cd "$WINEPREFIX/drive_c/ashfly-test" || exit 1
+        cd "$WINEPREFIX/drive_c/$program_folder" || exit 1
         wine "$PROGRAM" "$@" >"$WINE_TEST_WORK/stdout" 2>"$WINE_TEST_WORK/stderr"
         echo $? >"$WINE_TEST_WORK/exit"
     ) &
@@ -78,7 +80,7 @@ start_program() {
 # program's exit code to itself).
 start_program_on_desktop() {
     (
-        cd "$WINEPREFIX/drive_c/ashfly-test" || exit 1
+        cd "$WINEPREFIX/drive_c/$program_folder" || exit 1
         wine explorer /desktop=ashfly,512x384 "$PROGRAM" "$@" >"$WINE_TEST_WORK/stdout" 2>"$WINE_TEST_WORK/stderr"
         echo $? >"$WINE_TEST_WORK/exit"
     ) &
@@ -87,7 +89,7 @@ start_program_on_desktop() {
 
 # The process id of the running program itself (not of the shell around it).
 program_process() {
-    pgrep -f -- "^C:.ashfly-test.ashfly.scr" | head -n 1
+    pgrep -f -- "^C:.$program_folder.ashfly.scr" | head -n 1
 }
 
 # Waits up to $1 seconds for the program to end; prints its exit code.
@@ -135,7 +137,7 @@ press_in() {
     x=$((X + WIDTH / 2))
     y=$((Y + HEIGHT / 2))
     xdotool mousemove "$x" "$y"
-    xdotool windowfocus --sync "$id" 2>/dev/null
+    timeout 5 xdotool windowfocus --sync "$id" 2>/dev/null
     sleep 0.3
     xdotool key --delay 100 "$@"
 }
