@@ -20,8 +20,8 @@ std::int64_t ulps_between(double a, double b) {
 
 }  // namespace
 
-// The frames of today's builds were made with glibc's sin and cos rounded to
-// floats; every angle the animation uses must round the same way.
+// The Linux build's frames, pinned by digests, come from glibc's sin and cos
+// rounded to floats; every angle the animation uses must round the same way.
 TEST(SineCosine, EveryAnimationAngleRoundsToGlibcsFloat) {
     const std::vector<float> angles = animation_angles();
     ASSERT_GT(angles.size(), 20000000u);

@@ -64,11 +64,13 @@ case $case_name in
 shows_linux_frames_32)
     # A 512 x 384 X screen of depth 24 is the 32-bit mode Wine offers.
     start_x 512x384x24
-    start_program /s
+    trace_modes=1 start_program /s
     pid=$(shoot_running_saver) || exit 1
+    modes=$(tr '\n' ' ' <"$WINE_TEST_WORK/modes")
+    [ "$modes" = "32 " ] || fail "the saver asked for the modes $modes, expected 32 bits only"
     find_frame_options=(--pixel 4)
     shoot_and_find || fail "the screen equals none of the Linux build's first $SEARCHED_PASSES frames: $frame"
-    echo "the screen is frame $frame of the Linux build, byte for byte"
+    echo "32 bits asked for and given; the screen is frame $frame of the Linux build, byte for byte"
     end_with_space "$pid"
     code=$(wait_for_exit 20) || fail "the saver did not end on a key press"
     [ "$code" = 32 ] || fail "exit code $code after space, expected 32"
@@ -78,12 +80,14 @@ falls_back_to_24)
     # 32: the saver's second choice. The 16-bit screen keeps the top 5, 6
     # and 5 bits of red, green and blue.
     start_x 512x384x16
-    start_program_on_desktop /s
+    trace_modes=1 start_program_on_desktop /s
     pid=$(shoot_running_saver) || exit 1
+    modes=$(tr '\n' ' ' <"$WINE_TEST_WORK/modes")
+    [ "$modes" = "32 24 " ] || fail "the saver asked for the modes $modes, expected 32 and then 24 bits"
     find_frame_options=(--pixel 3 --screen-bits 5,6,5)
     shoot_and_find --depth 24 ||
         fail "the screen shows none of the Linux build's first $SEARCHED_PASSES frames at 24 bits: $frame"
-    echo "the screen is frame $frame of the Linux build at 24 bits, to the screen's 16 bits"
+    echo "32 bits refused, 24 given; the screen is frame $frame of the Linux build at 24 bits, to the screen's 16 bits"
     end_with_space "$pid"
     wait_for_exit 20 >/dev/null || fail "the saver did not end on a key press"
     ;;

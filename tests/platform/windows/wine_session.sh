@@ -65,26 +65,34 @@ install_program() {
     cp "$WINE_TEST_SCR" "$WINEPREFIX/drive_c/$program_folder/ashfly.scr"
 }
 
-# Runs the program with the given switch in the background; its exit code
-# goes to $WINE_TEST_WORK/exit when it ends.
-start_program() {
+# Runs a Wine command line in the background; its exit code goes to
+# $WINE_TEST_WORK/exit when it ends. With trace_modes=1 the display
+# modes it asks DirectDraw for go to $WINE_TEST_WORK/modes, one bit depth a
+# line, from Wine's DirectDraw trace (whose other lines are dropped).
+start_in_wine() {
     (
         cd "$WINEPREFIX/drive_c/$program_folder" || exit 1
-        wine "$PROGRAM" "$@" >"$WINE_TEST_WORK/stdout" 2>"$WINE_TEST_WORK/stderr"
-        echo $? >"$WINE_TEST_WORK/exit"
+        if [ "${trace_modes:-0}" = 1 ]; then
+            WINEDEBUG=-all,trace+ddraw wine "$@" 2>&1 >"$WINE_TEST_WORK/stdout" |
+                sed -u -n -E 's/.*ddraw1_SetDisplayMode .* bpp ([0-9]+)\./\1/p' >"$WINE_TEST_WORK/modes"
+            echo "${PIPESTATUS[0]}" >"$WINE_TEST_WORK/exit"
+        else
+            wine "$@" >"$WINE_TEST_WORK/stdout" 2>"$WINE_TEST_WORK/stderr"
+            echo $? >"$WINE_TEST_WORK/exit"
+        fi
     ) &
     program_pid=$!
+}
+
+# The program with the given switch.
+start_program() {
+    start_in_wine "$PROGRAM" "$@"
 }
 
 # The same inside a Wine desktop window of 512 x 384 (explorer keeps the
 # program's exit code to itself).
 start_program_on_desktop() {
-    (
-        cd "$WINEPREFIX/drive_c/$program_folder" || exit 1
-        wine explorer /desktop=ashfly,512x384 "$PROGRAM" "$@" >"$WINE_TEST_WORK/stdout" 2>"$WINE_TEST_WORK/stderr"
-        echo $? >"$WINE_TEST_WORK/exit"
-    ) &
-    program_pid=$!
+    start_in_wine explorer /desktop=ashfly,512x384 "$PROGRAM" "$@"
 }
 
 # The process id of the running program itself (not of the shell around it).
