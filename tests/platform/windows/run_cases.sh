@@ -13,7 +13,9 @@ linux_bin=$(realpath "$2")
 shift 2
 export WINE_TEST_SCR=$windows_bin/ashfly.scr WINE_TEST_FRAMES=$linux_bin/ashfly-frames
 export WINE_TEST_WINDOWS_DIGEST=$windows_bin/sine_cosine_digest.exe WINE_TEST_LINUX_DIGEST=$linux_bin/sine_cosine_digest
-all_cases=(program:resources program:sines_and_cosines_are_glibcs saver:shows_linux_frames_32 saver:falls_back_to_24 saver:preview_ends saver:other_switch_ends
+all_cases=(program:resources program:sines_and_cosines_are_glibcs
+           saver:shows_linux_frames_32 saver:falls_back_to_24 saver:reads_settings_file saver:preview_ends
+           saver:other_switch_ends
            setup:return_writes_defaults setup:escape_writes_nothing setup:return_keeps_loaded_file
            setup:chooser_opens_on_colour setup:read_only_file_is_kept setup:directory_in_place_is_kept)
 cases=("$@")

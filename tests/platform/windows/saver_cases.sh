@@ -2,13 +2,13 @@
 # The saver of the Windows build under Wine:
 #   saver_cases.sh CASE
 # with WINEPREFIX, WINE_TEST_WORK, WINE_TEST_SCR and WINE_TEST_FRAMES (the
-# Linux build's ashfly-frames) set by run_cases.sh. No settings file: the
-# defaults, which the frame tool is given by switch.
+# Linux build's ashfly-frames) set by run_cases.sh. Without a settings file
+# the saver runs with the defaults, which the frame tool is given by switch.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/wine_session.sh"
 
-DEFAULTS=(--trail 1 --count 2 --colour1 255,255,255 --colour2 255,255,0)
+settings=(--trail 1 --count 2 --colour1 255,255,255 --colour2 255,255,0)
 # Under Xvfb Wine's WaitForVerticalBlank returns at once, so a few seconds
 # are some thousands of passes.
 SEARCHED_PASSES=40000
@@ -28,7 +28,7 @@ shoot_running_saver() {
 # The number of the Linux build's frame that equals the screenshot, or why
 # none did.
 find_linux_frame() {
-    "$WINE_TEST_FRAMES" --passes "$SEARCHED_PASSES" "${DEFAULTS[@]}" "$@" --raw /dev/stdout 2>/dev/null |
+    "$WINE_TEST_FRAMES" --passes "$SEARCHED_PASSES" "${settings[@]}" "$@" --raw /dev/stdout 2>/dev/null |
         python3 "$here/find_frame.py" "${find_frame_options[@]}" "$WINE_TEST_WORK/shot.rgb"
 }
 
@@ -88,6 +88,20 @@ falls_back_to_24)
     shoot_and_find --depth 24 ||
         fail "the screen shows none of the Linux build's first $SEARCHED_PASSES frames at 24 bits: $frame"
     echo "32 bits refused, 24 given; the screen is frame $frame of the Linux build at 24 bits, to the screen's 16 bits"
+    end_with_space "$pid"
+    wait_for_exit 20 >/dev/null || fail "the saver did not end on a key press"
+    ;;
+reads_settings_file)
+    # Box trails, one system, orange (and a green that one system never
+    # shows), from C:\windows\ashfly.ini: the blur on Windows too.
+    printf '\x02\x01\xff\x40\x00\x00\xff\x00' >"$(settings_file)"
+    settings=(--trail 2 --count 1 --colour1 255,64,0 --colour2 0,255,0)
+    start_x 512x384x24
+    start_program /s
+    pid=$(shoot_running_saver) || exit 1
+    find_frame_options=(--pixel 4)
+    shoot_and_find || fail "the screen equals none of the Linux build's first $SEARCHED_PASSES frames: $frame"
+    echo "the screen is frame $frame of the Linux build with the file's settings, byte for byte"
     end_with_space "$pid"
     wait_for_exit 20 >/dev/null || fail "the saver did not end on a key press"
     ;;
