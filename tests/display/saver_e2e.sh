@@ -329,6 +329,12 @@ input_messages)
     heard "0x100 107 1 0 0x1"
     heard "0x100 27 1 0 0x1"
     heard "0x100 13 1 0 0x1"
+    # Every key has a code: Menu is VK_APPS, keypad = VK_OEM_NEC_EQUAL, and a
+    # key that Windows has no code for gives 0xFF, as Windows reports it.
+    xdotool key Menu KP_Equal XF86MonBrightnessUp
+    heard "0x100 93 1 0 0x1"
+    heard "0x100 146 1 0 0x1"
+    heard "0x100 255 1 0 0x1"
     kill -TERM "$saver_pid"
     expect_exit 0
     heard "0x10 0 0 0 0"

@@ -5,9 +5,13 @@
 // these two exact first arguments are answered here, before the system's
 // switch rule sees the command line (which would end the process silently
 // for them, as for every letter it does not know). They read no settings and
-// open no display. Every other command line goes to WinMain unchanged.
+// open no display. Every other command line goes to WinMain unchanged but
+// for the hosts' spelling of the saver switch below.
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "ashfly_version.h"
 #include "platform/win32.h"
@@ -64,6 +68,15 @@ bool answered_help_or_version(int argc, char** argv, int* exit_code) {
     return true;
 }
 
+// XScreenSaver and xsecurelock start a saver as "PROGRAM -root" (XScreenSaver
+// rewrites it "--root") with XSCREENSAVER_WINDOW naming the window to draw
+// in; there those spellings are the saver switch. Without the variable every
+// switch keeps its own meaning, and "-root" ends at once.
+bool is_host_saver_switch(const char* argument) {
+    return std::getenv("XSCREENSAVER_WINDOW") != nullptr &&
+           (std::strcmp(argument, "-root") == 0 || std::strcmp(argument, "--root") == 0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -71,6 +84,14 @@ int main(int argc, char** argv) {
     if (answered_help_or_version(argc, argv, &exit_code)) {
         return exit_code;
     }
-    set_command_line(argc, argv);
+    // Past a file-size limit a write fails (EFBIG), as a full disk does on
+    // Windows, and takes the failure path that tells the user, instead of
+    // the signal ending the process with a temporary file left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
+    std::vector<const char*> arguments(argv, argv + argc);
+    if (argc > 1 && is_host_saver_switch(arguments[1])) {
+        arguments[1] = "/s";
+    }
+    set_command_line(argc, arguments.data());
     return WinMain(nullptr, nullptr, GetCommandLineA(), SW_SHOWDEFAULT);
 }
