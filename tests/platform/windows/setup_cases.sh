@@ -125,10 +125,12 @@ read_only_file_is_kept)
     expect_file $LOADED
     ;;
 directory_in_place_is_kept)
+    # With something in it, which a replacing write would take away.
     mkdir "$(settings_file)"
+    echo kept >"$(settings_file)/inside"
     open_dialog
     expect_write_refused
-    [ -d "$(settings_file)" ] || fail "the directory at the settings path is gone"
+    [ -f "$(settings_file)/inside" ] || fail "the directory at the settings path and what it held are gone"
     ;;
 *)
     fail "no case $case_name"
