@@ -113,12 +113,18 @@ int run_saver(HINSTANCE instance) {
         ++QuitRequest;
     }
 
+    // Packing only changes how the loop walks the systems; without it the
+    // records are walked, with the same frames.
+    if (QuitRequest == 0) {
+        pack_systems();
+    }
     while (QuitRequest == 0) {
         step_frame();
         finish_frame();
         poll_message(&saver_message, saver_window, 0, 0, PM_REMOVE, &QuitRequest);
     }
 
+    unpack_systems();
     release_systems_and_buffers();
     if (display_started) {
         release_display();

@@ -1,0 +1,22 @@
+// One system's part of a pass over its packed form (particles/packed_system.h):
+// rotate_system, then render_system_32 or render_system_24, then
+// update_system, in one walk.
+//
+// The three walks may become one because what a particle's turn, drawing and
+// update read and write is its own, but for the buffers, which only drawing
+// touches, and the random numbers and spawn angles, which only respawns
+// touch. So the plots still come in chain order, and so do the respawns, and
+// each particle is drawn as turned and before it is moved, exactly as the
+// three walks one after another would leave everything.
+#pragma once
+
+#include "particles/packed_system.h"
+#include "raster/buffers.h"
+
+void pass_packed_system_32(PackedSystem* packed, RotationAngles turn, SpawnAngles& angles, BackBuffer32* back,
+                           DepthBuffer* depth);
+void pass_packed_system_24(PackedSystem* packed, RotationAngles turn, SpawnAngles& angles, BackBuffer24* back,
+                           DepthBuffer* depth);
+
+// The same walk for a pass that draws into no back buffer.
+void pass_packed_system_undrawn(PackedSystem* packed, RotationAngles turn, SpawnAngles& angles);
