@@ -1,6 +1,7 @@
 // The frame loop's steps, each alone, and whole passes over the capturing
-// screen, beside a floor: the plain memset and memcpy of the bytes that one
-// pass cannot avoid writing and copying. Each pass reports its time as a
+// screen, all on the state that the saver's own start_saver builds, beside a
+// floor: the plain memset and memcpy of the bytes that one pass cannot avoid
+// writing and copying. Each pass reports its time as a
 // multiple of its floor ("floor_ratio").
 #include <benchmark/benchmark.h>
 
@@ -13,14 +14,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "app/frame_sequence.h"
 #include "app/saver_run.h"
 #include "app/saver_state.h"
-#include "display/display.h"
 #include "particles/motion.h"
-#include "particles/particle_system.h"
-#include "particles/random.h"
-#include "platform/capture.h"
+#include "platform/capture/capture.h"
 #include "raster/blur.h"
 #include "raster/plot.h"
 #include "raster/render.h"
@@ -28,153 +25,85 @@
 
 namespace {
 
-// Two standard systems seeded as the saver does and run on for a while, so
-// that lives, positions and spawn angles are spread as in a running saver.
-struct Scene {
-    ParticleSystem* first;
-    ParticleSystem* second;
-    SpawnAngles first_angles = {0.0f, 0.0f, 0.0f};
-    SpawnAngles second_angles = {0.0f, 3.1415927f, 0.0f};
-    RotationAngles turn = {0.0f, 0.0f, 0.0f};
-    DepthBuffer* depth;
-    BackBuffer32* back32;
-    BackBuffer24* back24;
-
-    Scene()
-    {
-        restart_random();
-        first = create_system(PARTICLES_PER_SYSTEM);
-        second = create_system(PARTICLES_PER_SYSTEM);
-        EmitterSetup setup = SYSTEM1_SETUP;
-        setup.colour = {255, 255, 255};
-        seed_system(first, setup, first_angles);
-        setup = SYSTEM2_SETUP;
-        setup.colour = {255, 255, 0};
-        seed_system(second, setup, second_angles);
-        depth = static_cast<DepthBuffer*>(std::malloc(sizeof(DepthBuffer)));
-        back32 = static_cast<BackBuffer32*>(std::calloc(1, sizeof(BackBuffer32)));
-        back24 = static_cast<BackBuffer24*>(std::calloc(1, sizeof(BackBuffer24)));
-        reset_depth(depth);
-        // Box frames, so the back buffers hold trails.
-        for (int frame = 0; frame < 300; ++frame) {
-            step();
-            blur_32(back32);
-            blur_24(back24);
-            reset_depth(depth);
-        }
+// Every benchmark runs on the saver's own state, made by start_saver over the
+// capturing screen with both systems and Box trails, and run on for a while so
+// that lives, positions and spawn angles are spread as in a running saver and
+// the back buffer holds trails. True when it could not start.
+bool start_scene(bool refuse_32) {
+    capture_reset();
+    capture_set_32_bits(refuse_32 ? CAPTURE_32_BITS_REFUSED : CAPTURE_32_BITS_OFFERED);
+    Settings.trail_mode = TRAIL_BOX;
+    Settings.system_count = 2;
+    if (start_saver(nullptr)) {
+        return true;
     }
-    ~Scene()
-    {
-        free_system(first);
-        free_system(second);
-        std::free(depth);
-        std::free(back32);
-        std::free(back24);
+    for (int pass = 0; pass < 300; ++pass) {
+        run_pass();
     }
-    void step()
-    {
-        rotate_system(first, turn);
-        rotate_system(second, turn);
-        turn.x_angle += 0.02f;
-        turn.y_angle += 0.02f;
-        turn.z_angle += 0.02f;
-        render_system_32(first, back32, depth);
-        render_system_32(second, back32, depth);
-        render_system_24(first, back24, depth);
-        render_system_24(second, back24, depth);
-        update_system(first, first_angles);
-        update_system(second, second_angles);
-    }
-};
-
-Scene& scene()
-{
-    static Scene shared;
-    return shared;
+    return false;
 }
 
-void BM_rotate_system(benchmark::State& state)
-{
-    Scene& s = scene();
+void BM_rotate_system(benchmark::State& state) {
     for (auto _ : state) {
-        rotate_system(s.first, s.turn);
-        rotate_system(s.second, s.turn);
+        rotate_system(system1, rotation_angles);
+        rotate_system(system2, rotation_angles);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * 2 * PARTICLES_PER_SYSTEM);
 }
-BENCHMARK(BM_rotate_system);
 
-void BM_render_system_32(benchmark::State& state)
-{
-    Scene& s = scene();
+void BM_render_system_32(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        reset_depth(s.depth);
+        reset_depth(depth_buffer);
         state.ResumeTiming();
-        render_system_32(s.first, s.back32, s.depth);
-        render_system_32(s.second, s.back32, s.depth);
+        render_system_32(system1, back_buffer_32, depth_buffer);
+        render_system_32(system2, back_buffer_32, depth_buffer);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * 2 * PARTICLES_PER_SYSTEM);
 }
-BENCHMARK(BM_render_system_32);
 
-void BM_update_system(benchmark::State& state)
-{
-    Scene& s = scene();
+void BM_update_system(benchmark::State& state) {
     for (auto _ : state) {
-        update_system(s.first, s.first_angles);
-        update_system(s.second, s.second_angles);
+        update_system(system1, system1_angles);
+        update_system(system2, system2_angles);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * 2 * PARTICLES_PER_SYSTEM);
 }
-BENCHMARK(BM_update_system);
 
-void BM_blur_32(benchmark::State& state)
-{
-    Scene& s = scene();
+void BM_blur_32(benchmark::State& state) {
     for (auto _ : state) {
-        blur_32(s.back32);
+        blur_32(back_buffer_32);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * sizeof(BackBuffer32));
 }
-BENCHMARK(BM_blur_32);
 
-void BM_blur_24(benchmark::State& state)
-{
-    Scene& s = scene();
+void BM_blur_24(benchmark::State& state) {
     for (auto _ : state) {
-        blur_24(s.back24);
+        blur_24(back_buffer_24);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * sizeof(BackBuffer24));
 }
-BENCHMARK(BM_blur_24);
 
-void BM_clear_32(benchmark::State& state)
-{
-    Scene& s = scene();
+void BM_clear_32(benchmark::State& state) {
     for (auto _ : state) {
-        std::memset(s.back32, 0, sizeof(BackBuffer32));
+        std::memset(back_buffer_32, 0, sizeof(BackBuffer32));
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * sizeof(BackBuffer32));
 }
-BENCHMARK(BM_clear_32);
 
-void BM_reset_depth(benchmark::State& state)
-{
-    Scene& s = scene();
+void BM_reset_depth(benchmark::State& state) {
     for (auto _ : state) {
-        reset_depth(s.depth);
+        reset_depth(depth_buffer);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * sizeof(DepthBuffer));
 }
-BENCHMARK(BM_reset_depth);
 
 // What a pass cannot do without: bytes it must write with no reading, and
 // bytes it must copy to the screen.
@@ -196,15 +125,13 @@ struct FloorBuffers {
     std::vector<unsigned char> screen = std::vector<unsigned char>(sizeof(BackBuffer32));
 };
 
-void run_floor(FloorBuffers& buffers, const Floor& floor)
-{
+void run_floor(FloorBuffers& buffers, const Floor& floor) {
     std::memset(buffers.target.data(), 0, floor.written);
     std::memcpy(buffers.screen.data(), buffers.source.data(), floor.copied);
     benchmark::ClobberMemory();
 }
 
-double floor_seconds(const Floor& floor)
-{
+double floor_seconds(const Floor& floor) {
     FloorBuffers buffers;
     for (int warm = 0; warm < 50; ++warm) {
         run_floor(buffers, floor);
@@ -217,109 +144,69 @@ double floor_seconds(const Floor& floor)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / ROUNDS;
 }
 
-void BM_floor(benchmark::State& state, Floor floor)
-{
+void BM_floor(benchmark::State& state, Floor floor) {
     FloorBuffers buffers;
     for (auto _ : state) {
         run_floor(buffers, floor);
     }
     state.SetBytesProcessed(state.iterations() * (floor.written + 2 * floor.copied));
 }
-BENCHMARK_CAPTURE(BM_floor, none_32, FLOOR_NONE_32);
-BENCHMARK_CAPTURE(BM_floor, box_32, FLOOR_BOX_32);
-BENCHMARK_CAPTURE(BM_floor, box_24, FLOOR_BOX_24);
 
-// One whole saver pass over the capturing screen: step_frame, then
-// finish_frame with its present into the screen's frame memory. The display
-// starts once per process, as on Windows (the saver's window class registers
-// once), so each pixel format's passes run in a child process of their own.
-void BM_pass(benchmark::State& state, std::uint8_t trail_mode, Floor floor)
-{
-    static bool display_failed = init_display(nullptr);
-    if (display_failed) {
-        state.SkipWithError("the capturing screen did not start");
-        return;
-    }
+// One whole saver pass over the capturing screen, run_pass: step_frame, then
+// finish_frame with its present into the screen's frame memory, then the
+// poll.
+void BM_pass(benchmark::State& state, std::uint8_t trail_mode, Floor floor) {
     const double floor_time = floor_seconds(floor);
     Settings.trail_mode = trail_mode;
-    Settings.system_count = 2;
-    restart_random();
-    system1_angles = {0.0f, 0.0f, 0.0f};
-    system2_angles = {0.0f, 3.1415927f, 0.0f};
-    rotation_angles = {0.0f, 0.0f, 0.0f};
-    system1 = create_system(PARTICLES_PER_SYSTEM);
-    system2 = create_system(PARTICLES_PER_SYSTEM);
-    EmitterSetup setup = SYSTEM1_SETUP;
-    setup.colour = Settings.colour1;
-    seed_system(system1, setup, system1_angles);
-    setup = SYSTEM2_SETUP;
-    setup.colour = Settings.colour2;
-    seed_system(system2, setup, system2_angles);
-    depth_buffer = static_cast<DepthBuffer*>(std::malloc(sizeof(DepthBuffer)));
-    reset_depth(depth_buffer);
-    if (Settings.pixel_format & PIXEL_32) {
-        back_buffer_32 = static_cast<BackBuffer32*>(std::calloc(1, sizeof(BackBuffer32)));
-    }
-    if (Settings.pixel_format & PIXEL_24) {
-        back_buffer_24 = static_cast<BackBuffer24*>(std::calloc(1, sizeof(BackBuffer24)));
-    }
-    // Into the steady state: every particle has respawned a few times.
+    // Into the steady state of this trail mode.
     for (int pass = 0; pass < 300; ++pass) {
-        step_frame();
-        finish_frame();
+        run_pass();
     }
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        step_frame();
-        finish_frame();
+        run_pass();
     }
-    const double pass_time =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / state.iterations();
+    const double pass_time = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+                             static_cast<double>(state.iterations());
     state.counters["floor_us"] = floor_time * 1e6;
     state.counters["floor_ratio"] = pass_time / floor_time;
-
-    free_system(system1);
-    free_system(system2);
-    system1 = system2 = nullptr;
-    std::free(back_buffer_32);
-    std::free(back_buffer_24);
-    std::free(depth_buffer);
-    back_buffer_32 = nullptr;
-    back_buffer_24 = nullptr;
-    depth_buffer = nullptr;
 }
 
-void register_passes_32()
-{
+// The steps alone, the floors and the passes of a 32-bit run.
+void register_32() {
+    benchmark::RegisterBenchmark("BM_rotate_system", BM_rotate_system);
+    benchmark::RegisterBenchmark("BM_render_system_32", BM_render_system_32);
+    benchmark::RegisterBenchmark("BM_update_system", BM_update_system);
+    benchmark::RegisterBenchmark("BM_blur_32", BM_blur_32);
+    benchmark::RegisterBenchmark("BM_clear_32", BM_clear_32);
+    benchmark::RegisterBenchmark("BM_reset_depth", BM_reset_depth);
+    benchmark::RegisterBenchmark("BM_floor/none_32", BM_floor, FLOOR_NONE_32);
+    benchmark::RegisterBenchmark("BM_floor/box_32", BM_floor, FLOOR_BOX_32);
+    benchmark::RegisterBenchmark("BM_floor/box_24", BM_floor, FLOOR_BOX_24);
     benchmark::RegisterBenchmark("BM_pass/none_32", BM_pass, TRAIL_NONE, FLOOR_NONE_32)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_pass/box_32", BM_pass, TRAIL_BOX, FLOOR_BOX_32)->Unit(benchmark::kMicrosecond);
 }
 
-void register_passes_24()
-{
+// What only a 24-bit run has: its back buffer.
+void register_24() {
+    benchmark::RegisterBenchmark("BM_blur_24", BM_blur_24);
     benchmark::RegisterBenchmark("BM_pass/box_24", BM_pass, TRAIL_BOX, FLOOR_BOX_24)->Unit(benchmark::kMicrosecond);
 }
 
-void register_nothing_more() {}
-
-// One run of the benchmarks in a child process: the statically registered
-// steps and floors, or instead (register_them) the passes of one pixel format.
-void run_in_child(void (*register_them)(), bool refuse_32)
-{
+// One pixel format's benchmarks in a child process of their own: a saver run
+// starts once per process, as on Windows (the saver's window class registers
+// once).
+void run_in_child(void (*register_them)(), bool refuse_32) {
     std::fflush(stdout);
     const pid_t child = fork();
     if (child == 0) {
-        if (register_them != register_nothing_more) {
-            benchmark::ClearRegisteredBenchmarks();
+        if (start_scene(refuse_32)) {
+            std::fprintf(stderr, "the saver did not start over the capturing screen\n");
+            _exit(1);
         }
-        if (refuse_32) {
-            setenv("ASHFLY_REFUSE_32BPP", "1", 1);
-        } else {
-            unsetenv("ASHFLY_REFUSE_32BPP");
-        }
-        Settings.pixel_format = PIXEL_32;
         register_them();
         benchmark::RunSpecifiedBenchmarks();
+        end_saver();
         std::fflush(stdout);
         _exit(0);
     }
@@ -332,15 +219,13 @@ void run_in_child(void (*register_them)(), bool refuse_32)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
-    run_in_child(register_nothing_more, false);
-    run_in_child(register_passes_32, false);
-    run_in_child(register_passes_24, true);
+    run_in_child(register_32, false);
+    run_in_child(register_24, true);
     benchmark::Shutdown();
     return 0;
 }

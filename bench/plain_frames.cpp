@@ -11,15 +11,13 @@
 
 namespace {
 
-void write_frame(const unsigned char* frame, std::size_t size, void* user)
-{
+void write_frame(const unsigned char* frame, std::size_t size, void* user) {
     std::fwrite(frame, 1, size, static_cast<std::FILE*>(user));
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 6) {
         std::fprintf(stderr, "usage: ashfly_plain_frames PASSES TRAIL COUNT DEPTH RAW_FILE\n");
         return 2;

@@ -10,18 +10,15 @@
 
 namespace {
 
-float to_float(double value)
-{
+float to_float(double value) {
     return static_cast<float>(value);
 }
 
-int nearest(float value)
-{
+int nearest(float value) {
     return static_cast<int>(std::nearbyint(value));
 }
 
-void plain_rotate(ParticleSystem* system, RotationAngles angles)
-{
+void plain_rotate(ParticleSystem* system, RotationAngles angles) {
     const double sx = to_float(std::sin(static_cast<double>(angles.x_angle)));
     const double cx = to_float(std::cos(static_cast<double>(angles.x_angle)));
     const double sy = to_float(std::sin(static_cast<double>(angles.y_angle)));
@@ -41,8 +38,7 @@ void plain_rotate(ParticleSystem* system, RotationAngles angles)
     }
 }
 
-void plain_plot(PlainRun* run, int x, int y, int z, Rgb colour)
-{
+void plain_plot(PlainRun* run, int x, int y, int z, Rgb colour) {
     if (x < 1 || x > SCREEN_WIDTH - 2 || y < 1 || y > SCREEN_HEIGHT - 2) {
         return;
     }
@@ -52,8 +48,8 @@ void plain_plot(PlainRun* run, int x, int y, int z, Rgb colour)
     }
     run->depth->depth[index] = z;
     if (run->pixel_format == PIXEL_32) {
-        run->back32->pixels[index] = static_cast<std::uint32_t>(colour.red) << 16 |
-                                     static_cast<std::uint32_t>(colour.green) << 8 | colour.blue;
+        run->back32->pixels[index] =
+            static_cast<std::uint32_t>(colour.red) << 16 | static_cast<std::uint32_t>(colour.green) << 8 | colour.blue;
     } else {
         run->back24->bytes[3 * index] = colour.blue;
         run->back24->bytes[3 * index + 1] = colour.green;
@@ -61,8 +57,7 @@ void plain_plot(PlainRun* run, int x, int y, int z, Rgb colour)
     }
 }
 
-void plain_render(PlainRun* run, const ParticleSystem* system)
-{
+void plain_render(PlainRun* run, const ParticleSystem* system) {
     for (const Particle* p = system->next; p != nullptr; p = p->next) {
         const int x = nearest(p->drift.x + p->rotated.x);
         const int y = nearest(p->drift.y + p->rotated.y);
@@ -77,20 +72,18 @@ void plain_render(PlainRun* run, const ParticleSystem* system)
     }
 }
 
-float sum(float a, float b)
-{
+float sum(float a, float b) {
     return to_float(static_cast<double>(a) + static_cast<double>(b));
 }
 
-void plain_respawn(Particle* p, SpawnAngles& angles)
-{
+void plain_respawn(Particle* p, SpawnAngles& angles) {
     p->local.x = to_float(static_cast<double>(p->radius.x) * to_float(std::sin(static_cast<double>(angles.x_angle))));
     p->local.y = to_float(static_cast<double>(p->radius.y) * to_float(std::cos(static_cast<double>(angles.y_angle))));
     p->local.z = 0.0f;
     p->drift.x = 0.0f;
     p->drift.y = 0.0f;
-    p->drift.z = to_float(static_cast<double>(p->radius.z) * to_float(std::sin(static_cast<double>(angles.z_angle))) +
-                          300.0);
+    p->drift.z =
+        to_float(static_cast<double>(p->radius.z) * to_float(std::sin(static_cast<double>(angles.z_angle))) + 300.0);
     p->velocity.x = to_float(std::sin(static_cast<double>(static_cast<float>(next_random() % 360))));
     p->velocity.y = to_float(std::cos(static_cast<double>(static_cast<float>(next_random() % 360))));
     p->velocity.z = to_float(std::cos(static_cast<double>(static_cast<float>(next_random() % 360))));
@@ -110,8 +103,7 @@ void plain_respawn(Particle* p, SpawnAngles& angles)
     }
 }
 
-void plain_update(ParticleSystem* system, SpawnAngles& angles)
-{
+void plain_update(ParticleSystem* system, SpawnAngles& angles) {
     for (Particle* p = system->next; p != nullptr; p = p->next) {
         p->drift.x = sum(p->drift.x, p->velocity.x);
         p->drift.y = sum(p->drift.y, p->velocity.y);
@@ -144,8 +136,7 @@ void plain_update(ParticleSystem* system, SpawnAngles& angles)
     }
 }
 
-void plain_advance(PlainRun* run)
-{
+void plain_advance(PlainRun* run) {
     run->turn.x_angle = sum(run->turn.x_angle, 0.01f);
     run->turn.y_angle = sum(run->turn.y_angle, 0.01f);
     run->turn.z_angle = sum(run->turn.z_angle, 0.01f);
@@ -153,8 +144,7 @@ void plain_advance(PlainRun* run)
 
 // In place, in flat order: each channel of rows 1 to 382 becomes the sum of
 // its four flat neighbours divided by four.
-void plain_blur(unsigned char* bytes, int pixel_bytes)
-{
+void plain_blur(unsigned char* bytes, int pixel_bytes) {
     const int row = SCREEN_WIDTH * pixel_bytes;
     for (int w = SCREEN_WIDTH; w < SCREEN_WIDTH * (SCREEN_HEIGHT - 1); ++w) {
         unsigned char* pixel = bytes + w * pixel_bytes;
@@ -169,25 +159,21 @@ void plain_blur(unsigned char* bytes, int pixel_bytes)
     }
 }
 
-void plain_reset_depth(DepthBuffer* depth)
-{
+void plain_reset_depth(DepthBuffer* depth) {
     for (int i = 0; i < SCREEN_PIXELS; ++i) {
         depth->depth[i] = DEPTH_FAR;
     }
 }
 
-unsigned char* back_bytes(PlainRun* run)
-{
+unsigned char* back_bytes(PlainRun* run) {
     return run->pixel_format == PIXEL_32 ? reinterpret_cast<unsigned char*>(run->back32->pixels) : run->back24->bytes;
 }
 
-std::size_t back_size(const PlainRun* run)
-{
+std::size_t back_size(const PlainRun* run) {
     return run->pixel_format == PIXEL_32 ? sizeof(BackBuffer32) : sizeof(BackBuffer24);
 }
 
-void plain_present(PlainRun* run)
-{
+void plain_present(PlainRun* run) {
     std::memcpy(run->screen, back_bytes(run), back_size(run));
     if (run->sink != nullptr) {
         run->sink(run->screen, back_size(run), run->sink_user);
@@ -197,8 +183,7 @@ void plain_present(PlainRun* run)
 }  // namespace
 
 bool plain_start(PlainRun* run, std::uint8_t pixel_format, std::uint8_t trail_mode, std::uint8_t system_count,
-                 Rgb colour1, Rgb colour2)
-{
+                 Rgb colour1, Rgb colour2) {
     std::memset(run, 0, sizeof *run);
     run->pixel_format = pixel_format;
     run->trail_mode = trail_mode;
@@ -224,8 +209,7 @@ bool plain_start(PlainRun* run, std::uint8_t pixel_format, std::uint8_t trail_mo
     return false;
 }
 
-void plain_pass(PlainRun* run)
-{
+void plain_pass(PlainRun* run) {
     if (run->system_count & 1) {
         plain_rotate(run->system1, run->turn);
         plain_advance(run);
@@ -254,8 +238,7 @@ void plain_pass(PlainRun* run)
     }
 }
 
-void plain_end(PlainRun* run)
-{
+void plain_end(PlainRun* run) {
     free_system(run->system1);
     free_system(run->system2);
     std::free(run->depth);

@@ -3,7 +3,7 @@
 # 1920 x 1080 with the default settings, for each renderer and pixel depth.
 #   bench/saver_measure.sh [ASHFLY_BINARY] [FRAMES]
 # Figures come from the SDL screen's ASHFLY_SDL_TIMING=FRAMES line (see
-# src/platform/timing_sdl.cpp): CPU per shown frame split into the core's
+# src/platform/sdl/timing.cpp): CPU per shown frame split into the core's
 # drawing, the present, the vertical-blank wait and the poll; frames per
 # second; peak resident memory. The time to the first present is measured
 # both from this script's launch of the program and from the process's start.

@@ -9,7 +9,7 @@ build_packages=(cmake g++ make pkg-config libsdl2-dev libgtk-3-dev libpng-dev fo
 # openbox: a window manager for the close-box tests; python3 drives X through
 # ctypes in some of them; mingw-w64 checks that the resource script is one
 # Windows accepts and that the system's sources build for Windows unchanged.
-test_packages=(xvfb xauth xdotool imagemagick x11-utils openbox python3 binutils-mingw-w64-i686
+test_packages=(clang-format xvfb xauth xdotool imagemagick x11-utils openbox python3 binutils-mingw-w64-i686
                mingw-w64-i686-dev g++-mingw-w64-i686-win32)
 
 packages=("${build_packages[@]}")

@@ -1,21 +1,25 @@
 #include "app/frame_sequence.h"
 
+#include <cstring>
+
 #include "app/saver_state.h"
+#include "display/display.h"
+#include "particles/float_rule.h"
 #include "particles/motion.h"
 #include "raster/packed_pass.h"
+#include "raster/blur.h"
+#include "raster/plot.h"
 #include "raster/render.h"
 #include "settings/settings.h"
 
-void advance_rotation()
-{
-    rotation_angles.x_angle = static_cast<float>(static_cast<double>(rotation_angles.x_angle) + ROTATION_STEP);
-    rotation_angles.y_angle = static_cast<float>(static_cast<double>(rotation_angles.y_angle) + ROTATION_STEP);
-    rotation_angles.z_angle = static_cast<float>(static_cast<double>(rotation_angles.z_angle) + ROTATION_STEP);
+void advance_rotation() {
+    rotation_angles.x_angle = add_rounded(rotation_angles.x_angle, ROTATION_STEP);
+    rotation_angles.y_angle = add_rounded(rotation_angles.y_angle, ROTATION_STEP);
+    rotation_angles.z_angle = add_rounded(rotation_angles.z_angle, ROTATION_STEP);
 }
 
 // The drawing steps test the pixel format bit by bit, 32 bits first.
-static void render_system(const ParticleSystem* system)
-{
+static void render_system(const ParticleSystem* system) {
     if (Settings.pixel_format & PIXEL_32) {
         render_system_32(system, back_buffer_32, depth_buffer);
     }
@@ -24,8 +28,7 @@ static void render_system(const ParticleSystem* system)
     }
 }
 
-static void one_system_frame()
-{
+static void one_system_frame() {
     rotate_system(system1, rotation_angles);
     advance_rotation();
     render_system(system1);
@@ -34,8 +37,7 @@ static void one_system_frame()
 
 // Both systems are turned before either is drawn, and both drawn before
 // either is updated; system 2 turns one step ahead of system 1.
-static void two_system_frame()
-{
+static void two_system_frame() {
     rotate_system(system1, rotation_angles);
     advance_rotation();
     rotate_system(system2, rotation_angles);
@@ -52,8 +54,16 @@ static void two_system_frame()
     update_system(system2, system2_angles);
 }
 
-bool pack_systems()
-{
+static void step_record_frame() {
+    if (Settings.system_count & 1) {
+        one_system_frame();
+    }
+    if (Settings.system_count & 2) {
+        two_system_frame();
+    }
+}
+
+bool pack_systems() {
     if (system1 == nullptr || system2 == nullptr || system1 == system2) {
         return true;
     }
@@ -68,8 +78,7 @@ bool pack_systems()
     return false;
 }
 
-void unpack_systems()
-{
+void unpack_systems() {
     if (!systems_packed) {
         return;
     }
@@ -80,10 +89,9 @@ void unpack_systems()
     systems_packed = false;
 }
 
-// One system's turn, drawing and update in one walk of its packed copy,
-// for a frame that draws into at most one back buffer.
-static void pass_packed(PackedSystem* packed, RotationAngles turn, SpawnAngles& angles)
-{
+// One system's turn, drawing and update in one walk of its packed copy, for
+// a frame that draws into at most one back buffer.
+static void pass_packed(PackedSystem* packed, RotationAngles turn, SpawnAngles& angles) {
     if (Settings.pixel_format & PIXEL_32) {
         pass_packed_system_32(packed, turn, angles, back_buffer_32, depth_buffer);
     } else if (Settings.pixel_format & PIXEL_24) {
@@ -94,12 +102,12 @@ static void pass_packed(PackedSystem* packed, RotationAngles turn, SpawnAngles& 
 }
 
 // The frames of step_frame on the packed copies. The one-system frame turns,
-// draws and updates system 1 as before. In the two-system frame system 1 is
-// drawn and updated before system 2 is turned and drawn; neither reads what
-// the other writes, the plots keep their order in the one depth buffer and
-// the respawns theirs in the random numbers, so the frame is the same.
-static void step_packed_frame()
-{
+// draws and updates system 1 as the record walks do. In the two-system frame
+// system 1 is drawn and updated before system 2 is turned and drawn: neither
+// system reads what the other writes, the plots keep their order in the one
+// depth buffer and the respawns theirs in the random numbers, so the frame
+// is the same.
+static void step_packed_frame() {
     if (Settings.system_count & 1) {
         const RotationAngles turn = rotation_angles;
         advance_rotation();
@@ -115,20 +123,9 @@ static void step_packed_frame()
     }
 }
 
-static void step_record_frame()
-{
-    if (Settings.system_count & 1) {
-        one_system_frame();
-    }
-    if (Settings.system_count & 2) {
-        two_system_frame();
-    }
-}
-
-void step_frame()
-{
+void step_frame() {
     // With both formats' bits set every system is drawn twice into one depth
-    // buffer, which a single walk cannot do; the records take that pass.
+    // buffer, which a single walk cannot do; the records take such a pass.
     const bool one_format = (Settings.pixel_format & (PIXEL_32 | PIXEL_24)) != (PIXEL_32 | PIXEL_24);
     if (systems_packed && one_format) {
         step_packed_frame();
@@ -146,4 +143,32 @@ void step_frame()
         return;
     }
     step_record_frame();
+}
+
+void finish_frame() {
+    if (Settings.trail_mode & TRAIL_NONE) {
+        wait_vertical_blank();
+        if (Settings.pixel_format & PIXEL_32) {
+            present_32(back_buffer_32);
+            std::memset(back_buffer_32, 0, sizeof(BackBuffer32));
+        }
+        if (Settings.pixel_format & PIXEL_24) {
+            present_24(back_buffer_24);
+            std::memset(back_buffer_24, 0, sizeof(BackBuffer24));
+        }
+        reset_depth(depth_buffer);
+    }
+    if (Settings.trail_mode & TRAIL_BOX) {
+        if (Settings.pixel_format & PIXEL_32) {
+            blur_32(back_buffer_32);
+            wait_vertical_blank();
+            present_32(back_buffer_32);
+        }
+        if (Settings.pixel_format & PIXEL_24) {
+            blur_24(back_buffer_24);
+            wait_vertical_blank();
+            present_24(back_buffer_24);
+        }
+        reset_depth(depth_buffer);
+    }
 }

@@ -1,12 +1,19 @@
-// The first half of every pass of the frame loop: turn, draw and update the
-// systems that Settings.system_count selects (bit 0: one-system frame, bit 1:
-// two-system frame, in that order).
+// The frame sequence: the two halves of every pass of the frame loop, over the
+// saver run's state (saver_state.h).
 #pragma once
 
 // The rotation angles' step per advance: the 32-bit float nearest to 0.01.
 constexpr float ROTATION_STEP = 0.01f;
 
+// The first half: turn, draw and update the systems that
+// Settings.system_count selects (bit 0: one-system frame, bit 1: two-system
+// frame, in that order).
 void step_frame();
+
+// The second half: show the frame drawn by step_frame, by the trail mode's
+// bits in order (None: wait, present, clear; Box: blur, wait, present),
+// resetting the depth buffer after each.
+void finish_frame();
 
 // Each rotation angle in turn gains ROTATION_STEP, rounded to a 32-bit float.
 void advance_rotation();

@@ -1,4 +1,4 @@
-// The saver mode: start-up, frame loop and shutdown, once each.
+// The saver mode: start-up, frame loop and shutdown, once each per run.
 #include "app/saver_run.h"
 
 #include <cstdio>
@@ -10,11 +10,15 @@
 #include "display/display.h"
 #include "display/saver_input.h"
 #include "particles/particle_system.h"
-#include "raster/blur.h"
 #include "raster/plot.h"
 #include "settings/settings.h"
 
 namespace {
+
+// What the shutdown needs to know of the start-up.
+bool display_started = false;
+bool display_failed = false;
+bool out_of_memory = false;
 
 // One system of PARTICLES_PER_SYSTEM particles seeded from the standard setup
 // in the given colour; null when memory ran out.
@@ -85,9 +89,10 @@ void release_systems_and_buffers() {
 
 }  // namespace
 
-int run_saver(HINSTANCE instance) {
-    read_settings();
-    bool out_of_memory = start_systems();
+bool start_saver(HINSTANCE instance) {
+    display_started = false;
+    display_failed = false;
+    out_of_memory = start_systems();
     if (out_of_memory) {
         std::fprintf(stderr, "ashfly: out of memory for the particle systems\n");
     }
@@ -96,8 +101,6 @@ int run_saver(HINSTANCE instance) {
     // back, so the display is started only when they exist. A display that
     // fails still lets the buffers be made and released as in any run; its
     // backend has already said on stderr what failed.
-    bool display_started = false;
-    bool display_failed = false;
     if (!out_of_memory) {
         display_started = true;
         display_failed = init_display(instance);
@@ -112,23 +115,27 @@ int run_saver(HINSTANCE instance) {
     if (out_of_memory) {
         ++QuitRequest;
     }
-
-    // Packing only changes how the loop walks the systems; without it the
-    // records are walked, with the same frames.
-    if (QuitRequest == 0) {
+    // Packing changes only how the passes walk the systems: unpacked, they
+    // walk the records, with the same frames.
+    if (!display_failed && !out_of_memory) {
         pack_systems();
     }
-    while (QuitRequest == 0) {
-        step_frame();
-        finish_frame();
-        poll_message(&saver_message, saver_window, 0, 0, PM_REMOVE, &QuitRequest);
-    }
+    return display_failed || out_of_memory;
+}
 
+void run_pass() {
+    step_frame();
+    finish_frame();
+    poll_message(&saver_message, saver_window, 0, 0, PM_REMOVE, &QuitRequest);
+}
+
+int end_saver() {
     unpack_systems();
     release_systems_and_buffers();
     if (display_started) {
         release_display();
     }
+    display_started = false;
     // A run that could not start ends with 1, so that the host sees the
     // failure, rather than 0 as if the user had ended it.
     if (display_failed || out_of_memory) {
@@ -137,30 +144,11 @@ int run_saver(HINSTANCE instance) {
     return static_cast<int>(saver_message.wParam);
 }
 
-void finish_frame() {
-    if (Settings.trail_mode & TRAIL_NONE) {
-        wait_vertical_blank();
-        if (Settings.pixel_format & PIXEL_32) {
-            present_32(back_buffer_32);
-            std::memset(back_buffer_32, 0, sizeof(BackBuffer32));
-        }
-        if (Settings.pixel_format & PIXEL_24) {
-            present_24(back_buffer_24);
-            std::memset(back_buffer_24, 0, sizeof(BackBuffer24));
-        }
-        reset_depth(depth_buffer);
+int run_saver(HINSTANCE instance) {
+    read_settings();
+    start_saver(instance);
+    while (QuitRequest == 0) {
+        run_pass();
     }
-    if (Settings.trail_mode & TRAIL_BOX) {
-        if (Settings.pixel_format & PIXEL_32) {
-            blur_32(back_buffer_32);
-            wait_vertical_blank();
-            present_32(back_buffer_32);
-        }
-        if (Settings.pixel_format & PIXEL_24) {
-            blur_24(back_buffer_24);
-            wait_vertical_blank();
-            present_24(back_buffer_24);
-        }
-        reset_depth(depth_buffer);
-    }
+    return end_saver();
 }

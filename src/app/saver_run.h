@@ -1,14 +1,26 @@
-// The saver mode from start to shutdown.
+// The saver mode, from start to shutdown, in three steps around the frame
+// loop: start_saver, run_pass while QuitRequest is 0, end_saver. The frame
+// tool, the benchmarks and the tests run these same steps over the capturing
+// screen.
 #pragma once
 
 #include "platform/win32.h"
 
-// Loads the settings, builds and seeds both systems, starts the display,
-// allocates the buffers, runs the frame loop until QuitRequest is raised,
-// releases everything in order and returns the exit code.
+// read_settings, start_saver, the passes until QuitRequest is raised,
+// end_saver; returns end_saver's exit code.
 int run_saver(HINSTANCE instance);
 
-// The second half of a pass: show the frame drawn by step_frame, by the trail
-// mode's bits in order (None: wait, present, clear; Box: blur, wait, present),
-// resetting the depth buffer after each.
-void finish_frame();
+// Builds and seeds both systems from Settings, starts the display and
+// allocates the buffers, in that order. True when the run cannot go on (the
+// display failed or memory ran out, said on stderr): QuitRequest is then
+// raised, and what was made stays for end_saver to release.
+bool start_saver(HINSTANCE instance);
+
+// One pass of the frame loop: step_frame, finish_frame, then one poll, which
+// may raise QuitRequest. Allocates nothing.
+void run_pass();
+
+// Releases system 1, system 2, the back buffer, the depth buffer and the
+// display, in that order. The exit code: 1 when start_saver failed, else the
+// wParam of the last message the poll took.
+int end_saver();

@@ -65,17 +65,16 @@ HWND create_window(WNDCLASSA* class_record, LPCSTR class_name, LPCSTR title, LPC
     if (RegisterClassA(class_record) == 0) {
         return nullptr;
     }
-    return CreateWindowExA(0, class_name, title, style, x, y, width, height, parent, menu, instance,
-                           creation_param);
+    return CreateWindowExA(0, class_name, title, style, x, y, width, height, parent, menu, instance, creation_param);
 }
 
 bool init_display(HINSTANCE instance) {
     HICON icon = LoadIconA(nullptr, IDI_WINLOGO);
     HCURSOR cursor = LoadCursorA(nullptr, IDC_ARROW);
     HBRUSH background = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    saver_window = create_window(&saver_class, "main", "ashfly", nullptr, 0, 0, SAVER_CLASS_STYLE, background,
-                                 cursor, icon, WS_POPUP | WS_VISIBLE, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, nullptr,
-                                 nullptr, instance, saver_window_proc, nullptr);
+    saver_window = create_window(&saver_class, "main", "ashfly", nullptr, 0, 0, SAVER_CLASS_STYLE, background, cursor,
+                                 icon, WS_POPUP | WS_VISIBLE, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, nullptr, nullptr,
+                                 instance, saver_window_proc, nullptr);
     if (saver_window == nullptr) {
         return true;
     }

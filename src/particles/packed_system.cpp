@@ -3,12 +3,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "particles/float_rule.h"
 #include "particles/particle_system.h"
 
 namespace {
 
-SharedFields shared_fields_of(const Particle* particle)
-{
+SharedFields shared_fields_of(const Particle* particle) {
     SharedFields shared;
     shared.life_base = particle->life_base;
     shared.life_range = particle->life_range;
@@ -26,15 +26,13 @@ SharedFields shared_fields_of(const Particle* particle)
 }
 
 template <typename T>
-bool same_bits(const T& a, const T& b)
-{
+bool same_bits(const T& a, const T& b) {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
 // Bit for bit, so that a field that differs in any bit keeps the system on
 // its records.
-bool same_shared_fields(const SharedFields& a, const SharedFields& b)
-{
+bool same_shared_fields(const SharedFields& a, const SharedFields& b) {
     return same_bits(a.life_base, b.life_base) && same_bits(a.life_range, b.life_range) &&
            same_bits(a.base_colour.red, b.base_colour.red) && same_bits(a.base_colour.green, b.base_colour.green) &&
            same_bits(a.base_colour.blue, b.base_colour.blue) && same_bits(a.radius.x, b.radius.x) &&
@@ -45,15 +43,9 @@ bool same_shared_fields(const SharedFields& a, const SharedFields& b)
            same_bits(a.y_min, b.y_min) && same_bits(a.z_max, b.z_max) && same_bits(a.z_min, b.z_min);
 }
 
-float sum(float a, float b)
-{
-    return static_cast<float>(static_cast<double>(a) + static_cast<double>(b));
-}
-
 // One axis of update_system's steps 2 and 3.
-void swing(float& radius, float& step, float low, float high)
-{
-    radius = sum(radius, step);
+void swing(float& radius, float& step, float low, float high) {
+    radius = add_rounded(radius, step);
     if (radius <= low || radius >= high) {
         step = -step;
     }
@@ -63,8 +55,7 @@ void swing(float& radius, float& step, float low, float high)
 
 namespace {
 
-std::int32_t chain_length(const ParticleSystem* system)
-{
+std::int32_t chain_length(const ParticleSystem* system) {
     std::int32_t count = 0;
     for (const Particle* particle = system->next; particle != nullptr; particle = particle->next) {
         ++count;
@@ -73,8 +64,7 @@ std::int32_t chain_length(const ParticleSystem* system)
 }
 
 // True when a particle's shared fields differ from the first one's.
-bool shared_fields_differ(const ParticleSystem* system)
-{
+bool shared_fields_differ(const ParticleSystem* system) {
     const SharedFields shared = shared_fields_of(system->next);
     for (const Particle* particle = system->next; particle != nullptr; particle = particle->next) {
         if (!same_shared_fields(shared_fields_of(particle), shared)) {
@@ -84,8 +74,7 @@ bool shared_fields_differ(const ParticleSystem* system)
     return false;
 }
 
-void fill_blocks(const ParticleSystem* system, ParticleBlock* blocks)
-{
+void fill_blocks(const ParticleSystem* system, ParticleBlock* blocks) {
     std::int32_t index = 0;
     for (const Particle* particle = system->next; particle != nullptr; particle = particle->next, ++index) {
         ParticleBlock& block = blocks[index / PACKED_LANES];
@@ -109,8 +98,7 @@ void fill_blocks(const ParticleSystem* system, ParticleBlock* blocks)
 
 }  // namespace
 
-bool pack_system(const ParticleSystem* system, PackedSystem* packed)
-{
+bool pack_system(const ParticleSystem* system, PackedSystem* packed) {
     packed->blocks = nullptr;
     packed->count = 0;
     packed->shared = {};
@@ -134,8 +122,7 @@ bool pack_system(const ParticleSystem* system, PackedSystem* packed)
     return false;
 }
 
-bool repack_system(const ParticleSystem* system, PackedSystem* packed)
-{
+bool repack_system(const ParticleSystem* system, PackedSystem* packed) {
     if (chain_length(system) != packed->count || (packed->count != 0 && shared_fields_differ(system))) {
         return true;
     }
@@ -146,8 +133,7 @@ bool repack_system(const ParticleSystem* system, PackedSystem* packed)
     return false;
 }
 
-void unpack_system(const PackedSystem* packed, ParticleSystem* system)
-{
+void unpack_system(const PackedSystem* packed, ParticleSystem* system) {
     const SharedFields& shared = packed->shared;
     std::int32_t index = 0;
     for (Particle* particle = system->next; particle != nullptr && index < packed->count;
@@ -177,22 +163,19 @@ void unpack_system(const PackedSystem* packed, ParticleSystem* system)
     }
 }
 
-void release_packed_system(PackedSystem* packed)
-{
+void release_packed_system(PackedSystem* packed) {
     std::free(packed->blocks);
     packed->blocks = nullptr;
     packed->count = 0;
 }
 
-void swing_radii(SharedFields& shared)
-{
+void swing_radii(SharedFields& shared) {
     swing(shared.radius.x, shared.radius_step.x, shared.x_min, shared.x_max);
     swing(shared.radius.y, shared.radius_step.y, shared.y_min, shared.y_max);
     swing(shared.radius.z, shared.radius_step.z, shared.z_min, shared.z_max);
 }
 
-void respawn_lane(ParticleBlock* block, int lane, const SharedFields& shared, SpawnAngles& angles)
-{
+void respawn_lane(ParticleBlock* block, int lane, const SharedFields& shared, SpawnAngles& angles) {
     const SpawnPoint point =
         respawn_point(shared.radius, shared.angle_step, shared.life_base, shared.life_range, angles);
     block->local_x[lane] = point.local.x;

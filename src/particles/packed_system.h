@@ -74,13 +74,11 @@ void unpack_system(const PackedSystem* packed, ParticleSystem* system);
 // Gives back the blocks; packed is empty afterwards. An empty one is let be.
 void release_packed_system(PackedSystem* packed);
 
-inline std::int32_t packed_blocks(const PackedSystem* packed)
-{
+inline std::int32_t packed_blocks(const PackedSystem* packed) {
     return (packed->count + PACKED_LANES - 1) / PACKED_LANES;
 }
 
-inline std::uint32_t colour_word(Rgb colour)
-{
+inline std::uint32_t colour_word(Rgb colour) {
     return static_cast<std::uint32_t>(colour.red) << 16 | static_cast<std::uint32_t>(colour.green) << 8 | colour.blue;
 }
 

@@ -3,13 +3,18 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "particles/float_rule.h"
 #include "particles/random.h"
-#include "particles/trig.h"
 
 const EmitterSetup SYSTEM1_SETUP = {
     {100.0f, 100.0f, 50.0f},
     {0.001f, 0.001f, 0.001f},
-    -200.0f, 200.0f, -200.0f, 200.0f, 0.0f, 200.0f,
+    -200.0f,
+    200.0f,
+    -200.0f,
+    200.0f,
+    0.0f,
+    200.0f,
     15,
     85,
     {0, 0, 0},
@@ -18,84 +23,71 @@ const EmitterSetup SYSTEM1_SETUP = {
 const EmitterSetup SYSTEM2_SETUP = {
     {-100.0f, -99.0f, -100.0f},
     {0.001f, 0.001f, 0.001f},
-    -200.0f, 200.0f, -200.0f, 200.0f, 0.0f, 200.0f,
+    -200.0f,
+    200.0f,
+    -200.0f,
+    200.0f,
+    0.0f,
+    200.0f,
     15,
     85,
     {0, 0, 0},
 };
 
 // A random whole number of radians, 0 to 359: the direction of a spawn.
-static int random_whole_angle()
-{
+static int random_whole_angle() {
     return next_random() % 360;
 }
 
-// The sines and cosines of the 360 whole angles, each taken once as the
-// animation takes every sine: the values are the same as taking them anew.
+// The sines and cosines of the 360 whole angles, each taken once by the float
+// rule, which gives the same value every time it is taken.
 struct WholeAngleTable {
     float sine[360];
     float cosine[360];
 };
 
-static const WholeAngleTable& whole_angles()
-{
+static const WholeAngleTable& whole_angles() {
     static const WholeAngleTable table = [] {
         WholeAngleTable made;
         for (int angle = 0; angle < 360; ++angle) {
-            made.sine[angle] = sine_of(static_cast<float>(angle));
-            made.cosine[angle] = cosine_of(static_cast<float>(angle));
+            made.sine[angle] = sine_rounded(angle);
+            made.cosine[angle] = cosine_rounded(angle);
         }
         return made;
     }();
     return table;
 }
 
-static float sine_of_whole(int angle)
-{
+static float sine_of_whole(int angle) {
     return whole_angles().sine[angle];
 }
 
-static float cosine_of_whole(int angle)
-{
+static float cosine_of_whole(int angle) {
     return whole_angles().cosine[angle];
-}
-
-static float product(float a, float b)
-{
-    return static_cast<float>(static_cast<double>(a) * static_cast<double>(b));
-}
-
-static float sum(float a, float b)
-{
-    return static_cast<float>(static_cast<double>(a) + static_cast<double>(b));
 }
 
 // The spawn point: x and y in the turning plane, depth along the viewing axis.
 // After a system's first respawn its three angles are the same float, so the
 // depth's sine is that of x_angle, taken once.
-static void place_at_spawn_point(const Vec3& radius, const SpawnAngles& angles, Vec3& local, Vec3& drift)
-{
-    const float sine_x = sine_of(angles.x_angle);
+static void place_at_spawn_point(const Vec3& radius, const SpawnAngles& angles, Vec3& local, Vec3& drift) {
+    const float sine_x = sine_rounded(angles.x_angle);
     const float sine_z =
-        std::memcmp(&angles.z_angle, &angles.x_angle, sizeof(float)) == 0 ? sine_x : sine_of(angles.z_angle);
-    local.x = product(radius.x, sine_x);
-    local.y = product(radius.y, cosine_of(angles.y_angle));
+        std::memcmp(&angles.z_angle, &angles.x_angle, sizeof(float)) == 0 ? sine_x : sine_rounded(angles.z_angle);
+    local.x = mul_rounded(radius.x, sine_x);
+    local.y = mul_rounded(radius.y, cosine_rounded(angles.y_angle));
     local.z = 0.0f;
     drift.x = 0.0f;
     drift.y = 0.0f;
-    drift.z = static_cast<float>(static_cast<double>(radius.z) * static_cast<double>(sine_z) +
-                                 static_cast<double>(DEPTH_OFFSET));
+    drift.z = mul_add_rounded(radius.z, sine_z, DEPTH_OFFSET);
 }
 
-static void advance_spawn_angles(const float angle_step[3], SpawnAngles& angles)
-{
-    angles.x_angle = sum(angles.x_angle, angle_step[0]);
-    angles.y_angle = sum(angles.y_angle, angle_step[1]);
-    angles.z_angle = sum(angles.z_angle, angle_step[2]);
+static void advance_spawn_angles(const float angle_step[3], SpawnAngles& angles) {
+    angles.x_angle = add_rounded(angles.x_angle, angle_step[0]);
+    angles.y_angle = add_rounded(angles.y_angle, angle_step[1]);
+    angles.z_angle = add_rounded(angles.z_angle, angle_step[2]);
 }
 
-ParticleSystem* create_system(std::int32_t count)
-{
+ParticleSystem* create_system(std::int32_t count) {
     ParticleSystem* head = static_cast<ParticleSystem*>(std::calloc(1, sizeof(Particle)));
     if (head == nullptr) {
         return nullptr;
@@ -113,8 +105,7 @@ ParticleSystem* create_system(std::int32_t count)
     return head;
 }
 
-void seed_system(ParticleSystem* system, const EmitterSetup& setup, SpawnAngles& angles)
-{
+void seed_system(ParticleSystem* system, const EmitterSetup& setup, SpawnAngles& angles) {
     for (Particle* particle = system->next; particle != nullptr; particle = particle->next) {
         particle->radius = setup.radius;
         place_at_spawn_point(particle->radius, angles, particle->local, particle->drift);
@@ -140,16 +131,14 @@ void seed_system(ParticleSystem* system, const EmitterSetup& setup, SpawnAngles&
     }
 }
 
-static void wrap_spawn_angle(float& angle)
-{
+static void wrap_spawn_angle(float& angle) {
     if (!(angle < SPAWN_ANGLE_WRAP)) {
         angle = 0.0f;
     }
 }
 
-SpawnPoint respawn_point(const Vec3& radius, const float angle_step[3], std::int32_t life_base,
-                         std::int32_t life_range, SpawnAngles& angles)
-{
+SpawnPoint respawn_point(const Vec3& radius, const float angle_step[3], std::int32_t life_base, std::int32_t life_range,
+                         SpawnAngles& angles) {
     SpawnPoint point;
     place_at_spawn_point(radius, angles, point.local, point.drift);
     point.velocity.x = sine_of_whole(random_whole_angle());
@@ -163,8 +152,7 @@ SpawnPoint respawn_point(const Vec3& radius, const float angle_step[3], std::int
     return point;
 }
 
-void respawn_particle(Particle* particle, SpawnAngles& angles)
-{
+void respawn_particle(Particle* particle, SpawnAngles& angles) {
     const SpawnPoint point =
         respawn_point(particle->radius, particle->angle_step, particle->life_base, particle->life_range, angles);
     particle->local = point.local;
@@ -174,8 +162,7 @@ void respawn_particle(Particle* particle, SpawnAngles& angles)
     particle->colour = particle->base_colour;
 }
 
-void free_system(ParticleSystem* system)
-{
+void free_system(ParticleSystem* system) {
     if (system == nullptr) {
         return;
     }

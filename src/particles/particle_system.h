@@ -43,8 +43,8 @@ struct SpawnPoint {
     Vec3 velocity;
     std::int32_t life;
 };
-SpawnPoint respawn_point(const Vec3& radius, const float angle_step[3], std::int32_t life_base,
-                         std::int32_t life_range, SpawnAngles& angles);
+SpawnPoint respawn_point(const Vec3& radius, const float angle_step[3], std::int32_t life_base, std::int32_t life_range,
+                         SpawnAngles& angles);
 
 // Releases every record of system, the head last. Null does nothing.
 void free_system(ParticleSystem* system);

@@ -1,11 +1,32 @@
 // How the pieces of the platform layer meet, inside src/platform only.
 //
-// The window and message layer (win32_*.cpp) knows no library: it keeps the
-// window classes, the windows and the thread's message queue. Exactly one
-// screen backend is linked into each program and supplies the native side:
-// display_sdl (the saver on a real screen) or display_capture (frames handed
-// to the frame tool and the tests). Exactly one dialog backend is linked too:
-// dialog_gtk, or dialog_null where no dialog can be shown.
+// Each room is one library, and the room decides what the library needs:
+//   win32/    the window and message layer (window classes, windows, the
+//             thread's message queue, the default procedure, stock objects),
+//             the frame surface both screens offer, the KERNEL and file
+//             services, and the program's main(). It knows no library.
+//   sdl/      the SDL screen: DirectDraw and input on a real desktop (SDL2).
+//   capture/  the capturing screen: DirectDraw over plain memory, frames
+//             handed to the frame tool and the tests; no library.
+//   gtk/      the GTK dialogs: dialog boxes, colour chooser, message boxes.
+//   null/     the null dialogs, where no dialog can be shown; no library.
+// Exactly one screen (sdl or capture) and one set of dialogs (gtk or null)
+// are linked into each program; they supply the native side declared below.
+//
+// One word for one thing in this layer:
+//   screen        a DirectDraw backend: what DirectDrawCreate hands the
+//                 saver, the SDL screen or the capturing screen.
+//   surface       the primary surface the screen makes (CreateSurface), the
+//                 object that locks and unlocks. SDL's own window surface
+//                 keeps SDL's name.
+//   frame memory  the 512 x 384 pixels behind the surface: what a lock hands
+//                 out and what each present shows or captures.
+//   display       never a backend: the system's display layer (src/display,
+//                 whose start-up and shutdown drive a screen), the X or
+//                 Wayland display that SDL and GTK connect to, and the Win32
+//                 names display mode and cursor display count.
+//   monitor       one of the desktop's physical outputs; the SDL screen
+//                 covers the one under the pointer.
 #pragma once
 
 #include "platform/win32.h"

@@ -3,12 +3,12 @@
 //
 // On Windows this header is nothing but the system headers. Elsewhere it
 // declares our own subset of them: exactly the types, constants, functions and
-// the two DirectDraw interfaces that the saver and the setup mode use. The
-// values the saver relies on (message numbers, styles, flags) are the Windows
-// values; handles and error codes are ours. The functions are implemented in
-// src/platform by a window and message layer of our own over SDL2 (the saver
-// screen and input), GTK 3 (the setup dialog, colour chooser and message boxes)
-// or the capturing screen used by the frame tool and the tests.
+// the two DirectDraw interfaces that the saver and the setup mode use. Every
+// number (message, style, flag, key code, error code) is the Windows value;
+// handles are ours. The functions are implemented in src/platform by a window
+// and message layer of our own over SDL2 (the saver screen and input), GTK 3
+// (the setup dialog, colour chooser and message boxes) or the capturing screen
+// used by the frame tool and the tests.
 //
 // Code outside src/platform includes only this header for platform services,
 // so the same sources also build unchanged against the Windows SDK.
@@ -56,7 +56,9 @@ typedef void* HGDIOBJ;
 
 // Handles are distinct pointer types, as with the SDK's STRICT handles.
 #define ASHFLY_DECLARE_HANDLE(name) \
-    struct name##__ { int unused; };  \
+    struct name##__ {               \
+        int unused;                 \
+    };                              \
     typedef struct name##__* name
 ASHFLY_DECLARE_HANDLE(HWND);
 ASHFLY_DECLARE_HANDLE(HINSTANCE);
@@ -81,6 +83,10 @@ typedef HINSTANCE HMODULE;
 #define MAKELPARAM(l, h) ((LPARAM)(DWORD)MAKELONG(l, h))
 #define MAKEINTRESOURCEA(i) ((LPSTR)((UINT_PTR)((WORD)(i))))
 #define IS_INTRESOURCE(r) ((((UINT_PTR)(r)) >> 16) == 0)
+#define RGB(r, g, b) ((COLORREF)((DWORD)(BYTE)(r) | ((DWORD)(BYTE)(g) << 8) | ((DWORD)(BYTE)(b) << 16)))
+#define GetRValue(rgb) ((BYTE)(rgb))
+#define GetGValue(rgb) ((BYTE)(((WORD)(rgb)) >> 8))
+#define GetBValue(rgb) ((BYTE)((rgb) >> 16))
 typedef std::uintptr_t DWORD_PTR_ASHFLY;
 
 struct POINT {
@@ -170,6 +176,7 @@ typedef CHOOSECOLORA* LPCHOOSECOLORA;
 #define WM_MBUTTONUP 0x0208
 #define WM_MBUTTONDBLCLK 0x0209
 #define WM_MOUSEWHEEL 0x020A
+#define WHEEL_DELTA 120
 
 #define SC_CLOSE 0xF060
 
@@ -180,17 +187,96 @@ typedef CHOOSECOLORA* LPCHOOSECOLORA;
 #define MK_CONTROL 0x0008
 #define MK_MBUTTON 0x0010
 
-// A few virtual-key codes by name; the screen backend maps every key.
+// Flags in the high word of a key message's lParam.
+#define KF_ALTDOWN 0x2000
+#define KF_REPEAT 0x4000
+#define KF_UP 0x8000
+
+// The virtual-key codes the screen backend produces. Letters and digits are
+// their ASCII capitals; F1 to F24 run on from VK_F1 and VK_F13.
 #define VK_BACK 0x08
 #define VK_TAB 0x09
+#define VK_CLEAR 0x0C
 #define VK_RETURN 0x0D
 #define VK_SHIFT 0x10
 #define VK_CONTROL 0x11
 #define VK_MENU 0x12
+#define VK_PAUSE 0x13
+#define VK_CAPITAL 0x14
 #define VK_ESCAPE 0x1B
 #define VK_SPACE 0x20
+#define VK_PRIOR 0x21
+#define VK_NEXT 0x22
+#define VK_END 0x23
+#define VK_HOME 0x24
+#define VK_LEFT 0x25
+#define VK_UP 0x26
+#define VK_RIGHT 0x27
+#define VK_DOWN 0x28
+#define VK_SELECT 0x29
+#define VK_EXECUTE 0x2B
+#define VK_SNAPSHOT 0x2C
+#define VK_INSERT 0x2D
+#define VK_DELETE 0x2E
+#define VK_HELP 0x2F
+#define VK_LWIN 0x5B
+#define VK_RWIN 0x5C
+#define VK_APPS 0x5D
+#define VK_SLEEP 0x5F
+#define VK_NUMPAD0 0x60
+#define VK_NUMPAD1 0x61
+#define VK_NUMPAD2 0x62
+#define VK_NUMPAD3 0x63
+#define VK_NUMPAD4 0x64
+#define VK_NUMPAD5 0x65
+#define VK_NUMPAD6 0x66
+#define VK_NUMPAD7 0x67
+#define VK_NUMPAD8 0x68
+#define VK_NUMPAD9 0x69
+#define VK_MULTIPLY 0x6A
+#define VK_ADD 0x6B
+#define VK_SEPARATOR 0x6C
+#define VK_SUBTRACT 0x6D
+#define VK_DECIMAL 0x6E
+#define VK_DIVIDE 0x6F
+#define VK_F1 0x70
 #define VK_F4 0x73
 #define VK_F10 0x79
+#define VK_F13 0x7C
+#define VK_NUMLOCK 0x90
+#define VK_SCROLL 0x91
+#define VK_BROWSER_BACK 0xA6
+#define VK_BROWSER_FORWARD 0xA7
+#define VK_BROWSER_REFRESH 0xA8
+#define VK_BROWSER_STOP 0xA9
+#define VK_BROWSER_SEARCH 0xAA
+#define VK_BROWSER_FAVORITES 0xAB
+#define VK_BROWSER_HOME 0xAC
+#define VK_VOLUME_MUTE 0xAD
+#define VK_VOLUME_DOWN 0xAE
+#define VK_VOLUME_UP 0xAF
+#define VK_MEDIA_NEXT_TRACK 0xB0
+#define VK_MEDIA_PREV_TRACK 0xB1
+#define VK_MEDIA_STOP 0xB2
+#define VK_MEDIA_PLAY_PAUSE 0xB3
+#define VK_LAUNCH_MAIL 0xB4
+#define VK_LAUNCH_MEDIA_SELECT 0xB5
+#define VK_LAUNCH_APP1 0xB6
+#define VK_LAUNCH_APP2 0xB7
+#define VK_OEM_1 0xBA
+#define VK_OEM_PLUS 0xBB
+#define VK_OEM_COMMA 0xBC
+#define VK_OEM_MINUS 0xBD
+#define VK_OEM_PERIOD 0xBE
+#define VK_OEM_2 0xBF
+#define VK_OEM_3 0xC0
+#define VK_OEM_4 0xDB
+#define VK_OEM_5 0xDC
+#define VK_OEM_6 0xDD
+#define VK_OEM_7 0xDE
+#define VK_OEM_102 0xE2
+#define VK_CRSEL 0xF7
+#define VK_EXSEL 0xF8
 
 // Window styles.
 #define WS_OVERLAPPED 0x00000000L
@@ -218,6 +304,7 @@ typedef CHOOSECOLORA* LPCHOOSECOLORA;
 // Buttons.
 #define BS_PUSHBUTTON 0x00000000L
 #define BS_DEFPUSHBUTTON 0x00000001L
+#define BS_RADIOBUTTON 0x00000004L
 #define BS_GROUPBOX 0x00000007L
 #define BS_AUTORADIOBUTTON 0x00000009L
 #define BS_TYPEMASK 0x0000000FL
@@ -297,8 +384,8 @@ BOOL WINAPI DeleteFileA(LPCSTR path);
 
 // USER and GDI
 ATOM WINAPI RegisterClassA(CONST WNDCLASSA* window_class);
-HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD style, int x, int y,
-                            int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
+HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD style, int x, int y, int width,
+                            int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
 BOOL WINAPI DestroyWindow(HWND window);
 LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL WINAPI PeekMessageA(LPMSG msg, HWND window, UINT first, UINT last, UINT remove);
@@ -343,7 +430,7 @@ typedef const GUID& REFIID;
 #define DDERR_NOEXCLUSIVEMODE ((HRESULT)0x887600E1L)
 #define DDERR_UNSUPPORTEDMODE ((HRESULT)0x8876024EL)
 #define DDERR_SURFACELOST ((HRESULT)0x887601C2L)
-#define DDERR_NODIRECTDRAWHW ((HRESULT)0x88760255L)
+#define DDERR_NODIRECTDRAWHW ((HRESULT)0x88760233L)
 
 #define DDSCL_FULLSCREEN 0x00000001L
 #define DDSCL_ALLOWREBOOT 0x00000002L
@@ -353,6 +440,11 @@ typedef const GUID& REFIID;
 #define DDSCL_ALLOWMODEX 0x00000040L
 
 #define DDSD_CAPS 0x00000001L
+#define DDSD_HEIGHT 0x00000002L
+#define DDSD_WIDTH 0x00000004L
+#define DDSD_PITCH 0x00000008L
+#define DDSD_PIXELFORMAT 0x00001000L
+#define DDPF_RGB 0x00000040L
 #define DDSCAPS_PRIMARYSURFACE 0x00000200L
 #define DDLOCK_WAIT 0x00000001L
 #define DDWAITVB_BLOCKBEGIN 0x00000001L

@@ -26,8 +26,7 @@ constexpr std::uint64_t ALL_LANES = BLUE_RED | static_cast<std::uint64_t>(GREEN)
 
 }  // namespace
 
-void blur_32(BackBuffer32* back)
-{
+void blur_32(BackBuffer32* back) {
     // Per pixel, the blue-red sum and then the green sum: read together as
     // one 64-bit word on the little-endian machines whose frame layout this
     // is, green in the upper half.
@@ -61,16 +60,15 @@ void blur_32(BackBuffer32* back)
 // (blue, green, red and the next pixel's blue, which the mask drops), on the
 // little-endian machines whose frame layout this is. The serial sweep again
 // takes two pixels per step.
-void blur_24(BackBuffer24* back)
-{
+void blur_24(BackBuffer24* back) {
     constexpr std::uint64_t THREE_LANES = 0x0000FFFFFFFFFFFFull;
     constexpr std::uint64_t LOW_BYTES = 0x000000FF00FF00FFull;
     // One spare lane so the last pixel's word stays inside the array.
     std::uint16_t sums[ROW_BYTES_24 + 1];
     sums[ROW_BYTES_24] = 0;
     const std::uint8_t* corner = back->bytes + ROW_BYTES_24 - 3;
-    std::uint64_t left = corner[0] | static_cast<std::uint64_t>(corner[1]) << 16 |
-                         static_cast<std::uint64_t>(corner[2]) << 32;
+    std::uint64_t left =
+        corner[0] | static_cast<std::uint64_t>(corner[1]) << 16 | static_cast<std::uint64_t>(corner[2]) << 32;
     for (int y = 1; y <= SCREEN_HEIGHT - 2; ++y) {
         std::uint8_t* row = back->bytes + y * ROW_BYTES_24;
         for (int b = 0; b < ROW_BYTES_24; ++b) {

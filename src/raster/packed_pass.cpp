@@ -1,6 +1,6 @@
 #include "raster/packed_pass.h"
 
-#include "particles/trig.h"
+#include "particles/float_rule.h"
 #include "raster/plot.h"
 
 #if defined(__SSE2__)
@@ -27,10 +27,9 @@ struct Turn {
     double sz, cz;
 };
 
-Turn turn_of(RotationAngles angles)
-{
-    return {sine_of(angles.x_angle), cosine_of(angles.x_angle), sine_of(angles.y_angle),
-            cosine_of(angles.y_angle), sine_of(angles.z_angle), cosine_of(angles.z_angle)};
+Turn turn_of(RotationAngles angles) {
+    return {sine_rounded(angles.x_angle),   cosine_rounded(angles.x_angle), sine_rounded(angles.y_angle),
+            cosine_rounded(angles.y_angle), sine_rounded(angles.z_angle),   cosine_rounded(angles.z_angle)};
 }
 
 // Where each particle of a block lands: the flat index of its pixel, or -1
@@ -49,58 +48,49 @@ struct Doubles {
     __m128d high;
 };
 
-inline Doubles widened(__m128 value)
-{
+inline Doubles widened(__m128 value) {
     return {_mm_cvtps_pd(value), _mm_cvtps_pd(_mm_movehl_ps(value, value))};
 }
 
-inline __m128 narrowed(Doubles value)
-{
+inline __m128 narrowed(Doubles value) {
     return _mm_movelh_ps(_mm_cvtpd_ps(value.low), _mm_cvtpd_ps(value.high));
 }
 
-inline Doubles operator*(Doubles a, __m128d b)
-{
+inline Doubles operator*(Doubles a, __m128d b) {
     return {_mm_mul_pd(a.low, b), _mm_mul_pd(a.high, b)};
 }
 
-inline Doubles operator+(Doubles a, Doubles b)
-{
+inline Doubles operator+(Doubles a, Doubles b) {
     return {_mm_add_pd(a.low, b.low), _mm_add_pd(a.high, b.high)};
 }
 
-inline Doubles operator-(Doubles a, Doubles b)
-{
+inline Doubles operator-(Doubles a, Doubles b) {
     return {_mm_sub_pd(a.low, b.low), _mm_sub_pd(a.high, b.high)};
 }
 
 // A double result that the scalar code stores as a float and reads again.
-inline Doubles as_stored(Doubles value)
-{
+inline Doubles as_stored(Doubles value) {
     return widened(narrowed(value));
 }
 
 // round_to_int(float(coordinate * 250 / zf + centre)), four lanes.
-inline __m128i project(__m128i coordinate, Doubles zf, __m128d centre)
-{
+inline __m128i project(__m128i coordinate, Doubles zf, __m128d centre) {
     const __m128d focal = _mm_set1_pd(FOCAL_LENGTH);
-    const __m128d low =
-        _mm_add_pd(_mm_div_pd(_mm_mul_pd(_mm_cvtepi32_pd(coordinate), focal), zf.low), centre);
+    const __m128d low = _mm_add_pd(_mm_div_pd(_mm_mul_pd(_mm_cvtepi32_pd(coordinate), focal), zf.low), centre);
     const __m128d high = _mm_add_pd(
         _mm_div_pd(_mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(coordinate, 0xEE)), focal), zf.high), centre);
     return _mm_cvtps_epi32(narrowed({low, high}));
 }
 
 // lo <= value <= hi, per lane.
-inline __m128i within(__m128i value, int lo, int hi)
-{
-    return _mm_and_si128(_mm_cmpgt_epi32(value, _mm_set1_epi32(lo - 1)), _mm_cmplt_epi32(value, _mm_set1_epi32(hi + 1)));
+inline __m128i within(__m128i value, int lo, int hi) {
+    return _mm_and_si128(_mm_cmpgt_epi32(value, _mm_set1_epi32(lo - 1)),
+                         _mm_cmplt_epi32(value, _mm_set1_epi32(hi + 1)));
 }
 
 // rotate_system's turn of the block, into rotated, and the projection of
 // drift + rotated, four particles at a time.
-void turn_and_land(ParticleBlock& block, const Turn& turn, Landing& landing)
-{
+void turn_and_land(ParticleBlock& block, const Turn& turn, Landing& landing) {
     const __m128d sx = _mm_set1_pd(turn.sx);
     const __m128d cx = _mm_set1_pd(turn.cx);
     const __m128d sy = _mm_set1_pd(turn.sy);
@@ -144,8 +134,7 @@ void turn_and_land(ParticleBlock& block, const Turn& turn, Landing& landing)
 
 // update_system's move, fade and ageing of the block, four particles at a
 // time; returns a bit per lane whose life has run out.
-unsigned move_block(ParticleBlock& block)
-{
+unsigned move_block(ParticleBlock& block) {
     const __m128i fade = _mm_set1_epi32(0x00010101);
     const __m128i one = _mm_set1_epi32(1);
     unsigned due = 0;
@@ -169,23 +158,17 @@ unsigned move_block(ParticleBlock& block)
 
 #else
 
-float stored_sum(float a, float b)
-{
-    return static_cast<float>(static_cast<double>(a) + static_cast<double>(b));
-}
-
-void turn_and_land(ParticleBlock& block, const Turn& turn, Landing& landing)
-{
+void turn_and_land(ParticleBlock& block, const Turn& turn, Landing& landing) {
     for (int i = 0; i < PACKED_LANES; ++i) {
-        const double x = block.local_x[i];
-        const double y = block.local_y[i];
-        const double z = block.local_z[i];
-        const float x1 = static_cast<float>(x * turn.cz + y * turn.sz);
-        const float y1 = static_cast<float>(y * turn.cz - x * turn.sz);
-        const float z2 = static_cast<float>(z * turn.cx + static_cast<double>(y1) * turn.sx);
-        const float y2 = static_cast<float>(static_cast<double>(y1) * turn.cx - z * turn.sx);
-        const float x3 = static_cast<float>(static_cast<double>(x1) * turn.cy - static_cast<double>(z2) * turn.sy);
-        const float z3 = static_cast<float>(static_cast<double>(x1) * turn.sy + static_cast<double>(z2) * turn.cy);
+        const float x = block.local_x[i];
+        const float y = block.local_y[i];
+        const float z = block.local_z[i];
+        const float x1 = sum_of_products_rounded(x, turn.cz, y, turn.sz);
+        const float y1 = difference_of_products_rounded(y, turn.cz, x, turn.sz);
+        const float z2 = sum_of_products_rounded(z, turn.cx, y1, turn.sx);
+        const float y2 = difference_of_products_rounded(y1, turn.cx, z, turn.sx);
+        const float x3 = difference_of_products_rounded(x1, turn.cy, z2, turn.sy);
+        const float z3 = sum_of_products_rounded(x1, turn.sy, z2, turn.cy);
         block.rotated_x[i] = x3;
         block.rotated_y[i] = y2;
         block.rotated_z[i] = z3;
@@ -195,12 +178,10 @@ void turn_and_land(ParticleBlock& block, const Turn& turn, Landing& landing)
         landing.z[i] = world_z;
         landing.index[i] = -1;
         if (world_z > 0) {
-            const double zf = static_cast<float>(world_z);
+            const float zf = static_cast<float>(world_z);
             constexpr double focal = FOCAL_LENGTH;
-            const std::int32_t screen_y =
-                round_to_int(static_cast<float>(static_cast<double>(world_y) * focal / zf + SCREEN_HEIGHT / 2));
-            const std::int32_t screen_x =
-                round_to_int(static_cast<float>(static_cast<double>(world_x) * focal / zf + SCREEN_WIDTH / 2));
+            const std::int32_t screen_y = round_to_int(mul_div_add_rounded(world_y, focal, zf, SCREEN_HEIGHT / 2));
+            const std::int32_t screen_x = round_to_int(mul_div_add_rounded(world_x, focal, zf, SCREEN_WIDTH / 2));
             if (in_interior(screen_x, screen_y)) {
                 landing.index[i] = screen_y * SCREEN_WIDTH + screen_x;
             }
@@ -208,8 +189,7 @@ void turn_and_land(ParticleBlock& block, const Turn& turn, Landing& landing)
     }
 }
 
-std::uint32_t faded(std::uint32_t colour)
-{
+std::uint32_t faded(std::uint32_t colour) {
     std::uint32_t result = 0;
     for (int shift = 0; shift < 24; shift += 8) {
         const std::uint32_t channel = colour >> shift & 0xFFu;
@@ -218,13 +198,12 @@ std::uint32_t faded(std::uint32_t colour)
     return result;
 }
 
-unsigned move_block(ParticleBlock& block)
-{
+unsigned move_block(ParticleBlock& block) {
     unsigned due = 0;
     for (int i = 0; i < PACKED_LANES; ++i) {
-        block.drift_x[i] = stored_sum(block.drift_x[i], block.velocity_x[i]);
-        block.drift_y[i] = stored_sum(block.drift_y[i], block.velocity_y[i]);
-        block.drift_z[i] = stored_sum(block.drift_z[i], block.velocity_z[i]);
+        block.drift_x[i] = add_rounded(block.drift_x[i], block.velocity_x[i]);
+        block.drift_y[i] = add_rounded(block.drift_y[i], block.velocity_y[i]);
+        block.drift_z[i] = add_rounded(block.drift_z[i], block.velocity_z[i]);
         block.colour[i] = faded(block.colour[i]);
         // Padding lanes age for ever; wrapping, as the vector lanes do.
         block.life[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(block.life[i]) - 1u);
@@ -240,8 +219,7 @@ unsigned move_block(ParticleBlock& block)
 struct Plot32 {
     BackBuffer32* back;
     DepthBuffer* depth;
-    void operator()(std::int32_t index, std::int32_t z, std::uint32_t colour) const
-    {
+    void operator()(std::int32_t index, std::int32_t z, std::uint32_t colour) const {
         const std::int32_t held = depth->depth[index];
         const bool nearer = z < held;
         const std::uint32_t shown = back->pixels[index];
@@ -253,8 +231,7 @@ struct Plot32 {
 struct Plot24 {
     BackBuffer24* back;
     DepthBuffer* depth;
-    void operator()(std::int32_t index, std::int32_t z, std::uint32_t colour) const
-    {
+    void operator()(std::int32_t index, std::int32_t z, std::uint32_t colour) const {
         const std::int32_t held = depth->depth[index];
         const bool nearer = z < held;
         std::uint8_t* pixel = back->bytes + 3 * index;
@@ -269,8 +246,7 @@ struct NoPlot {
     void operator()(std::int32_t, std::int32_t, std::uint32_t) const {}
 };
 
-inline int lowest_bit(unsigned bits)
-{
+inline int lowest_bit(unsigned bits) {
 #if defined(__GNUC__)
     return __builtin_ctz(bits);
 #else
@@ -283,8 +259,7 @@ inline int lowest_bit(unsigned bits)
 }
 
 template <typename Plot>
-void pass_blocks(PackedSystem* packed, RotationAngles angles_of_turn, SpawnAngles& angles, const Plot& plot)
-{
+void pass_blocks(PackedSystem* packed, RotationAngles angles_of_turn, SpawnAngles& angles, const Plot& plot) {
     if (packed->count == 0) {
         return;
     }
@@ -314,18 +289,15 @@ void pass_blocks(PackedSystem* packed, RotationAngles angles_of_turn, SpawnAngle
 }  // namespace
 
 void pass_packed_system_32(PackedSystem* packed, RotationAngles turn, SpawnAngles& angles, BackBuffer32* back,
-                           DepthBuffer* depth)
-{
+                           DepthBuffer* depth) {
     pass_blocks(packed, turn, angles, Plot32{back, depth});
 }
 
 void pass_packed_system_24(PackedSystem* packed, RotationAngles turn, SpawnAngles& angles, BackBuffer24* back,
-                           DepthBuffer* depth)
-{
+                           DepthBuffer* depth) {
     pass_blocks(packed, turn, angles, Plot24{back, depth});
 }
 
-void pass_packed_system_undrawn(PackedSystem* packed, RotationAngles turn, SpawnAngles& angles)
-{
+void pass_packed_system_undrawn(PackedSystem* packed, RotationAngles turn, SpawnAngles& angles) {
     pass_blocks(packed, turn, angles, NoPlot{});
 }

@@ -12,8 +12,7 @@
 // The nearest signed 32-bit integer, a tie going to the even one (2.5 -> 2,
 // 3.5 -> 4, -2.5 -> -2); never truncates. A value outside the int32 range or
 // a NaN gives INT32_MIN, which no depth test or interior test lets through.
-inline std::int32_t round_to_int(float value)
-{
+inline std::int32_t round_to_int(float value) {
     // Below 2^23 in size a float can hold fractions; moving it out to 2^23 on
     // its own side of zero, where floats are exactly 1 apart, and back rounds
     // it to a whole number under the default round-to-nearest-even mode, with
@@ -32,14 +31,12 @@ inline std::int32_t round_to_int(float value)
 // Every entry becomes DEPTH_FAR.
 void reset_depth(DepthBuffer* depth);
 
-inline bool in_interior(std::int32_t x, std::int32_t y)
-{
+inline bool in_interior(std::int32_t x, std::int32_t y) {
     return x >= 1 && x <= SCREEN_WIDTH - 2 && y >= 1 && y <= SCREEN_HEIGHT - 2;
 }
 
 // The entry of (x, y) inside the interior, 0 everywhere else.
-inline std::int32_t depth_at(const DepthBuffer* depth, std::int32_t x, std::int32_t y)
-{
+inline std::int32_t depth_at(const DepthBuffer* depth, std::int32_t x, std::int32_t y) {
     return in_interior(x, y) ? depth->depth[y * SCREEN_WIDTH + x] : 0;
 }
 
@@ -52,24 +49,21 @@ inline std::int32_t depth_at(const DepthBuffer* depth, std::int32_t x, std::int3
 // random from particle to particle, and a store of the value already held
 // changes nothing.
 inline void plot_32(BackBuffer32* back, DepthBuffer* depth, std::int32_t x, std::int32_t y, std::int32_t z,
-                    std::uint8_t red, std::uint8_t green, std::uint8_t blue)
-{
+                    std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
     if (!in_interior(x, y)) {
         return;
     }
     const std::int32_t index = y * SCREEN_WIDTH + x;
     const std::int32_t held = depth->depth[index];
     const bool nearer = z < held;
-    const std::uint32_t colour =
-        static_cast<std::uint32_t>(red) << 16 | static_cast<std::uint32_t>(green) << 8 | blue;
+    const std::uint32_t colour = static_cast<std::uint32_t>(red) << 16 | static_cast<std::uint32_t>(green) << 8 | blue;
     const std::uint32_t shown = back->pixels[index];
     back->pixels[index] = nearer ? colour : shown;
     depth->depth[index] = nearer ? z : held;
 }
 
 inline void plot_24(BackBuffer24* back, DepthBuffer* depth, std::int32_t x, std::int32_t y, std::int32_t z,
-                    std::uint8_t red, std::uint8_t green, std::uint8_t blue)
-{
+                    std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
     if (!in_interior(x, y)) {
         return;
     }

@@ -1,5 +1,6 @@
 #include "raster/render.h"
 
+#include "particles/float_rule.h"
 #include "raster/plot.h"
 
 namespace {
@@ -18,20 +19,19 @@ struct ScreenPoint {
 constexpr int BATCH = 64;
 
 // False for a particle at or behind the viewer's plane.
-inline bool project(const Particle* particle, ScreenPoint& point)
-{
+inline bool project(const Particle* particle, ScreenPoint& point) {
     const std::int32_t world_x = round_to_int(particle->drift.x + particle->rotated.x);
     const std::int32_t world_y = round_to_int(particle->drift.y + particle->rotated.y);
     const std::int32_t world_z = round_to_int(particle->drift.z + particle->rotated.z);
     if (world_z <= 0) {
         return false;
     }
-    const double zf = static_cast<float>(world_z);
+    const float zf = static_cast<float>(world_z);
     constexpr double focal = FOCAL_LENGTH;
     constexpr double centre_x = SCREEN_WIDTH / 2;
     constexpr double centre_y = SCREEN_HEIGHT / 2;
-    point.y = round_to_int(static_cast<float>(static_cast<double>(world_y) * focal / zf + centre_y));
-    point.x = round_to_int(static_cast<float>(static_cast<double>(world_x) * focal / zf + centre_x));
+    point.y = round_to_int(mul_div_add_rounded(world_y, focal, zf, centre_y));
+    point.x = round_to_int(mul_div_add_rounded(world_x, focal, zf, centre_x));
     point.z = world_z;
     point.colour = particle->colour;
     return true;
@@ -41,8 +41,7 @@ inline bool project(const Particle* particle, ScreenPoint& point)
 // matching depth-tested plot, so the compiler keeps the plot inline.
 template <typename Back, void (*plot)(Back*, DepthBuffer*, std::int32_t, std::int32_t, std::int32_t, std::uint8_t,
                                       std::uint8_t, std::uint8_t)>
-void render_system(const ParticleSystem* system, Back* back, DepthBuffer* depth)
-{
+void render_system(const ParticleSystem* system, Back* back, DepthBuffer* depth) {
     ScreenPoint batch[BATCH];
     const Particle* particle = system->next;
     while (particle != nullptr) {
@@ -59,12 +58,10 @@ void render_system(const ParticleSystem* system, Back* back, DepthBuffer* depth)
 
 }  // namespace
 
-void render_system_32(const ParticleSystem* system, BackBuffer32* back, DepthBuffer* depth)
-{
+void render_system_32(const ParticleSystem* system, BackBuffer32* back, DepthBuffer* depth) {
     render_system<BackBuffer32, plot_32>(system, back, depth);
 }
 
-void render_system_24(const ParticleSystem* system, BackBuffer24* back, DepthBuffer* depth)
-{
+void render_system_24(const ParticleSystem* system, BackBuffer24* back, DepthBuffer* depth) {
     render_system<BackBuffer24, plot_24>(system, back, depth);
 }

@@ -78,8 +78,8 @@ bool replace_settings_file(const std::uint8_t (&bytes)[8]) {
         bool wrote = WriteFile(file, bytes, sizeof bytes, &written, nullptr) && written == sizeof bytes;
         bool synced = wrote && FlushFileBuffers(file);
         bool closed = CloseHandle(file);
-        failed = !(synced && closed &&
-                   MoveFileExA(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+        failed =
+            !(synced && closed && MoveFileExA(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
         if (failed) {
             DeleteFileA(temporary);
         }
@@ -114,8 +114,8 @@ void read_settings() {
 
 void write_settings(const SettingsRecord& settings) {
     const std::uint8_t bytes[8] = {
-        settings.trail_mode,    settings.system_count,  settings.colour1.red,   settings.colour1.green,
-        settings.colour1.blue,  settings.colour2.red,   settings.colour2.green, settings.colour2.blue,
+        settings.trail_mode,   settings.system_count, settings.colour1.red,   settings.colour1.green,
+        settings.colour1.blue, settings.colour2.red,  settings.colour2.green, settings.colour2.blue,
     };
     if (replace_settings_file(bytes)) {
         MessageBoxA(nullptr, WRITE_FAILED_TEXT, WRITE_FAILED_CAPTION, MB_OK);

@@ -19,16 +19,15 @@ void check_button(HWND dialog, int id) {
 }
 
 COLORREF colour_to_colorref(Rgb colour) {
-    return static_cast<COLORREF>(colour.red) | static_cast<COLORREF>(colour.green) << 8 |
-           static_cast<COLORREF>(colour.blue) << 16;
+    return RGB(colour.red, colour.green, colour.blue);
 }
 
 }  // namespace
 
 void refresh_setup_checks(HWND dialog) {
-    if (Settings.trail_mode == 1) {
+    if (Settings.trail_mode == TRAIL_NONE) {
         check_button(dialog, IDC_TRAIL_NONE);
-    } else if (Settings.trail_mode == 2) {
+    } else if (Settings.trail_mode == TRAIL_BOX) {
         check_button(dialog, IDC_TRAIL_BOX);
     }
     if (Settings.system_count == 1) {
@@ -42,7 +41,7 @@ void choose_system_colour(HWND dialog, Rgb* system_colour) {
     // Lives for this one choice only: custom colours never outlast it.
     COLORREF custom_colours[16];
     for (COLORREF& entry : custom_colours) {
-        entry = 0x00FFFFFF;
+        entry = RGB(255, 255, 255);
     }
     CHOOSECOLORA choice = {};
     choice.lStructSize = 36;
@@ -54,14 +53,14 @@ void choose_system_colour(HWND dialog, Rgb* system_colour) {
     choice.lCustData = 0;
     choice.lpfnHook = nullptr;
     choice.lpTemplateName = nullptr;
-    if (ChooseColorA(&choice) != 1) {
+    if (ChooseColorA(&choice) != TRUE) {
         return;
     }
     InvalidateRect(dialog, nullptr, TRUE);
     UpdateWindow(dialog);
-    system_colour->red = static_cast<std::uint8_t>(choice.rgbResult & 0xFF);
-    system_colour->green = static_cast<std::uint8_t>(choice.rgbResult >> 8 & 0xFF);
-    system_colour->blue = static_cast<std::uint8_t>(choice.rgbResult >> 16 & 0xFF);
+    system_colour->red = GetRValue(choice.rgbResult);
+    system_colour->green = GetGValue(choice.rgbResult);
+    system_colour->blue = GetBValue(choice.rgbResult);
 }
 
 INT_PTR CALLBACK setup_dialog_proc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
@@ -106,9 +105,9 @@ INT_PTR CALLBACK setup_dialog_proc(HWND dialog, UINT message, WPARAM wParam, LPA
             } else if (id == IDC_COUNT_2) {
                 Settings.system_count = 2;
             } else if (id == IDC_TRAIL_NONE) {
-                Settings.trail_mode = 1;
+                Settings.trail_mode = TRAIL_NONE;
             } else {
-                Settings.trail_mode = 2;
+                Settings.trail_mode = TRAIL_BOX;
             }
         }
         refresh_setup_checks(dialog);

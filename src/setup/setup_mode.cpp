@@ -25,9 +25,8 @@ bool run_setup(HINSTANCE instance) {
     HBRUSH brush = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     // Never shown: WS_OVERLAPPEDWINDOW without WS_VISIBLE.
     setup_parent_window = create_window(&setup_window_class, "Config", "Config Parent", nullptr, 0, 0,
-                                        CS_VREDRAW | CS_HREDRAW | CS_OWNDC, brush, cursor, icon,
-                                        WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr, instance,
-                                        setup_parent_window_proc, nullptr);
+                                        CS_VREDRAW | CS_HREDRAW | CS_OWNDC, brush, cursor, icon, WS_OVERLAPPEDWINDOW, 0,
+                                        0, 10, 10, nullptr, nullptr, instance, setup_parent_window_proc, nullptr);
     if (setup_parent_window == nullptr) {
         return true;
     }

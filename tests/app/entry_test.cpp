@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/process_linux.h"
+#include "platform/win32/command_line.h"
 #include "platform/win32.h"
 #include "saver_test_support.h"
 

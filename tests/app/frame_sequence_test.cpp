@@ -21,8 +21,7 @@ constexpr int COUNT = 64;
 struct FrameSequence : ::testing::Test {
     SettingsRecord saved_settings = Settings;
 
-    void SetUp() override
-    {
+    void SetUp() override {
         restart_random();
         system1 = create_system(COUNT);
         system2 = create_system(COUNT);
@@ -44,8 +43,7 @@ struct FrameSequence : ::testing::Test {
         Settings.pixel_format = PIXEL_32;
         Settings.system_count = 2;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         free_system(system1);
         free_system(system2);
         system1 = system2 = nullptr;
@@ -58,30 +56,26 @@ struct FrameSequence : ::testing::Test {
         rotation_angles = {0.0f, 0.0f, 0.0f};
         Settings = saved_settings;
     }
-    static void reset_depth_here()
-    {
+    static void reset_depth_here() {
         for (std::int32_t& entry : depth_buffer->depth) {
             entry = DEPTH_FAR;
         }
     }
-    static void give_long_lives()
-    {
+    static void give_long_lives() {
         for (ParticleSystem* system : {system1, system2}) {
             for (Particle* particle = system->next; particle != nullptr; particle = particle->next) {
                 particle->life = 10000;
             }
         }
     }
-    static int lit_pixels_32()
-    {
+    static int lit_pixels_32() {
         int lit = 0;
         for (std::uint32_t pixel : back_buffer_32->pixels) {
             lit += pixel != 0;
         }
         return lit;
     }
-    static int lit_bytes_24()
-    {
+    static int lit_bytes_24() {
         int lit = 0;
         for (std::uint8_t byte : back_buffer_24->bytes) {
             lit += byte != 0;
@@ -90,8 +84,7 @@ struct FrameSequence : ::testing::Test {
     }
 };
 
-float advanced(int times)
-{
+float advanced(int times) {
     float angle = 0.0f;
     for (int i = 0; i < times; ++i) {
         angle = angle + ROTATION_STEP;
@@ -101,8 +94,7 @@ float advanced(int times)
 
 }  // namespace
 
-TEST_F(FrameSequence, FirstPassTurnsSystem1AtZeroAndSystem2OneStepOn)
-{
+TEST_F(FrameSequence, FirstPassTurnsSystem1AtZeroAndSystem2OneStepOn) {
     ParticleSystem* expected2 = create_system(COUNT);
     for (Particle *from = system2->next, *to = expected2->next; from != nullptr; from = from->next, to = to->next) {
         to->local = from->local;
@@ -124,8 +116,7 @@ TEST_F(FrameSequence, FirstPassTurnsSystem1AtZeroAndSystem2OneStepOn)
     free_system(expected2);
 }
 
-TEST_F(FrameSequence, SystemCountBitsChooseTheFrames)
-{
+TEST_F(FrameSequence, SystemCountBitsChooseTheFrames) {
     constexpr int PASSES = 5;
     const struct {
         std::uint8_t system_count;
@@ -165,8 +156,7 @@ TEST_F(FrameSequence, SystemCountBitsChooseTheFrames)
     }
 }
 
-TEST_F(FrameSequence, DrawsIntoTheBackBufferOfThePixelFormat)
-{
+TEST_F(FrameSequence, DrawsIntoTheBackBufferOfThePixelFormat) {
     std::free(back_buffer_24);
     back_buffer_24 = nullptr;
     Settings.pixel_format = PIXEL_32;
@@ -184,8 +174,7 @@ TEST_F(FrameSequence, DrawsIntoTheBackBufferOfThePixelFormat)
     EXPECT_LE(lit_bytes_24(), 3 * lit);
 }
 
-TEST_F(FrameSequence, System1KeepsAPixelItTiesWithSystem2)
-{
+TEST_F(FrameSequence, System1KeepsAPixelItTiesWithSystem2) {
     for (ParticleSystem* system : {system1, system2}) {
         for (Particle* particle = system->next; particle != nullptr; particle = particle->next) {
             particle->local = {0.0f, 0.0f, 0.0f};
@@ -198,8 +187,7 @@ TEST_F(FrameSequence, System1KeepsAPixelItTiesWithSystem2)
     EXPECT_EQ(depth_buffer->depth[192 * SCREEN_WIDTH + 256], 300);
 }
 
-TEST(AdvanceRotation, StopsChangingAt262144)
-{
+TEST(AdvanceRotation, StopsChangingAt262144) {
     const RotationAngles saved = rotation_angles;
     rotation_angles = {0.0f, 0.0f, 0.0f};
     int advances = 0;

@@ -46,7 +46,7 @@ TEST_F(SaverRun, ExitCodeIsTheWParamOfTheLastMessageTaken) {
         int exit_code;
     };
     const Case cases[] = {
-        {"space bar", WM_KEYDOWN, VK_SPACE, 0x00390001, 32},
+        {"space bar", WM_KEYDOWN, VK_SPACE, MAKELPARAM(1, 0x39), 32},
         {"left click", WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(256, 192), 1},
         {"right click with shift", WM_RBUTTONDOWN, MK_RBUTTON | MK_SHIFT, MAKELPARAM(10, 10), 6},
         {"move out", WM_MOUSEMOVE, 0, MAKELPARAM(300, 300), 0},
@@ -55,15 +55,15 @@ TEST_F(SaverRun, ExitCodeIsTheWParamOfTheLastMessageTaken) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // Moves inside the still zone during the first two frames end nothing.
-        const SaverRunResult& run = run_in_child([] { return run_saver(nullptr); },
-                                                 [&](int frame) {
-                                                     if (frame < 2) {
-                                                         PostMessageA(saver_window, WM_MOUSEMOVE, 0,
-                                                                      MAKELPARAM(255 + frame, 193 - frame));
-                                                     } else {
-                                                         PostMessageA(saver_window, c.message, c.wParam, c.lParam);
-                                                     }
-                                                 });
+        const SaverRunResult& run =
+            run_in_child([] { return run_saver(nullptr); },
+                         [&](int frame) {
+                             if (frame < 2) {
+                                 PostMessageA(saver_window, WM_MOUSEMOVE, 0, MAKELPARAM(255 + frame, 193 - frame));
+                             } else {
+                                 PostMessageA(saver_window, c.message, c.wParam, c.lParam);
+                             }
+                         });
         EXPECT_EQ(c.exit_code, run.exit_code);
         EXPECT_EQ(3, run.frames);
         EXPECT_EQ(3, run.counts.polls);
@@ -80,7 +80,7 @@ TEST_F(SaverRun, QuitMessageEndsWithItsValue) {
     const Case cases[] = {
         {"quit message", [] { PostQuitMessage(7); }, 7},
         {"window destroyed", [] { DestroyWindow(saver_window); }, 0},
-        {"alt+f4", [] { PostMessageA(saver_window, WM_SYSKEYDOWN, VK_F4, 0x20000000); }, 0},
+        {"alt+f4", [] { PostMessageA(saver_window, WM_SYSKEYDOWN, VK_F4, KF_ALTDOWN << 16); }, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -22,8 +22,10 @@
 #include <unistd.h>
 
 #include "../support/child_stderr.h"
+#include "../support/sha256.h"
 #include "app/saver_state.h"
-#include "platform/capture.h"
+#include "particles/random.h"
+#include "platform/capture/capture.h"
 #include "settings/settings.h"
 
 constexpr int MAX_KEPT_FRAMES = 8;
@@ -43,6 +45,9 @@ struct SaverRunResult {
     // For a test's own observations made during the run.
     int marks[4];
     char printed[4096];  // what the child wrote on stderr
+    // The SHA-256 (hex) of the present numbered digest_of (from 0), if seen.
+    int digest_of;
+    char digest[65];
 
     std::vector<unsigned char> frame_bytes(int i) const { return {frame[i], frame[i] + frame_size[i]}; }
     int printed_lines() const {
@@ -53,6 +58,23 @@ struct SaverRunResult {
         return lines;
     }
 };
+
+// The run's process-wide state as the process had it before any test ran
+// (all of it is constant-initialised, so these copies see it untouched).
+// Each child starts from it, so its frames do not depend on the tests that
+// ran before it in the same binary.
+inline const SettingsRecord SETTINGS_AT_START = Settings;
+inline const SpawnAngles SYSTEM1_ANGLES_AT_START = system1_angles;
+inline const SpawnAngles SYSTEM2_ANGLES_AT_START = system2_angles;
+inline const RotationAngles ROTATION_ANGLES_AT_START = rotation_angles;
+
+inline void restore_process_start() {
+    restart_random();
+    Settings = SETTINGS_AT_START;
+    system1_angles = SYSTEM1_ANGLES_AT_START;
+    system2_angles = SYSTEM2_ANGLES_AT_START;
+    rotation_angles = ROTATION_ANGLES_AT_START;
+}
 
 // The current run's shared record, for code in the child that cannot reach
 // the fixture (window procedures, plain function pointers).
@@ -98,8 +120,10 @@ class SaverModeTest : public ::testing::Test {
     const SaverRunResult& run_in_child(const std::function<int()>& body,
                                        const std::function<void(int frame)>& during_present = {}) {
         std::memset(result, 0, sizeof(SaverRunResult));
+        result->digest_of = present_to_digest;
         active_present_hook = &during_present;
         std::string printed = stderr_of_child([&] {
+            restore_process_start();
             capture_reset();
             capture_set_frame_sink(keep_frame, result);
             result->exit_code = body();
@@ -122,6 +146,9 @@ class SaverModeTest : public ::testing::Test {
             run->frame_size[index] = size;
             run->bits_per_pixel[index] = bits_per_pixel;
         }
+        if (index == run->digest_of) {
+            std::snprintf(run->digest, sizeof run->digest, "%s", sha256_hex(frame, size).c_str());
+        }
         if (*active_present_hook) {
             (*active_present_hook)(index);
         }
@@ -129,6 +156,7 @@ class SaverModeTest : public ::testing::Test {
 
     std::string directory;
     std::string saved_xdg;
+    int present_to_digest = -1;  // which present run_in_child digests
     SaverRunResult* result = nullptr;
     static inline const std::function<void(int)>* active_present_hook = nullptr;
 };

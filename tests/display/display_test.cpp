@@ -11,7 +11,7 @@
 
 #include "display/display.h"
 #include "platform/backend.h"
-#include "platform/capture.h"
+#include "platform/capture/capture.h"
 #include "settings/settings.h"
 
 namespace {
@@ -177,10 +177,8 @@ TEST(Display, FallsBackTo24BitsWhen32AreRefused) {
 
 TEST(Display, FailedStartGivesBackWhatWasMade) {
     const FailureCase cases[] = {
-        {CAPTURE_FAIL_CREATE, 0, 0, 0, 0},
-        {CAPTURE_FAIL_COOPERATIVE_LEVEL, 0, 0, 0, 1},
-        {CAPTURE_FAIL_EVERY_MODE, 2, 0, 0, 1},
-        {CAPTURE_FAIL_CREATE_SURFACE, 1, -1, 0, 1},
+        {CAPTURE_FAIL_CREATE, 0, 0, 0, 0},     {CAPTURE_FAIL_COOPERATIVE_LEVEL, 0, 0, 0, 1},
+        {CAPTURE_FAIL_EVERY_MODE, 2, 0, 0, 1}, {CAPTURE_FAIL_CREATE_SURFACE, 1, -1, 0, 1},
         {CAPTURE_FAIL_LOCK, 1, -1, 1, 1},
     };
     for (const FailureCase& c : cases) {
@@ -199,10 +197,11 @@ TEST(CreateWindow, FillsTheWholeClassRecord) {
     HICON icon = LoadIconA(nullptr, IDI_WINLOGO);
     HCURSOR cursor = LoadCursorA(nullptr, IDC_ARROW);
     HBRUSH brush = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    HWND window = create_window(&record, "create_window_test", "title", nullptr, 0, 0, 0x080B, brush, cursor, icon,
+    const UINT class_style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_SAVEBITS;
+    HWND window = create_window(&record, "create_window_test", "title", nullptr, 0, 0, class_style, brush, cursor, icon,
                                 WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, other_proc, &marker);
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(record.style, 0x080Bu);
+    EXPECT_EQ(record.style, class_style);
     EXPECT_EQ(record.lpfnWndProc, other_proc);
     EXPECT_EQ(record.cbClsExtra, 0);
     EXPECT_EQ(record.cbWndExtra, 0);
@@ -215,8 +214,8 @@ TEST(CreateWindow, FillsTheWholeClassRecord) {
     EXPECT_EQ(window_style(window), static_cast<DWORD>(WS_POPUP));
 
     // The same class again: registration fails and nothing is created.
-    EXPECT_EQ(create_window(&record, "create_window_test", "title", nullptr, 0, 0, 0, brush, cursor, icon, WS_POPUP,
-                            0, 0, 10, 10, nullptr, nullptr, nullptr, other_proc, nullptr),
+    EXPECT_EQ(create_window(&record, "create_window_test", "title", nullptr, 0, 0, 0, brush, cursor, icon, WS_POPUP, 0,
+                            0, 10, 10, nullptr, nullptr, nullptr, other_proc, nullptr),
               nullptr);
     DestroyWindow(window);
 }

@@ -9,8 +9,6 @@ binary=$1
 display_number=$2
 case_name=$3
 here=$(cd "$(dirname "$0")" && pwd)
-# For a build with the address sanitizer: leaks of the system's libraries.
-export LSAN_OPTIONS="suppressions=$here/lsan_suppressions.txt:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 work=$(mktemp -d)
 xvfb_pid=""

@@ -47,7 +47,7 @@ TEST_F(SaverInput, WhichMessagesRaiseTheRequest) {
         int raises;
     };
     const Case cases[] = {
-        {"key down", WM_KEYDOWN, VK_SPACE, 0x00390001, 1},
+        {"key down", WM_KEYDOWN, VK_SPACE, MAKELPARAM(1, 0x39), 1},  // once, scan code 0x39
         {"left down", WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10), 1},
         {"right down", WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(256, 192), 1},
         {"middle down", WM_MBUTTONDOWN, MK_MBUTTON, MAKELPARAM(256, 192), 1},
@@ -59,7 +59,7 @@ TEST_F(SaverInput, WhichMessagesRaiseTheRequest) {
         {"right up", WM_RBUTTONUP, 0, MAKELPARAM(10, 10), 0},
         {"middle up", WM_MBUTTONUP, 0, MAKELPARAM(10, 10), 0},
         {"double click", WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(10, 10), 0},
-        {"wheel", WM_MOUSEWHEEL, 0x00780000, MAKELPARAM(10, 10), 0},
+        {"wheel", WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(10, 10), 0},
         {"paint", WM_PAINT, 0, 0, 0},
         {"focus lost", WM_KILLFOCUS, 0, 0, 0},
         {"quit", WM_QUIT, 0, 0, 0},

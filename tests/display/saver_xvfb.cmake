@@ -14,6 +14,7 @@ if(TARGET ashfly)
       add_test(NAME saver_e2e.${case}
                COMMAND ${CMAKE_CURRENT_LIST_DIR}/saver_e2e.sh $<TARGET_FILE:ashfly> ${display_number} ${case})
       set_tests_properties(saver_e2e.${case} PROPERTIES LABELS xvfb TIMEOUT 30)
+      ashfly_sanitized_tests(saver_e2e.${case})
       math(EXPR display_number "${display_number} + 1")
     endforeach()
   else()

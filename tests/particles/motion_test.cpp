@@ -1,6 +1,7 @@
 #include "particles/motion.h"
 
 #include <cmath>
+#include <cstddef>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -17,8 +18,7 @@ struct OneParticle : ::testing::Test {
     Particle* particle = nullptr;
     SpawnAngles angles = {0.0f, 0.0f, 0.0f};
 
-    void seed(const EmitterSetup& setup)
-    {
+    void seed(const EmitterSetup& setup) {
         restart_random();
         system = create_system(1);
         ASSERT_NE(system, nullptr);
@@ -30,8 +30,7 @@ struct OneParticle : ::testing::Test {
 
 }  // namespace
 
-TEST_F(OneParticle, System2DepthRadiusNeverEntersItsBounds)
-{
+TEST_F(OneParticle, System2DepthRadiusNeverEntersItsBounds) {
     seed(SYSTEM2_SETUP);
     update_system(system, angles);
     EXPECT_EQ(particle->radius.z, -99.599998f);
@@ -45,8 +44,7 @@ TEST_F(OneParticle, System2DepthRadiusNeverEntersItsBounds)
     }
 }
 
-TEST_F(OneParticle, System1RadiiReverseAtAndBeyondTheirBounds)
-{
+TEST_F(OneParticle, System1RadiiReverseAtAndBeyondTheirBounds) {
     seed(SYSTEM1_SETUP);
     for (int update = 1; update <= 834; ++update) {
         const float step_x = particle->radius_step.x;
@@ -70,8 +68,7 @@ TEST_F(OneParticle, System1RadiiReverseAtAndBeyondTheirBounds)
     }
 }
 
-TEST_F(OneParticle, MovesFadesAndAges)
-{
+TEST_F(OneParticle, MovesFadesAndAges) {
     seed(SYSTEM1_SETUP);
     particle->life = 50;
     particle->colour = {2, 0, 255};
@@ -91,12 +88,17 @@ TEST_F(OneParticle, MovesFadesAndAges)
     EXPECT_EQ(particle->colour.green, 0);
 }
 
-TEST_F(OneParticle, RespawnsWithinTheUpdateThatEndsItsLife)
-{
+TEST_F(OneParticle, RespawnsWithinTheUpdateThatEndsItsLife) {
     seed(EmitterSetup{SYSTEM1_SETUP.radius,
                       {0.001f, 0.001f, 0.001f},
-                      -200.0f, 200.0f, -200.0f, 200.0f, 0.0f, 200.0f,
-                      15, 85,
+                      -200.0f,
+                      200.0f,
+                      -200.0f,
+                      200.0f,
+                      0.0f,
+                      200.0f,
+                      15,
+                      85,
                       {0x10, 0x20, 0x30}});
     RotationAngles turn = {0.3f, 0.2f, 0.1f};
     rotate_system(system, turn);
@@ -118,8 +120,7 @@ TEST_F(OneParticle, RespawnsWithinTheUpdateThatEndsItsLife)
     EXPECT_EQ(angles.x_angle, at_spawn.x_angle + 0.001f);
 }
 
-TEST(UpdateSystem, LivesStayWithinRangeOverManyRespawns)
-{
+TEST(UpdateSystem, LivesStayWithinRangeOverManyRespawns) {
     restart_random();
     ParticleSystem* system = create_system(500);
     ASSERT_NE(system, nullptr);
@@ -135,8 +136,7 @@ TEST(UpdateSystem, LivesStayWithinRangeOverManyRespawns)
     free_system(system);
 }
 
-TEST(RotateSystem, QuarterTurnsAboutEachAxis)
-{
+TEST(RotateSystem, QuarterTurnsAboutEachAxis) {
     ParticleSystem* system = create_system(1);
     ASSERT_NE(system, nullptr);
     Particle* particle = system->next;
@@ -170,20 +170,17 @@ TEST(RotateSystem, QuarterTurnsAboutEachAxis)
 // or fuses a multiply-add shows up here as a mismatch.
 namespace {
 
-float stored(double value)
-{
+float stored(double value) {
     volatile float result = static_cast<float>(value);
     return result;
 }
 
-double exact_product(float a, float b)
-{
+double exact_product(float a, float b) {
     volatile double result = static_cast<double>(a) * static_cast<double>(b);
     return result;
 }
 
-Vec3 turn_step_by_step(Vec3 local, RotationAngles angles)
-{
+Vec3 turn_step_by_step(Vec3 local, RotationAngles angles) {
     const float sx = stored(std::sin(static_cast<double>(angles.x_angle)));
     const float cx = stored(std::cos(static_cast<double>(angles.x_angle)));
     const float sy = stored(std::sin(static_cast<double>(angles.y_angle)));
@@ -201,8 +198,7 @@ Vec3 turn_step_by_step(Vec3 local, RotationAngles angles)
 
 }  // namespace
 
-TEST(FloatRounding, CompiledMotionMatchesStepByStepEvaluation)
-{
+TEST(FloatRounding, CompiledMotionMatchesStepByStepEvaluation) {
     restart_random();
     ParticleSystem* system = create_system(PARTICLES_PER_SYSTEM);
     ASSERT_NE(system, nullptr);
@@ -237,10 +233,10 @@ TEST(FloatRounding, CompiledMotionMatchesStepByStepEvaluation)
         particle->life = 1000;
     }
     update_system(system, spawn);
-    index = 0;
+    std::size_t position = 0;
     mismatches = 0;
-    for (const Particle* particle = system->next; particle != nullptr; particle = particle->next, ++index) {
-        const Vec3& before = drift_before[index];
+    for (const Particle* particle = system->next; particle != nullptr; particle = particle->next, ++position) {
+        const Vec3& before = drift_before[position];
         mismatches += particle->drift.x != stored(static_cast<double>(before.x) + particle->velocity.x) ||
                       particle->drift.y != stored(static_cast<double>(before.y) + particle->velocity.y) ||
                       particle->drift.z != stored(static_cast<double>(before.z) + particle->velocity.z);

@@ -12,18 +12,15 @@
 
 namespace {
 
-float sin_of_whole(int degrees_as_radians)
-{
+float sin_of_whole(int degrees_as_radians) {
     return static_cast<float>(std::sin(static_cast<double>(degrees_as_radians)));
 }
 
-float cos_of_whole(int degrees_as_radians)
-{
+float cos_of_whole(int degrees_as_radians) {
     return static_cast<float>(std::cos(static_cast<double>(degrees_as_radians)));
 }
 
-int chain_length(const ParticleSystem* system)
-{
+int chain_length(const ParticleSystem* system) {
     int length = 0;
     for (const Particle* particle = system->next; particle != nullptr; particle = particle->next) {
         ++length;
@@ -31,8 +28,7 @@ int chain_length(const ParticleSystem* system)
     return length;
 }
 
-EmitterSetup coloured(const EmitterSetup& setup, Rgb colour)
-{
+EmitterSetup coloured(const EmitterSetup& setup, Rgb colour) {
     EmitterSetup copy = setup;
     copy.colour = colour;
     return copy;
@@ -45,8 +41,7 @@ struct SeededSystems : ::testing::Test {
     SpawnAngles first_angles = {0.0f, 0.0f, 0.0f};
     SpawnAngles second_angles = {0.0f, 3.1415927f, 0.0f};
 
-    void SetUp() override
-    {
+    void SetUp() override {
         restart_random();
         first = create_system(PARTICLES_PER_SYSTEM);
         second = create_system(PARTICLES_PER_SYSTEM);
@@ -55,8 +50,7 @@ struct SeededSystems : ::testing::Test {
         seed_system(first, coloured(SYSTEM1_SETUP, {0xFF, 0x80, 0x01}), first_angles);
         seed_system(second, coloured(SYSTEM2_SETUP, {0x02, 0x40, 0xFE}), second_angles);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         free_system(first);
         free_system(second);
     }
@@ -64,8 +58,7 @@ struct SeededSystems : ::testing::Test {
 
 }  // namespace
 
-TEST(CreateSystem, ChainsZeroFilledParticles)
-{
+TEST(CreateSystem, ChainsZeroFilledParticles) {
     ParticleSystem* system = create_system(PARTICLES_PER_SYSTEM);
     ASSERT_NE(system, nullptr);
     EXPECT_EQ(chain_length(system), PARTICLES_PER_SYSTEM);
@@ -78,8 +71,7 @@ TEST(CreateSystem, ChainsZeroFilledParticles)
     free_system(system);
 }
 
-TEST(CreateSystem, NoParticlesForZeroOrLessAndSeedingItDrawsNothing)
-{
+TEST(CreateSystem, NoParticlesForZeroOrLessAndSeedingItDrawsNothing) {
     for (std::int32_t count : {0, -1, -8000}) {
         restart_random();
         ParticleSystem* system = create_system(count);
@@ -98,8 +90,7 @@ TEST(CreateSystem, NoParticlesForZeroOrLessAndSeedingItDrawsNothing)
 // In a child whose address space is capped: a system too big for it comes
 // back as null, and what was made before the failure is given back, so a
 // small system still fits afterwards.
-TEST(CreateSystem, OutOfMemoryGivesNullAndReleasesWhatWasMade)
-{
+TEST(CreateSystem, OutOfMemoryGivesNullAndReleasesWhatWasMade) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer reserves more than the cap";
 #else
@@ -130,8 +121,7 @@ TEST(CreateSystem, OutOfMemoryGivesNullAndReleasesWhatWasMade)
 #endif
 }
 
-TEST_F(SeededSystems, FirstParticleOfSystem1)
-{
+TEST_F(SeededSystems, FirstParticleOfSystem1) {
     const Particle* particle = first->next;
     EXPECT_EQ(particle->local.x, 0.0f);
     EXPECT_EQ(particle->local.y, 100.0f);
@@ -165,8 +155,7 @@ TEST_F(SeededSystems, FirstParticleOfSystem1)
     EXPECT_EQ(particle->rotated.y, 0.0f);
 }
 
-TEST_F(SeededSystems, SecondParticleOfSystem1SpawnsOneStepOn)
-{
+TEST_F(SeededSystems, SecondParticleOfSystem1SpawnsOneStepOn) {
     const Particle* particle = first->next->next;
     EXPECT_NEAR(particle->local.x, 0.1f, 1e-6);
     EXPECT_NEAR(particle->local.y, 99.99995f, 1e-5);
@@ -182,8 +171,7 @@ TEST_F(SeededSystems, SecondParticleOfSystem1SpawnsOneStepOn)
     EXPECT_EQ(particle->life, 48);
 }
 
-TEST_F(SeededSystems, System2StartsWithThe32001stDraw)
-{
+TEST_F(SeededSystems, System2StartsWithThe32001stDraw) {
     const Particle* particle = second->next;
     EXPECT_EQ(particle->local.x, 0.0f);
     EXPECT_EQ(particle->local.y, 99.0f);
@@ -200,8 +188,7 @@ TEST_F(SeededSystems, System2StartsWithThe32001stDraw)
     EXPECT_EQ(particle->base_colour.blue, 0xFE);
 }
 
-TEST_F(SeededSystems, SpawnAnglesStandUnwrappedAfterSeeding)
-{
+TEST_F(SeededSystems, SpawnAnglesStandUnwrappedAfterSeeding) {
     EXPECT_EQ(first_angles.x_angle, 7.9996028f);
     EXPECT_EQ(first_angles.y_angle, 7.9996028f);
     EXPECT_EQ(first_angles.z_angle, 7.9996028f);
@@ -210,8 +197,7 @@ TEST_F(SeededSystems, SpawnAnglesStandUnwrappedAfterSeeding)
     EXPECT_EQ(second_angles.z_angle, 7.9996028f);
 }
 
-TEST_F(SeededSystems, EverySeededLifeIsWithinRange)
-{
+TEST_F(SeededSystems, EverySeededLifeIsWithinRange) {
     for (const ParticleSystem* system : {first, second}) {
         for (const Particle* particle = system->next; particle != nullptr; particle = particle->next) {
             ASSERT_GE(particle->life, 15);
@@ -220,8 +206,7 @@ TEST_F(SeededSystems, EverySeededLifeIsWithinRange)
     }
 }
 
-TEST_F(SeededSystems, FirstRespawnPlacesWithUnwrappedAnglesThenWraps)
-{
+TEST_F(SeededSystems, FirstRespawnPlacesWithUnwrappedAnglesThenWraps) {
     Particle* particle = first->next;
     particle->radius = {120.0f, -80.0f, 60.0f};
     const Vec3 rotated_before = particle->rotated = {1.0f, 2.0f, 3.0f};
@@ -248,8 +233,7 @@ TEST_F(SeededSystems, FirstRespawnPlacesWithUnwrappedAnglesThenWraps)
     EXPECT_EQ(first_angles.z_angle, 0.0f);
 }
 
-TEST_F(SeededSystems, RespawnTakesCosineForDepthVelocityAndFourDraws)
-{
+TEST_F(SeededSystems, RespawnTakesCosineForDepthVelocityAndFourDraws) {
     Particle* particle = first->next;
     // The next draws after both seedings.
     restart_random();
@@ -273,8 +257,7 @@ TEST_F(SeededSystems, RespawnTakesCosineForDepthVelocityAndFourDraws)
     EXPECT_EQ(next_random(), after);
 }
 
-TEST(RespawnParticle, WrapsEachAngleThatReachesTheWrap)
-{
+TEST(RespawnParticle, WrapsEachAngleThatReachesTheWrap) {
     const float below = std::nextafter(SPAWN_ANGLE_WRAP, 0.0f);
     struct Case {
         float start;

@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(NextRandom, FreshProcessSequence)
-{
+TEST(NextRandom, FreshProcessSequence) {
     restart_random();
     const std::int32_t expected[] = {41, 18467, 6334, 26500, 19169, 15724, 11478, 29358};
     for (std::int32_t value : expected) {
@@ -11,8 +10,7 @@ TEST(NextRandom, FreshProcessSequence)
     }
 }
 
-TEST(NextRandom, StaysWithinFifteenBitsAndRestartsAlike)
-{
+TEST(NextRandom, StaysWithinFifteenBitsAndRestartsAlike) {
     restart_random();
     std::int32_t first_run[1000];
     for (std::int32_t& value : first_run) {

@@ -14,37 +14,32 @@ struct Blur : ::testing::Test {
     std::unique_ptr<BackBuffer32> back32{new BackBuffer32};
     std::unique_ptr<BackBuffer24> back24{new BackBuffer24};
 
-    void SetUp() override
-    {
+    void SetUp() override {
         std::memset(back32.get(), 0, sizeof(BackBuffer32));
         std::memset(back24.get(), 0, sizeof(BackBuffer24));
     }
-    void set(int x, int y, std::uint8_t red, std::uint8_t green, std::uint8_t blue)
-    {
+    void set(int x, int y, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
         const int index = y * SCREEN_WIDTH + x;
-        back32->pixels[index] = static_cast<std::uint32_t>(red) << 16 | green << 8 | blue;
+        back32->pixels[index] = static_cast<std::uint32_t>(red) << 16 | static_cast<std::uint32_t>(green) << 8 | blue;
         back24->bytes[3 * index] = blue;
         back24->bytes[3 * index + 1] = green;
         back24->bytes[3 * index + 2] = red;
     }
-    void pass(int count = 1)
-    {
+    void pass(int count = 1) {
         for (int i = 0; i < count; ++i) {
             blur_32(back32.get());
             blur_24(back24.get());
         }
     }
     // The pixel as red << 16 | green << 8 | blue, checked to agree in both formats.
-    std::uint32_t at(int x, int y)
-    {
+    std::uint32_t at(int x, int y) {
         const int index = y * SCREEN_WIDTH + x;
         const std::uint8_t* bytes = back24->bytes + 3 * index;
-        const std::uint32_t from24 = bytes[2] << 16 | bytes[1] << 8 | bytes[0];
+        const std::uint32_t from24 = static_cast<std::uint32_t>(bytes[2] << 16 | bytes[1] << 8 | bytes[0]);
         EXPECT_EQ(back32->pixels[index], from24) << x << ", " << y;
         return back32->pixels[index];
     }
-    std::uint32_t brightest()
-    {
+    std::uint32_t brightest() {
         std::uint32_t most = 0;
         for (int y = 0; y < SCREEN_HEIGHT; ++y) {
             for (int x = 0; x < SCREEN_WIDTH; ++x) {
@@ -59,8 +54,7 @@ struct Blur : ::testing::Test {
 };
 
 // The pass as plainly as it can be written: per pixel, per channel, in place.
-void reference_blur_32(BackBuffer32* back)
-{
+void reference_blur_32(BackBuffer32* back) {
     std::uint32_t* p = back->pixels;
     for (int i = 0; i < 512 * 382; ++i) {
         const int w = i + 512;
@@ -76,8 +70,7 @@ void reference_blur_32(BackBuffer32* back)
 
 }  // namespace
 
-TEST_F(Blur, SinglePixelSpreadsDownAndRightInPlace)
-{
+TEST_F(Blur, SinglePixelSpreadsDownAndRightInPlace) {
     set(100, 100, 255, 0, 0);
     pass();
     const std::uint32_t expected[4][4] = {
@@ -95,8 +88,7 @@ TEST_F(Blur, SinglePixelSpreadsDownAndRightInPlace)
     }
 }
 
-TEST_F(Blur, SinglePixelIsBlackAfterTenPasses)
-{
+TEST_F(Blur, SinglePixelIsBlackAfterTenPasses) {
     set(100, 100, 0, 0, 255);
     pass(9);
     EXPECT_GT(brightest(), 0u);
@@ -104,8 +96,7 @@ TEST_F(Blur, SinglePixelIsBlackAfterTenPasses)
     EXPECT_EQ(brightest(), 0u);
 }
 
-TEST_F(Blur, LitSquareFadesOut)
-{
+TEST_F(Blur, LitSquareFadesOut) {
     for (int y = 150; y <= 159; ++y) {
         for (int x = 200; x <= 209; ++x) {
             set(x, y, 0, 255, 0);
@@ -123,22 +114,19 @@ TEST_F(Blur, LitSquareFadesOut)
     }
 }
 
-TEST_F(Blur, LightCrossesFromTheRightEdgeToTheLeft)
-{
+TEST_F(Blur, LightCrossesFromTheRightEdgeToTheLeft) {
     set(511, 50, 255, 0, 0);
     pass();
     const struct {
         int x, y;
         std::uint32_t red;
-    } cases[] = {{511, 49, 63}, {510, 50, 63}, {511, 50, 31}, {0, 50, 15},
-                 {1, 50, 3},    {0, 51, 11},   {511, 51, 11}};
+    } cases[] = {{511, 49, 63}, {510, 50, 63}, {511, 50, 31}, {0, 50, 15}, {1, 50, 3}, {0, 51, 11}, {511, 51, 11}};
     for (const auto& c : cases) {
         EXPECT_EQ(at(c.x, c.y), c.red << 16) << c.x << ", " << c.y;
     }
 }
 
-TEST_F(Blur, LightInRowZeroStaysAndLightsTheRowsBelow)
-{
+TEST_F(Blur, LightInRowZeroStaysAndLightsTheRowsBelow) {
     set(100, 0, 0, 255, 0);
     for (int i = 0; i < 5; ++i) {
         pass();
@@ -152,8 +140,7 @@ TEST_F(Blur, LightInRowZeroStaysAndLightsTheRowsBelow)
     EXPECT_EQ(at(100, 2), 15u << 8);
 }
 
-TEST_F(Blur, UniformColourStays)
-{
+TEST_F(Blur, UniformColourStays) {
     for (int y = 0; y < SCREEN_HEIGHT; ++y) {
         for (int x = 0; x < SCREEN_WIDTH; ++x) {
             set(x, y, 0x12, 0x34, 0xFE);
@@ -169,8 +156,7 @@ TEST_F(Blur, UniformColourStays)
 
 // A noisy picture with noisy top bytes: the outer rows stay bit for bit, every
 // written pixel loses its top byte, and both formats match the plain pass.
-TEST_F(Blur, MatchesThePlainPassOnNoise)
-{
+TEST_F(Blur, MatchesThePlainPassOnNoise) {
     std::mt19937 noise(7);
     for (std::uint32_t& pixel : back32->pixels) {
         pixel = static_cast<std::uint32_t>(noise());

@@ -26,16 +26,14 @@ struct Render : ::testing::Test {
     std::unique_ptr<BackBuffer24> back24{new BackBuffer24};
     ParticleSystem* system = nullptr;
 
-    void SetUp() override
-    {
+    void SetUp() override {
         reset_depth(depth.get());
         std::memset(back32.get(), 0, sizeof(BackBuffer32));
         std::memset(back24.get(), 0, sizeof(BackBuffer24));
     }
     void TearDown() override { free_system(system); }
 
-    void make(const std::vector<Placed>& placed)
-    {
+    void make(const std::vector<Placed>& placed) {
         free_system(system);
         system = create_system(static_cast<std::int32_t>(placed.size()));
         ASSERT_NE(system, nullptr);
@@ -49,21 +47,19 @@ struct Render : ::testing::Test {
         }
     }
     // Draws in both formats through two fresh depth buffers.
-    void draw()
-    {
+    void draw() {
         reset_depth(depth.get());
         render_system_24(system, back24.get(), depth.get());
         reset_depth(depth.get());
         render_system_32(system, back32.get(), depth.get());
     }
     // The one lit pixel of both back buffers, which must agree; -1, -1 if none.
-    void lit_pixel(int& x, int& y)
-    {
+    void lit_pixel(int& x, int& y) {
         x = y = -1;
         int count = 0;
         for (int index = 0; index < SCREEN_PIXELS; ++index) {
             const std::uint8_t* bytes24 = back24->bytes + 3 * index;
-            const std::uint32_t from24 = bytes24[2] << 16 | bytes24[1] << 8 | bytes24[0];
+            const std::uint32_t from24 = static_cast<std::uint32_t>(bytes24[2] << 16 | bytes24[1] << 8 | bytes24[0]);
             ASSERT_EQ(back32->pixels[index], from24) << index;
             if (back32->pixels[index] != 0) {
                 x = index % SCREEN_WIDTH;
@@ -79,26 +75,15 @@ constexpr Rgb ORANGE = {0xF0, 0x80, 0x10};
 
 }  // namespace
 
-TEST_F(Render, ProjectsThroughThePinhole)
-{
+TEST_F(Render, ProjectsThroughThePinhole) {
     const struct {
         Vec3 world;
         int x, y;  // -1, -1: not drawn
     } cases[] = {
-        {{0, 0, 1}, 256, 192},
-        {{0, 0, 5000}, 256, 192},
-        {{50, -25, 300}, 298, 171},
-        {{1, 1, 500}, 256, 192},
-        {{3, 3, 500}, 258, 194},
-        {{-1, -1, 500}, 256, 192},
-        {{256, 192, 250}, -1, -1},
-        {{-256, -192, 250}, -1, -1},
-        {{254, 190, 250}, 510, 382},
-        {{-255, -191, 250}, 1, 1},
-        {{10, 10, 0}, -1, -1},
-        {{10, 10, -200}, -1, -1},
-        {{0, 0, 64000}, -1, -1},
-        {{0, 0, 63999}, 256, 192},
+        {{0, 0, 1}, 256, 192},       {{0, 0, 5000}, 256, 192},  {{50, -25, 300}, 298, 171}, {{1, 1, 500}, 256, 192},
+        {{3, 3, 500}, 258, 194},     {{-1, -1, 500}, 256, 192}, {{256, 192, 250}, -1, -1},  {{-256, -192, 250}, -1, -1},
+        {{254, 190, 250}, 510, 382}, {{-255, -191, 250}, 1, 1}, {{10, 10, 0}, -1, -1},      {{10, 10, -200}, -1, -1},
+        {{0, 0, 64000}, -1, -1},     {{0, 0, 63999}, 256, 192},
     };
     for (const auto& c : cases) {
         SetUp();
@@ -115,8 +100,7 @@ TEST_F(Render, ProjectsThroughThePinhole)
     }
 }
 
-TEST_F(Render, WorldPositionIsASinglePrecisionSumRoundedToEven)
-{
+TEST_F(Render, WorldPositionIsASinglePrecisionSumRoundedToEven) {
     const struct {
         Vec3 drift, rotated;
         int x, y;
@@ -145,8 +129,7 @@ TEST_F(Render, WorldPositionIsASinglePrecisionSumRoundedToEven)
     EXPECT_EQ(depth->depth[192 * SCREEN_WIDTH + 256], 2);
 }
 
-TEST_F(Render, EarlierParticleWinsATieAndNearerOneWins)
-{
+TEST_F(Render, EarlierParticleWinsATieAndNearerOneWins) {
     const Rgb first = {0x01, 0x02, 0x03};
     const Rgb second = {0xA0, 0xB0, 0xC0};
     make({{{0, 0, 300}, {0, 0, 0}, first}, {{0, 0, 300}, {0, 0, 0}, second}});
@@ -159,12 +142,11 @@ TEST_F(Render, EarlierParticleWinsATieAndNearerOneWins)
     EXPECT_EQ(depth->depth[192 * SCREEN_WIDTH + 256], 299);
 }
 
-TEST_F(Render, PositionsOutOfRangeOrNotANumberAreNotDrawn)
-{
+TEST_F(Render, PositionsOutOfRangeOrNotANumberAreNotDrawn) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float huge = 3e9f;
-    const Vec3 cases[] = {{nan, 0, 300}, {0, nan, 300}, {0, 0, nan}, {huge, 0, 300},
-                          {-huge, 0, 300}, {0, huge, 300}, {0, -huge, 60000}, {0, 0, huge}, {0, 0, -huge}};
+    const Vec3 cases[] = {{nan, 0, 300},  {0, nan, 300},     {0, 0, nan},  {huge, 0, 300}, {-huge, 0, 300},
+                          {0, huge, 300}, {0, -huge, 60000}, {0, 0, huge}, {0, 0, -huge}};
     for (const Vec3& world : cases) {
         SetUp();
         make({{world, {0, 0, 0}, ORANGE}});
@@ -175,8 +157,7 @@ TEST_F(Render, PositionsOutOfRangeOrNotANumberAreNotDrawn)
     }
 }
 
-TEST_F(Render, AnEmptySystemChangesNeitherBuffer)
-{
+TEST_F(Render, AnEmptySystemChangesNeitherBuffer) {
     make({});
     draw();
     for (std::uint32_t pixel : back32->pixels) {
@@ -187,8 +168,7 @@ TEST_F(Render, AnEmptySystemChangesNeitherBuffer)
     }
 }
 
-TEST_F(Render, DrawsTheFadedColourNotTheBaseColour)
-{
+TEST_F(Render, DrawsTheFadedColourNotTheBaseColour) {
     make({{{0, 0, 300}, {0, 0, 0}, {0x12, 0x34, 0x56}}});
     draw();
     EXPECT_EQ(back32->pixels[192 * SCREEN_WIDTH + 256], 0x00123456u);
@@ -199,22 +179,19 @@ TEST_F(Render, DrawsTheFadedColourNotTheBaseColour)
 // precision or a fused multiply-add by the optimiser shows up as a mismatch.
 namespace {
 
-float stored(double value)
-{
+float stored(double value) {
     volatile float result = static_cast<float>(value);
     return result;
 }
 
-std::int32_t stored_round(float value)
-{
+std::int32_t stored_round(float value) {
     volatile float whole = std::nearbyint(value);
     return static_cast<std::int32_t>(whole);
 }
 
 }  // namespace
 
-TEST_F(Render, CompiledProjectionMatchesStepByStepEvaluation)
-{
+TEST_F(Render, CompiledProjectionMatchesStepByStepEvaluation) {
     std::mt19937 noise(11);
     std::uniform_real_distribution<float> spread(-300.0f, 300.0f);
     std::uniform_real_distribution<float> depth_spread(0.0f, 700.0f);

@@ -2,7 +2,7 @@
 // number as a Windows resource compiler stores it.
 #include <gtest/gtest.h>
 
-#include "platform/dialog_template.h"
+#include "platform/win32/dialog_template.h"
 #include "setup/resource.h"
 
 namespace {

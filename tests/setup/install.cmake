@@ -3,4 +3,5 @@ if(TARGET ashfly)
   add_test(NAME setup.install
            COMMAND ${CMAKE_CURRENT_LIST_DIR}/install_check.sh ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR})
   set_tests_properties(setup.install PROPERTIES LABELS unit TIMEOUT 60)
+  ashfly_sanitized_tests(setup.install)
 endif()

@@ -54,7 +54,7 @@ BOOL WINAPI ChooseColorA(LPCHOOSECOLORA choose) {
     RecordedColourChoice seen = {*choose, {}};
     if (choose->lpCustColors != nullptr) {
         seen.custom_colours.assign(choose->lpCustColors, choose->lpCustColors + 16);
-        for (int i = 0; i < 16; ++i) {
+        for (COLORREF i = 0; i < 16; ++i) {
             choose->lpCustColors[i] = 0x00123456 + i;
         }
     }

@@ -17,7 +17,7 @@ struct RecordedMessageBox {
 };
 
 struct RecordedColourChoice {
-    CHOOSECOLORA record;                 // as the caller filled it
+    CHOOSECOLORA record;                   // as the caller filled it
     std::vector<COLORREF> custom_colours;  // the table's 16 entries on entry
 };
 

@@ -49,8 +49,10 @@ expect_file() {
 # The first visible window whose name matches, within 30 s: the first GTK
 # start after the fonts were installed builds the font cache, which takes a
 # while on a loaded machine.
+# With a process id, only that process's windows count, so the dialog of the
+# previous run, still being taken down, is never taken for the new one.
 find_window() {
-    timeout 30 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -1
+    timeout 30 xdotool search --sync --onlyvisible ${2:+--pid "$2"} --name "$1" 2>/dev/null | head -1
 }
 
 window_value() {
@@ -63,7 +65,7 @@ window_value() {
 start_setup() {
     "$ashfly" /c 2>"$config/stderr" &
     pid=$!
-    dialog=$(find_window '^Ashfly Setup$')
+    dialog=$(find_window '^Ashfly Setup$' "$pid")
     if [ -z "$dialog" ]; then
         fail "no setup dialog appeared"
         exit 1
@@ -344,7 +346,7 @@ unwritable)
     fi
     ashfly_as_user /c 2>"$shots/unwritable-stderr.txt" &
     pid=$!
-    dialog=$(find_window '^Ashfly Setup$')
+    dialog=$(find_window '^Ashfly Setup$' "$pid")
     [ -n "$dialog" ] || { fail "no setup dialog appeared"; exit 1; }
     sleep 0.3
     ox=$(window_value "$dialog" "Absolute upper-left X")

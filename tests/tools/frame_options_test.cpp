@@ -36,7 +36,31 @@ TEST(FrameOptions, ReadsEveryFlag) {
     EXPECT_EQ(options.raw_file, "out.raw");
     EXPECT_EQ(options.sheet_file, "s.png");
     EXPECT_TRUE(options.png_dir.empty());
-    EXPECT_TRUE(overrides_settings(options));
+    EXPECT_TRUE(gives_every_setting(options));
+
+    SettingsRecord settings = {PIXEL_24, 1, 2, {1, 2, 3}, {4, 5, 6}};
+    apply_setting_overrides(options, &settings);
+    EXPECT_EQ(settings.pixel_format, PIXEL_24) << "never an override";
+    EXPECT_EQ(settings.trail_mode, 255);
+    EXPECT_EQ(settings.system_count, 0);
+    EXPECT_EQ(settings.colour1.blue, 7);
+    EXPECT_EQ(settings.colour2.green, 128);
+}
+
+// Each setting not given stays as the settings file left it.
+TEST(FrameOptions, OverridesOnlyWhatIsGiven) {
+    FrameOptions options;
+    std::string error;
+    ASSERT_FALSE(parse({"--png", "dir", "--passes", "1", "--count", "1", "--colour2", "9,8,7"}, &options, &error))
+        << error;
+    EXPECT_FALSE(gives_every_setting(options));
+    SettingsRecord settings = {PIXEL_32, 2, 2, {1, 2, 3}, {4, 5, 6}};
+    apply_setting_overrides(options, &settings);
+    EXPECT_EQ(settings.trail_mode, 2);
+    EXPECT_EQ(settings.system_count, 1);
+    EXPECT_EQ(settings.colour1.red, 1);
+    EXPECT_EQ(settings.colour2.red, 9);
+    EXPECT_EQ(settings.colour2.blue, 7);
 }
 
 TEST(FrameOptions, LeavesTheSettingsFileInChargeWithoutOverrides) {
@@ -47,19 +71,27 @@ TEST(FrameOptions, LeavesTheSettingsFileInChargeWithoutOverrides) {
     EXPECT_EQ(options.trail, -1);
     EXPECT_EQ(options.count, -1);
     EXPECT_EQ(options.depth, 0);
-    EXPECT_FALSE(overrides_settings(options));
+    EXPECT_FALSE(gives_every_setting(options));
+    SettingsRecord settings = {PIXEL_32, 2, 3, {1, 2, 3}, {4, 5, 6}};
+    apply_setting_overrides(options, &settings);
+    EXPECT_EQ(settings.trail_mode, 2);
+    EXPECT_EQ(settings.system_count, 3);
+    EXPECT_EQ(settings.colour1.red, 1);
+    EXPECT_EQ(settings.colour2.blue, 6);
 
     // Trail 0 and count 0 are real choices, not "not given".
-    ASSERT_FALSE(parse({"--png", "dir", "--passes", "1", "--trail", "0"}, &options, &error));
-    EXPECT_TRUE(overrides_settings(options));
+    ASSERT_FALSE(parse({"--png", "dir", "--passes", "1", "--trail", "0", "--count", "0"}, &options, &error));
+    apply_setting_overrides(options, &settings);
+    EXPECT_EQ(settings.trail_mode, 0);
+    EXPECT_EQ(settings.system_count, 0);
 }
 
 TEST(FrameOptions, RefusesWrongArguments) {
     const std::vector<std::vector<const char*>> wrong = {
         {},
-        {"--raw", "f"},                                   // no passes
-        {"--passes", "3"},                                // no output
-        {"--passes", "3", "--png", "d", "--raw", "f"},    // two outputs
+        {"--raw", "f"},                                 // no passes
+        {"--passes", "3"},                              // no output
+        {"--passes", "3", "--png", "d", "--raw", "f"},  // two outputs
         {"--passes", "0", "--raw", "f"},
         {"--passes", "-1", "--raw", "f"},
         {"--passes", "3x", "--raw", "f"},

@@ -36,12 +36,14 @@ class FramesTool : public ::testing::Test {
     }
     void TearDown() override { std::system(("rm -rf '" + root + "'").c_str()); }
 
-    // Runs the tool with the arguments (already quoted where needed); gives
-    // its exit code and keeps its standard error.
-    int run(const std::string& arguments) {
+    // Runs the tool with the arguments (already quoted where needed) and the
+    // extra environment settings; gives its exit code and keeps its standard
+    // error.
+    int run(const std::string& arguments, const std::string& environment = "") {
         std::string errors = root + "/stderr.txt";
-        std::string command = "env -u ASHFLY_REFUSE_32BPP XDG_CONFIG_HOME='" + config + "' TMPDIR='" + temporary +
-                              "' '" ASHFLY_FRAMES_TOOL "' " + arguments + " >/dev/null 2>'" + errors + "' </dev/null";
+        std::string command = "env -u ASHFLY_REFUSE_32BPP " + environment + " XDG_CONFIG_HOME='" + config +
+                              "' TMPDIR='" + temporary + "' '" ASHFLY_FRAMES_TOOL "' " + arguments + " >/dev/null 2>'" +
+                              errors + "' </dev/null";
         int status = std::system(command.c_str());
         said = read_file(errors);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -124,13 +126,12 @@ TEST_F(FramesTool, EveryPresentIsAFrameOnePerTrailBitPerPass) {
         const char* every;
         std::size_t frames;
     };
-    const Case cases[] = {{"1", "1", 3}, {"2", "1", 3}, {"3", "1", 6}, {"0", "1", 0},
+    const Case cases[] = {{"1", "1", 3},   {"2", "1", 3}, {"3", "1", 6}, {"0", "1", 0},
                           {"255", "1", 6}, {"3", "2", 3}, {"1", "4", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("trail ") + c.trail + " every " + c.every);
         std::string raw = root + "/frames.raw";
-        ASSERT_EQ(run(std::string("--passes 3 --trail ") + c.trail + " --every " + c.every + " --raw '" + raw + "'"),
-                  0)
+        ASSERT_EQ(run(std::string("--passes 3 --trail ") + c.trail + " --every " + c.every + " --raw '" + raw + "'"), 0)
             << said;
         EXPECT_EQ(read_file(raw).size(), c.frames * FRAME_32);
     }
@@ -155,6 +156,29 @@ TEST_F(FramesTool, ThirtyTwoAndTwentyFourBitsShowTheSamePixels) {
         lit += bytes32[pixel * 4] != 0 || bytes32[pixel * 4 + 1] != 0 || bytes32[pixel * 4 + 2] != 0;
     }
     EXPECT_GT(lit, 1000u) << "the frames show particles";
+}
+
+// --depth asks the capturing screen itself; without it the layer setting
+// decides, as it does for the saver.
+TEST_F(FramesTool, TheDepthSwitchOutranksTheLayerSetting) {
+    struct Case {
+        const char* depth;
+        const char* environment;
+        std::size_t frame_size;
+    };
+    const Case cases[] = {
+        {"", "ASHFLY_REFUSE_32BPP=1", FRAME_24},
+        {"--depth 32", "ASHFLY_REFUSE_32BPP=1", FRAME_32},
+        {"--depth 24", "", FRAME_24},
+        {"", "", FRAME_32},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.depth) + " " + c.environment);
+        std::string raw = root + "/frames.raw";
+        ASSERT_EQ(run(std::string("--passes 1 --trail 1 ") + c.depth + " --raw '" + raw + "'", c.environment), 0)
+            << said;
+        EXPECT_EQ(read_file(raw).size(), c.frame_size);
+    }
 }
 
 TEST_F(FramesTool, TwoRunsGiveTheSameFramesAndTheFramesMove) {
@@ -186,7 +210,8 @@ TEST_F(FramesTool, PngFilesHoldTheRawFramesAsRedGreenBlue) {
         ASSERT_EQ(image.height, 384);
         std::size_t red = 0, blue = 0;
         for (std::size_t pixel = 0; pixel < 512 * 384; ++pixel) {
-            const unsigned char* in = reinterpret_cast<const unsigned char*>(bytes.data()) + frame * FRAME_32 + pixel * 4;
+            const unsigned char* in =
+                reinterpret_cast<const unsigned char*>(bytes.data()) + frame * FRAME_32 + pixel * 4;
             const unsigned char* out = &image.rgb[pixel * 3];
             ASSERT_EQ(out[0], in[2]) << "red of pixel " << pixel;
             ASSERT_EQ(out[1], in[1]) << "green of pixel " << pixel;

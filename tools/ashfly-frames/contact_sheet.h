@@ -7,7 +7,7 @@
 #include "rgb_image.h"
 
 constexpr int SHEET_COLUMNS = 4;
-constexpr int SHEET_MARGIN = 8;        // around the sheet and between tiles
+constexpr int SHEET_MARGIN = 8;         // around the sheet and between tiles
 constexpr int SHEET_LABEL_HEIGHT = 14;  // strip under each tile for its number
 constexpr int SHEET_DIGIT_SCALE = 2;
 

@@ -118,8 +118,9 @@ bool parse_frame_options(int argc, const char* const* argv, FrameOptions* option
                 options->depth = value[0] == '3' ? 32 : 24;
             }
         } else if (flag == "--png" || flag == "--raw" || flag == "--sheet") {
-            std::string& target =
-                flag == "--png" ? options->png_dir : flag == "--raw" ? options->raw_file : options->sheet_file;
+            std::string& target = flag == "--png"   ? options->png_dir
+                                  : flag == "--raw" ? options->raw_file
+                                                    : options->sheet_file;
             twice = !target.empty();
             bad = value == nullptr || *value == '\0';
             if (!bad) {
@@ -150,6 +151,21 @@ bool parse_frame_options(int argc, const char* const* argv, FrameOptions* option
     return false;
 }
 
-bool overrides_settings(const FrameOptions& options) {
-    return options.trail >= 0 || options.count >= 0 || options.has_colour1 || options.has_colour2;
+bool gives_every_setting(const FrameOptions& options) {
+    return options.trail >= 0 && options.count >= 0 && options.has_colour1 && options.has_colour2;
+}
+
+void apply_setting_overrides(const FrameOptions& options, SettingsRecord* settings) {
+    if (options.trail >= 0) {
+        settings->trail_mode = static_cast<std::uint8_t>(options.trail);
+    }
+    if (options.count >= 0) {
+        settings->system_count = static_cast<std::uint8_t>(options.count);
+    }
+    if (options.has_colour1) {
+        settings->colour1 = options.colour1;
+    }
+    if (options.has_colour2) {
+        settings->colour2 = options.colour2;
+    }
 }

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "settings/rgb.h"
+#include "settings/settings.h"
 
 // What one run of ashfly-frames is asked to do. A field left at "not given"
 // keeps what the settings file says.
@@ -16,8 +16,8 @@ struct FrameOptions {
     Rgb colour1;
     bool has_colour2;
     Rgb colour2;
-    int depth;             // 32 or 24, or 0: not given
-    std::string png_dir;   // one of png_dir and raw_file is set
+    int depth;            // 32 or 24, or 0: not given
+    std::string png_dir;  // one of png_dir and raw_file is set
     std::string raw_file;
     std::string sheet_file;  // empty: no sheet
     bool help;               // --help: print the usage and do nothing else
@@ -32,5 +32,9 @@ extern const char FRAME_USAGE[];
 // the reason in error (one line, no newline).
 bool parse_frame_options(int argc, const char* const* argv, FrameOptions* options, std::string* error);
 
-// True when the run asks for any settings other than the settings file's.
-bool overrides_settings(const FrameOptions& options);
+// True when the four stored settings are all given, so the settings file has
+// nothing left to say.
+bool gives_every_setting(const FrameOptions& options);
+
+// Puts the settings that options give into settings; leaves the rest.
+void apply_setting_overrides(const FrameOptions& options, SettingsRecord* settings);

@@ -1,18 +1,19 @@
 // ashfly-frames: renders exactly the frames the saver would show, by running
-// the saver's own start-up and frame loop over the capturing screen, and
-// writes them as raw frame bytes or PNG files, with a contact sheet if asked.
+// the saver's own start_saver, run_pass and end_saver over the capturing
+// screen, and writes them as raw frame bytes or PNG files, with a contact
+// sheet if asked.
 #include <cstdio>
 #include <string>
 
 #include "app/saver_run.h"
+#include "display/saver_input.h"
 #include "contact_sheet.h"
 #include "frame_options.h"
 #include "output_files.h"
-#include "platform/capture.h"
+#include "platform/capture/capture.h"
 #include "png_file.h"
 #include "rgb_image.h"
 #include "settings/settings.h"
-#include "settings_override.h"
 
 namespace {
 
@@ -70,8 +71,8 @@ void write_frame(const unsigned char* frame, std::size_t size, int bits_per_pixe
         }
     }
     if (!writer->failed && !options.png_dir.empty()) {
-        writer->failed = write_png_file(png_frame_path(options.png_dir, writer->written), writer->scratch,
-                                        &writer->error);
+        writer->failed =
+            write_png_file(png_frame_path(options.png_dir, writer->written), writer->scratch, &writer->error);
     }
     if (!writer->failed && !options.sheet_file.empty()) {
         sheet_add_frame(&writer->sheet, writer->scratch, static_cast<unsigned>(writer->presents));
@@ -135,21 +136,16 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    if (options.depth == 24) {
-        set_environment("ASHFLY_REFUSE_32BPP", "1");
-    } else if (options.depth == 32) {
-        unset_environment("ASHFLY_REFUSE_32BPP");
-    }
-
-    int trail = options.trail;
-    if (trail < 0) {
+    if (!gives_every_setting(options)) {
         read_settings();
-        trail = Settings.trail_mode;
     }
-    long long expected = static_cast<long long>(options.passes) * presents_per_pass(trail) / options.every;
+    apply_setting_overrides(options, &Settings);
+    long long expected =
+        static_cast<long long>(options.passes) * presents_per_pass(Settings.trail_mode) / options.every;
     if (!options.sheet_file.empty() && expected > SHEET_MAX_FRAMES) {
-        return usage_error("--sheet takes at most " + std::to_string(SHEET_MAX_FRAMES) + " frames and this run writes " +
-                           std::to_string(expected) + "; use --every or fewer --passes");
+        return usage_error("--sheet takes at most " + std::to_string(SHEET_MAX_FRAMES) +
+                           " frames and this run writes " + std::to_string(expected) +
+                           "; use --every or fewer --passes");
     }
 
     FrameWriter writer{};
@@ -158,18 +154,22 @@ int main(int argc, char** argv) {
     if (prepare_outputs(&writer, &error)) {
         return output_error(error);
     }
-    if (overrides_settings(options) && begin_settings_override(options, &error)) {
-        discard_file(&writer.raw);
-        return output_error(error);
-    }
 
     capture_reset();
+    if (options.depth == 24) {
+        capture_set_32_bits(CAPTURE_32_BITS_REFUSED);
+    } else if (options.depth == 32) {
+        capture_set_32_bits(CAPTURE_32_BITS_OFFERED);
+    }
     capture_set_frame_sink(write_frame, &writer);
     capture_end_after_polls(options.passes);
-    int run_result = run_saver(nullptr);
+    start_saver(nullptr);
+    while (QuitRequest == 0) {
+        run_pass();
+    }
+    int run_result = end_saver();
     CaptureCounts counts = capture_counts();
     capture_set_frame_sink(nullptr, nullptr);
-    end_settings_override();
 
     if (writer.progress) {
         show_progress(writer, true);

@@ -7,9 +7,9 @@
 #include <string>
 
 struct PendingFile {
-    std::FILE* stream;       // open for writing while pending, else null
-    std::string path;        // the final name
-    std::string temporary;   // where the bytes go until commit; empty when straight through
+    std::FILE* stream;      // open for writing while pending, else null
+    std::string path;       // the final name
+    std::string temporary;  // where the bytes go until commit; empty when straight through
 };
 
 // Opens a fresh temporary file beside path. True on failure, with the reason
@@ -28,11 +28,3 @@ bool ensure_directory(const std::string& path, std::string* error);
 
 // True when standard error is a terminal.
 bool stderr_is_terminal();
-
-// A private directory for the run's settings file, and its removal with the
-// file inside. True on failure.
-bool make_private_directory(std::string* path, std::string* error);
-void remove_private_directory(const std::string& path, const char* file_name);
-
-void set_environment(const char* name, const char* value);
-void unset_environment(const char* name);

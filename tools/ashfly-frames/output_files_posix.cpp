@@ -1,4 +1,4 @@
-// The tool's file and process services on a POSIX system.
+// The tool's file services on a POSIX system.
 #include <errno.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -116,29 +116,4 @@ bool ensure_directory(const std::string& path, std::string* error) {
 
 bool stderr_is_terminal() {
     return isatty(STDERR_FILENO) == 1;
-}
-
-bool make_private_directory(std::string* path, std::string* error) {
-    const char* base = getenv("TMPDIR");
-    std::string pattern = std::string(base && base[0] == '/' ? base : "/tmp") + "/ashfly-frames.XXXXXX";
-    if (mkdtemp(&pattern[0]) == nullptr) {
-        *error = reason("cannot make a private directory for the settings", errno);
-        return true;
-    }
-    *path = pattern;
-    return false;
-}
-
-void remove_private_directory(const std::string& path, const char* file_name) {
-    std::string file = path + "/" + file_name;
-    unlink(file.c_str());
-    rmdir(path.c_str());
-}
-
-void set_environment(const char* name, const char* value) {
-    setenv(name, value, 1);
-}
-
-void unset_environment(const char* name) {
-    unsetenv(name);
 }

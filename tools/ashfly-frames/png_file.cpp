@@ -53,9 +53,8 @@ bool read_png_stream(std::FILE* stream, RgbImage* image, std::vector<png_bytep>*
     }
     png_init_io(png, stream);
     png_read_info(png, info);
-    bool usable = png_get_bit_depth(png, info) == 8 &&
-                  (png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB ||
-                   png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB_ALPHA);
+    bool usable = png_get_bit_depth(png, info) == 8 && (png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB ||
+                                                        png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB_ALPHA);
     if (!usable) {
         png_destroy_read_struct(&png, &info, nullptr);
         return true;

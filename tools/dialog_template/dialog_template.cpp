@@ -1,5 +1,5 @@
 // Converts the DIALOG statements of a resource script into the dialog template
-// records of platform/dialog_template.h, as C++ source.
+// records of platform/win32/dialog_template.h, as C++ source.
 //
 //   ashfly_dialog_template SCRIPT.rc OUTPUT.cpp
 //
@@ -50,29 +50,90 @@ struct Dialog {
     std::vector<Control> controls;
 };
 
-// The Windows constants a dialog script may name.
+// The Windows constants a dialog script may name, at their Windows values.
+constexpr unsigned long WS_OVERLAPPED = 0x00000000, WS_POPUP = 0x80000000, WS_CHILD = 0x40000000,
+                        WS_MINIMIZE = 0x20000000, WS_VISIBLE = 0x10000000, WS_DISABLED = 0x08000000,
+                        WS_CLIPSIBLINGS = 0x04000000, WS_CLIPCHILDREN = 0x02000000, WS_MAXIMIZE = 0x01000000,
+                        WS_CAPTION = 0x00C00000, WS_BORDER = 0x00800000, WS_DLGFRAME = 0x00400000,
+                        WS_VSCROLL = 0x00200000, WS_HSCROLL = 0x00100000, WS_SYSMENU = 0x00080000,
+                        WS_THICKFRAME = 0x00040000, WS_GROUP = 0x00020000, WS_TABSTOP = 0x00010000,
+                        WS_MINIMIZEBOX = 0x00020000, WS_MAXIMIZEBOX = 0x00010000, WS_OVERLAPPEDWINDOW = 0x00CF0000;
+constexpr unsigned long DS_ABSALIGN = 0x01, DS_SYSMODAL = 0x02, DS_LOCALEDIT = 0x20, DS_SETFONT = 0x40,
+                        DS_MODALFRAME = 0x80, DS_NOIDLEMSG = 0x100, DS_SETFOREGROUND = 0x200, DS_3DLOOK = 0x04,
+                        DS_FIXEDSYS = 0x08, DS_CENTER = 0x800, DS_CENTERMOUSE = 0x1000, DS_CONTEXTHELP = 0x2000;
+constexpr unsigned long BS_PUSHBUTTON = 0x0, BS_DEFPUSHBUTTON = 0x1, BS_CHECKBOX = 0x2, BS_AUTOCHECKBOX = 0x3,
+                        BS_RADIOBUTTON = 0x4, BS_3STATE = 0x5, BS_AUTO3STATE = 0x6, BS_GROUPBOX = 0x7,
+                        BS_AUTORADIOBUTTON = 0x9, BS_LEFTTEXT = 0x20;
+constexpr unsigned long SS_LEFT = 0x0, SS_CENTER = 0x1, SS_RIGHT = 0x2;
+constexpr unsigned long IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7;
+constexpr unsigned long LANG_NEUTRAL = 0x00, LANG_ENGLISH = 0x09;
+constexpr unsigned long SUBLANG_NEUTRAL = 0x00, SUBLANG_DEFAULT = 0x01, SUBLANG_ENGLISH_US = 0x01,
+                        SUBLANG_ENGLISH_UK = 0x02;
+
+#define WINDOWS_CONSTANT(name) \
+    { #name, name }
 const std::map<std::string, unsigned long> WINDOWS_CONSTANTS = {
-    {"WS_OVERLAPPED", 0x00000000}, {"WS_POPUP", 0x80000000},      {"WS_CHILD", 0x40000000},
-    {"WS_MINIMIZE", 0x20000000},   {"WS_VISIBLE", 0x10000000},    {"WS_DISABLED", 0x08000000},
-    {"WS_CLIPSIBLINGS", 0x04000000}, {"WS_CLIPCHILDREN", 0x02000000}, {"WS_MAXIMIZE", 0x01000000},
-    {"WS_CAPTION", 0x00C00000},    {"WS_BORDER", 0x00800000},     {"WS_DLGFRAME", 0x00400000},
-    {"WS_VSCROLL", 0x00200000},    {"WS_HSCROLL", 0x00100000},    {"WS_SYSMENU", 0x00080000},
-    {"WS_THICKFRAME", 0x00040000}, {"WS_GROUP", 0x00020000},      {"WS_TABSTOP", 0x00010000},
-    {"WS_MINIMIZEBOX", 0x00020000}, {"WS_MAXIMIZEBOX", 0x00010000}, {"WS_OVERLAPPEDWINDOW", 0x00CF0000},
-    {"DS_ABSALIGN", 0x01},         {"DS_SYSMODAL", 0x02},         {"DS_LOCALEDIT", 0x20},
-    {"DS_SETFONT", 0x40},          {"DS_MODALFRAME", 0x80},       {"DS_NOIDLEMSG", 0x100},
-    {"DS_SETFOREGROUND", 0x200},   {"DS_3DLOOK", 0x04},           {"DS_FIXEDSYS", 0x08},
-    {"DS_CENTER", 0x800},          {"DS_CENTERMOUSE", 0x1000},    {"DS_CONTEXTHELP", 0x2000},
-    {"BS_PUSHBUTTON", 0x0},        {"BS_DEFPUSHBUTTON", 0x1},     {"BS_CHECKBOX", 0x2},
-    {"BS_AUTOCHECKBOX", 0x3},      {"BS_RADIOBUTTON", 0x4},       {"BS_3STATE", 0x5},
-    {"BS_AUTO3STATE", 0x6},        {"BS_GROUPBOX", 0x7},          {"BS_AUTORADIOBUTTON", 0x9},
-    {"BS_LEFTTEXT", 0x20},         {"SS_LEFT", 0x0},              {"SS_CENTER", 0x1},
-    {"SS_RIGHT", 0x2},             {"IDOK", 1},                   {"IDCANCEL", 2},
-    {"IDABORT", 3},                {"IDRETRY", 4},                {"IDIGNORE", 5},
-    {"IDYES", 6},                  {"IDNO", 7},                   {"LANG_NEUTRAL", 0x00},
-    {"LANG_ENGLISH", 0x09},        {"SUBLANG_NEUTRAL", 0x00},     {"SUBLANG_DEFAULT", 0x01},
-    {"SUBLANG_ENGLISH_US", 0x01},  {"SUBLANG_ENGLISH_UK", 0x02},
+    WINDOWS_CONSTANT(WS_OVERLAPPED),
+    WINDOWS_CONSTANT(WS_POPUP),
+    WINDOWS_CONSTANT(WS_CHILD),
+    WINDOWS_CONSTANT(WS_MINIMIZE),
+    WINDOWS_CONSTANT(WS_VISIBLE),
+    WINDOWS_CONSTANT(WS_DISABLED),
+    WINDOWS_CONSTANT(WS_CLIPSIBLINGS),
+    WINDOWS_CONSTANT(WS_CLIPCHILDREN),
+    WINDOWS_CONSTANT(WS_MAXIMIZE),
+    WINDOWS_CONSTANT(WS_CAPTION),
+    WINDOWS_CONSTANT(WS_BORDER),
+    WINDOWS_CONSTANT(WS_DLGFRAME),
+    WINDOWS_CONSTANT(WS_VSCROLL),
+    WINDOWS_CONSTANT(WS_HSCROLL),
+    WINDOWS_CONSTANT(WS_SYSMENU),
+    WINDOWS_CONSTANT(WS_THICKFRAME),
+    WINDOWS_CONSTANT(WS_GROUP),
+    WINDOWS_CONSTANT(WS_TABSTOP),
+    WINDOWS_CONSTANT(WS_MINIMIZEBOX),
+    WINDOWS_CONSTANT(WS_MAXIMIZEBOX),
+    WINDOWS_CONSTANT(WS_OVERLAPPEDWINDOW),
+    WINDOWS_CONSTANT(DS_ABSALIGN),
+    WINDOWS_CONSTANT(DS_SYSMODAL),
+    WINDOWS_CONSTANT(DS_LOCALEDIT),
+    WINDOWS_CONSTANT(DS_SETFONT),
+    WINDOWS_CONSTANT(DS_MODALFRAME),
+    WINDOWS_CONSTANT(DS_NOIDLEMSG),
+    WINDOWS_CONSTANT(DS_SETFOREGROUND),
+    WINDOWS_CONSTANT(DS_3DLOOK),
+    WINDOWS_CONSTANT(DS_FIXEDSYS),
+    WINDOWS_CONSTANT(DS_CENTER),
+    WINDOWS_CONSTANT(DS_CENTERMOUSE),
+    WINDOWS_CONSTANT(DS_CONTEXTHELP),
+    WINDOWS_CONSTANT(BS_PUSHBUTTON),
+    WINDOWS_CONSTANT(BS_DEFPUSHBUTTON),
+    WINDOWS_CONSTANT(BS_CHECKBOX),
+    WINDOWS_CONSTANT(BS_AUTOCHECKBOX),
+    WINDOWS_CONSTANT(BS_RADIOBUTTON),
+    WINDOWS_CONSTANT(BS_3STATE),
+    WINDOWS_CONSTANT(BS_AUTO3STATE),
+    WINDOWS_CONSTANT(BS_GROUPBOX),
+    WINDOWS_CONSTANT(BS_AUTORADIOBUTTON),
+    WINDOWS_CONSTANT(BS_LEFTTEXT),
+    WINDOWS_CONSTANT(SS_LEFT),
+    WINDOWS_CONSTANT(SS_CENTER),
+    WINDOWS_CONSTANT(SS_RIGHT),
+    WINDOWS_CONSTANT(IDOK),
+    WINDOWS_CONSTANT(IDCANCEL),
+    WINDOWS_CONSTANT(IDABORT),
+    WINDOWS_CONSTANT(IDRETRY),
+    WINDOWS_CONSTANT(IDIGNORE),
+    WINDOWS_CONSTANT(IDYES),
+    WINDOWS_CONSTANT(IDNO),
+    WINDOWS_CONSTANT(LANG_NEUTRAL),
+    WINDOWS_CONSTANT(LANG_ENGLISH),
+    WINDOWS_CONSTANT(SUBLANG_NEUTRAL),
+    WINDOWS_CONSTANT(SUBLANG_DEFAULT),
+    WINDOWS_CONSTANT(SUBLANG_ENGLISH_US),
+    WINDOWS_CONSTANT(SUBLANG_ENGLISH_UK),
 };
+#undef WINDOWS_CONSTANT
 
 // What each control statement is: its class, the styles the resource
 // compiler adds, and whether it carries text.
@@ -82,18 +143,18 @@ struct ControlKind {
     unsigned long default_style;
 };
 const ControlKind CONTROL_KINDS[] = {
-    {"DEFPUSHBUTTON", "Button", 0x1 | 0x00010000},
-    {"PUSHBUTTON", "Button", 0x0 | 0x00010000},
-    {"GROUPBOX", "Button", 0x7},
-    {"AUTORADIOBUTTON", "Button", 0x9 | 0x00010000},
-    {"RADIOBUTTON", "Button", 0x4 | 0x00010000},
-    {"CHECKBOX", "Button", 0x2 | 0x00010000},
-    {"AUTOCHECKBOX", "Button", 0x3 | 0x00010000},
-    {"LTEXT", "Static", 0x0 | 0x00020000},
-    {"CTEXT", "Static", 0x1 | 0x00020000},
-    {"RTEXT", "Static", 0x2 | 0x00020000},
+    {"DEFPUSHBUTTON", "Button", BS_DEFPUSHBUTTON | WS_TABSTOP},
+    {"PUSHBUTTON", "Button", BS_PUSHBUTTON | WS_TABSTOP},
+    {"GROUPBOX", "Button", BS_GROUPBOX},
+    {"AUTORADIOBUTTON", "Button", BS_AUTORADIOBUTTON | WS_TABSTOP},
+    {"RADIOBUTTON", "Button", BS_RADIOBUTTON | WS_TABSTOP},
+    {"CHECKBOX", "Button", BS_CHECKBOX | WS_TABSTOP},
+    {"AUTOCHECKBOX", "Button", BS_AUTOCHECKBOX | WS_TABSTOP},
+    {"LTEXT", "Static", SS_LEFT | WS_GROUP},
+    {"CTEXT", "Static", SS_CENTER | WS_GROUP},
+    {"RTEXT", "Static", SS_RIGHT | WS_GROUP},
 };
-constexpr unsigned long CHILD_VISIBLE = 0x40000000 | 0x10000000;
+constexpr unsigned long CHILD_VISIBLE = WS_CHILD | WS_VISIBLE;
 
 std::map<std::string, unsigned long> defines;
 std::vector<Token> tokens;
@@ -416,7 +477,7 @@ Dialog parse_dialog(long id, unsigned long language) {
     parse_rectangle(&dialog.x, &dialog.y, &dialog.width, &dialog.height);
     // Without STYLE the resource compiler gives a plain popup with a border and
     // a system menu; CAPTION adds WS_CAPTION and FONT adds DS_SETFONT.
-    dialog.style = 0x80000000 | 0x00800000 | 0x00080000;
+    dialog.style = WS_POPUP | WS_BORDER | WS_SYSMENU;
     while (!next_is("BEGIN") && !next_is("{")) {
         const Token& option = take();
         if (option.kind != Token::WORD) {
@@ -431,12 +492,12 @@ Dialog parse_dialog(long id, unsigned long language) {
             parse_style(&dialog.ex_style, &clear);
         } else if (option.text == "CAPTION") {
             dialog.caption = take_string();
-            dialog.style |= 0x00C00000;
+            dialog.style |= WS_CAPTION;
         } else if (option.text == "FONT") {
             dialog.font_points = parse_number();
             expect(",");
             dialog.font_face = take_string();
-            dialog.style |= 0x40;
+            dialog.style |= DS_SETFONT;
         } else if (option.text == "LANGUAGE") {
             unsigned long primary = parse_term();
             expect(",");
@@ -495,7 +556,7 @@ std::string c_string(const std::string& text) {
 
 void write_source(std::FILE* out, const std::vector<Dialog>& dialogs) {
     std::fprintf(out, "// Made by ashfly_dialog_template from %s; not for editing.\n", script_name);
-    std::fprintf(out, "#include \"platform/dialog_template.h\"\n\nnamespace {\n");
+    std::fprintf(out, "#include \"platform/win32/dialog_template.h\"\n\nnamespace {\n");
     for (const Dialog& dialog : dialogs) {
         std::fprintf(out, "const DialogControl dialog_%ld_controls[] = {\n", dialog.id);
         for (const Control& control : dialog.controls) {
@@ -511,10 +572,11 @@ void write_source(std::FILE* out, const std::vector<Dialog>& dialogs) {
     }
     std::fprintf(out, "}  // namespace\n\nconst DialogTemplate module_dialogs[] = {\n");
     for (const Dialog& dialog : dialogs) {
-        std::fprintf(out, "    {%ld, 0x%04lX, 0x%08lXu, 0x%08lXu, %ld, %ld, %ld, %ld, %s, %ld, %s, %zu, dialog_%ld_controls},\n",
-                     dialog.id, dialog.language, dialog.style & 0xFFFFFFFFul, dialog.ex_style & 0xFFFFFFFFul,
-                     dialog.x, dialog.y, dialog.width, dialog.height, c_string(dialog.caption).c_str(),
-                     dialog.font_points, c_string(dialog.font_face).c_str(), dialog.controls.size(), dialog.id);
+        std::fprintf(
+            out, "    {%ld, 0x%04lX, 0x%08lXu, 0x%08lXu, %ld, %ld, %ld, %ld, %s, %ld, %s, %zu, dialog_%ld_controls},\n",
+            dialog.id, dialog.language, dialog.style & 0xFFFFFFFFul, dialog.ex_style & 0xFFFFFFFFul, dialog.x, dialog.y,
+            dialog.width, dialog.height, c_string(dialog.caption).c_str(), dialog.font_points,
+            c_string(dialog.font_face).c_str(), dialog.controls.size(), dialog.id);
     }
     std::fprintf(out, "};\nconst int module_dialog_count = %zu;\n", dialogs.size());
 }

@@ -1,0 +1,332 @@
+// Native input to window messages for the saver window, the close requests
+// from outside (the window manager, SIGTERM, SIGINT, SIGHUP), the pointer
+// put at the centre of the frame, and the cursor shown or hidden.
+//
+// Keys come as WM_KEYDOWN/WM_KEYUP with the Win32 virtual-key code, or as
+// WM_SYSKEYDOWN/WM_SYSKEYUP while Alt is held and for F10. Pointer messages
+// carry the position in frame coordinates (low 16 bits x, high 16 bits y; a
+// point in the black bars left of or above the frame as 16-bit two's
+// complement) and the MK_ key-state flags in wParam; a press includes its own
+// button, a release no longer does.
+#include <signal.h>
+
+#include <cstring>
+
+#include "platform/backend.h"
+#include "platform/sdl/keymap.h"
+#include "platform/sdl/screen.h"
+
+namespace {
+
+volatile sig_atomic_t close_signalled = 0;
+struct sigaction previous_actions[3];
+const int close_signals[3] = {SIGTERM, SIGINT, SIGHUP};
+bool signals_installed = false;
+
+int cursor_display_count = 0;
+
+// The pointer is put at the centre once the window has focus; moves reported
+// before the warp has arrived are the pointer's old place, not the user.
+enum PointerState { POINTER_WAITING_FOR_FOCUS, POINTER_WAITING_FOR_WARP, POINTER_SETTLED };
+PointerState pointer_state = POINTER_SETTLED;
+Uint64 pointer_state_since = 0;
+// Without a window manager no focus event may come; the warp goes ahead after
+// this long, and moves are delivered this long after a warp whatever comes.
+constexpr Uint64 FOCUS_PATIENCE_MS = 300;
+constexpr Uint64 WARP_PATIENCE_MS = 150;
+constexpr int CENTRE_X = 256;
+constexpr int CENTRE_Y = 192;
+
+constexpr int WARPS_AGAIN = 8;
+int warps_left = 0;
+
+Uint16 held_buttons = 0;  // MK_LBUTTON, MK_RBUTTON, MK_MBUTTON as pressed
+
+void on_close_signal(int) {
+    close_signalled = 1;
+}
+
+WPARAM key_state_flags(Uint16 buttons) {
+    WPARAM flags = buttons;
+    SDL_Keymod mods = SDL_GetModState();
+    if (mods & KMOD_SHIFT) {
+        flags |= MK_SHIFT;
+    }
+    if (mods & KMOD_CTRL) {
+        flags |= MK_CONTROL;
+    }
+    return flags;
+}
+
+LPARAM frame_position(int x, int y) {
+    return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y));
+}
+
+bool is_saver_window(Uint32 window_id) {
+    return sdl_screen.native != nullptr && SDL_GetWindowID(sdl_screen.native) == window_id;
+}
+
+// The middle of frame pixel (256, 192) in desktop coordinates.
+SDL_Point centre_on_desktop() {
+    int window_x = 0;
+    int window_y = 0;
+    SDL_RenderLogicalToWindow(sdl_screen.renderer, CENTRE_X + 0.5f, CENTRE_Y + 0.5f, &window_x, &window_y);
+    int left = 0;
+    int top = 0;
+    SDL_GetWindowPosition(sdl_screen.native, &left, &top);
+    return SDL_Point{left + window_x, top + window_y};
+}
+
+// Warped on the root window, which a window manager that is still placing
+// the saver window cannot make miss.
+void warp_to_centre() {
+    SDL_Point centre = centre_on_desktop();
+    SDL_WarpMouseGlobal(centre.x, centre.y);
+    pointer_state = POINTER_WAITING_FOR_WARP;
+    pointer_state_since = SDL_GetTicks64();
+}
+
+// A warp whose motion has not come: look where the pointer is, and warp
+// again a few times while it is not at the centre.
+void check_warp_arrived() {
+    int x = 0;
+    int y = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    SDL_Point centre = centre_on_desktop();
+    bool there = x >= centre.x - 3 && x <= centre.x + 3 && y >= centre.y - 3 && y <= centre.y + 3;
+    if (!there && warps_left > 0) {
+        --warps_left;
+        warp_to_centre();
+    } else {
+        pointer_state = POINTER_SETTLED;
+    }
+}
+
+void advance_pointer_centring() {
+    Uint64 waited = SDL_GetTicks64() - pointer_state_since;
+    if (pointer_state == POINTER_WAITING_FOR_FOCUS && waited >= FOCUS_PATIENCE_MS) {
+        SDL_SetWindowInputFocus(sdl_screen.native);
+        warp_to_centre();
+    } else if (pointer_state == POINTER_WAITING_FOR_WARP && waited >= WARP_PATIENCE_MS) {
+        check_warp_arrived();
+    }
+}
+
+void post_key(const SDL_KeyboardEvent& key) {
+    UINT virtual_key = virtual_key_for(key.keysym);
+    if (virtual_key == 0) {
+        return;
+    }
+    bool down = key.type == SDL_KEYDOWN;
+    bool alt = (key.keysym.mod & KMOD_ALT) != 0;
+    bool system_key = alt || virtual_key == VK_F10;
+    UINT message = down ? (system_key ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system_key ? WM_SYSKEYUP : WM_KEYUP);
+    // Repeat count 1 in the low word; in the high word Alt held, the key was
+    // down before, a release, as Win32 fills lParam.
+    DWORD flags = 1;
+    if (alt) {
+        flags |= static_cast<DWORD>(KF_ALTDOWN) << 16;
+    }
+    if (!down || key.repeat) {
+        flags |= static_cast<DWORD>(KF_REPEAT) << 16;
+    }
+    if (!down) {
+        flags |= static_cast<DWORD>(KF_UP) << 16;
+    }
+    post_input_message(sdl_screen.window, message, virtual_key, static_cast<LPARAM>(flags));
+}
+
+void post_button(const SDL_MouseButtonEvent& button) {
+    UINT down_message = 0;
+    UINT up_message = 0;
+    Uint16 flag = 0;
+    switch (button.button) {
+    case SDL_BUTTON_LEFT:
+        down_message = WM_LBUTTONDOWN;
+        up_message = WM_LBUTTONUP;
+        flag = MK_LBUTTON;
+        break;
+    case SDL_BUTTON_RIGHT:
+        down_message = WM_RBUTTONDOWN;
+        up_message = WM_RBUTTONUP;
+        flag = MK_RBUTTON;
+        break;
+    case SDL_BUTTON_MIDDLE:
+        down_message = WM_MBUTTONDOWN;
+        up_message = WM_MBUTTONUP;
+        flag = MK_MBUTTON;
+        break;
+    default:
+        return;
+    }
+    bool down = button.type == SDL_MOUSEBUTTONDOWN;
+    if (down) {
+        held_buttons |= flag;
+    } else {
+        held_buttons &= static_cast<Uint16>(~flag);
+    }
+    UINT message = down ? down_message : up_message;
+    post_input_message(sdl_screen.window, message, key_state_flags(held_buttons), frame_position(button.x, button.y));
+}
+
+void post_motion(const SDL_MouseMotionEvent& motion) {
+    if (pointer_state == POINTER_WAITING_FOR_WARP) {
+        if (motion.x < CENTRE_X - 2 || motion.x > CENTRE_X + 1 || motion.y < CENTRE_Y - 1 || motion.y > CENTRE_Y + 1) {
+            return;
+        }
+        pointer_state = POINTER_SETTLED;
+    } else if (pointer_state == POINTER_WAITING_FOR_FOCUS) {
+        return;
+    }
+    Uint16 buttons = 0;
+    if (motion.state & SDL_BUTTON_LMASK) {
+        buttons |= MK_LBUTTON;
+    }
+    if (motion.state & SDL_BUTTON_RMASK) {
+        buttons |= MK_RBUTTON;
+    }
+    if (motion.state & SDL_BUTTON_MMASK) {
+        buttons |= MK_MBUTTON;
+    }
+    post_input_message(sdl_screen.window, WM_MOUSEMOVE, key_state_flags(buttons), frame_position(motion.x, motion.y));
+}
+
+// A close request closes the saver window as Alt+F4 does; it runs inside the
+// poll, so the destruction's quit message is taken by that same poll.
+void request_close() {
+    if (window_is_alive(sdl_screen.window)) {
+        SendMessageA(sdl_screen.window, WM_CLOSE, 0, 0);
+    }
+}
+
+void handle_event(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_QUIT:
+        request_close();
+        break;
+    case SDL_WINDOWEVENT:
+        if (!is_saver_window(event.window.windowID)) {
+            break;
+        }
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+            request_close();
+        } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                   event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SHOWN ||
+                   event.window.event == SDL_WINDOWEVENT_RESTORED) {
+            sdl_screen.clears_left = FRAMES_CLEARED_AFTER_CHANGE;
+        } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && pointer_state == POINTER_WAITING_FOR_FOCUS) {
+            warp_to_centre();
+        }
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        if (is_saver_window(event.key.windowID) || event.key.windowID == 0) {
+            post_key(event.key);
+        }
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        if (is_saver_window(event.button.windowID) && event.button.which != SDL_TOUCH_MOUSEID) {
+            post_button(event.button);
+        }
+        break;
+    case SDL_MOUSEMOTION:
+        if (is_saver_window(event.motion.windowID) && event.motion.which != SDL_TOUCH_MOUSEID) {
+            post_motion(event.motion);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+bool pump_once(bool wait) {
+    if (close_signalled && window_is_alive(sdl_screen.window)) {
+        close_signalled = 0;
+        request_close();
+        return true;
+    }
+    if (!sdl_screen.video_started) {
+        if (wait) {
+            SDL_Delay(10);
+        }
+        return false;
+    }
+    if (sdl_screen.native != nullptr && pointer_state != POINTER_SETTLED) {
+        advance_pointer_centring();
+    }
+    SDL_Event event;
+    bool any = false;
+    // While waiting, wake now and then to see a signal or the pointer's timeouts.
+    if (wait && SDL_WaitEventTimeout(&event, 50)) {
+        handle_event(event);
+        any = true;
+    }
+    while (SDL_PollEvent(&event)) {
+        handle_event(event);
+        any = true;
+    }
+    return any;
+}
+
+}  // namespace
+
+void start_close_signals() {
+    close_signalled = 0;
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = on_close_signal;
+    sigemptyset(&action.sa_mask);
+    for (int i = 0; i < 3; ++i) {
+        sigaction(close_signals[i], &action, &previous_actions[i]);
+    }
+    signals_installed = true;
+}
+
+// After the screen is given back a signal ends the process as it would have.
+void stop_close_signals() {
+    if (!signals_installed) {
+        return;
+    }
+    for (int i = 0; i < 3; ++i) {
+        sigaction(close_signals[i], &previous_actions[i], nullptr);
+    }
+    signals_installed = false;
+}
+
+void start_pointer_centring() {
+    pointer_state = POINTER_WAITING_FOR_FOCUS;
+    pointer_state_since = SDL_GetTicks64();
+    warps_left = WARPS_AGAIN;
+    held_buttons = 0;
+    if (SDL_GetKeyboardFocus() == sdl_screen.native) {
+        warp_to_centre();
+    }
+}
+
+void apply_cursor_visibility() {
+    if (sdl_screen.video_started) {
+        SDL_ShowCursor(cursor_display_count >= 0 ? SDL_ENABLE : SDL_DISABLE);
+    }
+}
+
+void backend_cursor_changed(int display_count) {
+    cursor_display_count = display_count;
+    apply_cursor_visibility();
+}
+
+// Events that did not become messages (a key without a code, a move before
+// the warp) do not end a wait: it lasts until something new was queued, so a
+// GetMessageA whose filter takes none of the queued messages does not spin.
+void backend_pump_messages(bool wait) {
+    if (!wait) {
+        timing_begins(TIMING_POLL);
+        pump_once(false);
+        timing_ends(TIMING_POLL);
+        return;
+    }
+    unsigned long posts_before = message_queue_posts();
+    do {
+        pump_once(true);
+    } while (message_queue_posts() == posts_before);
+}

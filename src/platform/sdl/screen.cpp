@@ -1,0 +1,366 @@
+// DirectDraw over SDL2: the emulated 512 x 384 screen.
+//
+// The "mode change" turns the saver window into a borderless SDL window over
+// the whole monitor under the pointer (with or without a window manager) and
+// shows the 512 x 384 frame in it at the largest scale that keeps its 4:3
+// shape, nearest-neighbour, with black bars. The primary surface's memory is
+// the flat frame memory of frame_surface.h (pitch 2048 or 1536 bytes); each
+// unlock after the start-up's probe hands it to the screen through a streaming
+// texture of the same byte layout: XRGB8888 for B, G, R, 0 and BGR24 for
+// B, G, R. The one exception is the software renderer at 32 bits (X without
+// direct rendering, as under Xvfb): there SDL's own stretch of the texture
+// costs 1.4 ms a frame at 1920 x 1080, more than the whole animation, so the
+// frame is scaled straight into the window surface row by row instead
+// (scale.cpp), the same pixels in the same place for 0.7 ms less.
+//
+// Layer settings (environment):
+//   ASHFLY_REFUSE_32BPP=1   refuses the 32-bit mode, so the saver's fallback
+//                           to 24 bits runs for real (the capturing screen
+//                           honours the same).
+//   ASHFLY_SDL_RENDERER=software|accelerated
+//                           overrides the renderer choice, for measuring.
+//   ASHFLY_SDL_SCALER=sdl   with the software renderer at 32 bits, shows the
+//                           frame through the texture and SDL's stretch, as
+//                           on every other path, instead of the row scaler;
+//                           for measuring.
+//   ASHFLY_SDL_TIMING=N     prints timing figures after N presents
+//                           (timing.cpp).
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/backend.h"
+#include "platform/win32/frame_surface.h"
+#include "platform/sdl/screen.h"
+
+SdlScreen sdl_screen;
+
+namespace {
+
+// The monitor under the pointer, so the saver covers the one in use.
+int monitor_under_pointer() {
+    int x = 0;
+    int y = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    SDL_Point pointer = {x, y};
+    for (int monitor = 0; monitor < SDL_GetNumVideoDisplays(); ++monitor) {
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(monitor, &bounds) == 0 && SDL_PointInRect(&pointer, &bounds)) {
+            return monitor;
+        }
+    }
+    return 0;
+}
+
+// 0 when the monitor reports no rate, as Xvfb does.
+int reported_refresh_rate(int monitor) {
+    SDL_DisplayMode mode;
+    if (SDL_GetCurrentDisplayMode(monitor, &mode) == 0 && mode.refresh_rate > 0) {
+        return mode.refresh_rate;
+    }
+    return 0;
+}
+
+void show_frame_area_black() {
+    SDL_SetRenderDrawColor(sdl_screen.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(sdl_screen.renderer);
+    SDL_RenderPresent(sdl_screen.renderer);
+}
+
+// The native window, renderer and refresh clock, made at the first mode set.
+bool open_native_window() {
+    int monitor = monitor_under_pointer();
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(monitor, &bounds) != 0) {
+        report_display_failure("no monitor", SDL_GetError());
+        return true;
+    }
+    Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_HIDDEN;
+    sdl_screen.native = SDL_CreateWindow("ashfly", bounds.x, bounds.y, bounds.w, bounds.h, flags);
+    if (sdl_screen.native == nullptr) {
+        report_display_failure("no full-screen window", SDL_GetError());
+        return true;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    sdl_screen.renderer = make_renderer(sdl_screen.native);
+    sdl_screen.clears_left = FRAMES_CLEARED_AFTER_CHANGE;
+    if (sdl_screen.renderer == nullptr) {
+        report_display_failure("no renderer", SDL_GetError());
+        return true;
+    }
+    SDL_RendererInfo info;
+    SDL_GetRendererInfo(sdl_screen.renderer, &info);
+    int reported_rate = reported_refresh_rate(monitor);
+    sdl_screen.refresh_rate = reported_rate > 0 ? reported_rate : 60;
+    // A vsynced present on a monitor that reports its rate paces the loop
+    // itself; elsewhere (Xvfb reports 0 Hz) the refresh clock does.
+    sdl_screen.software_renderer = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    sdl_screen.rows_scaler = sdl_screen.software_renderer && !environment_is("ASHFLY_SDL_SCALER", "sdl");
+    sdl_screen.presents_wait =
+        (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 && (info.flags & SDL_RENDERER_SOFTWARE) == 0 && reported_rate > 0;
+    SDL_RenderSetLogicalSize(sdl_screen.renderer, FRAME_WIDTH, FRAME_HEIGHT);
+    apply_cursor_visibility();
+    SDL_ShowWindow(sdl_screen.native);
+    SDL_RaiseWindow(sdl_screen.native);
+    show_frame_area_black();
+    start_refresh_clock(sdl_screen.refresh_rate);
+    start_pointer_centring();
+    return false;
+}
+
+bool make_texture(int bits_per_pixel) {
+    if (sdl_screen.texture != nullptr) {
+        SDL_DestroyTexture(sdl_screen.texture);
+    }
+    Uint32 format = bits_per_pixel == 32 ? SDL_PIXELFORMAT_XRGB8888 : SDL_PIXELFORMAT_BGR24;
+    sdl_screen.texture =
+        SDL_CreateTexture(sdl_screen.renderer, format, SDL_TEXTUREACCESS_STREAMING, FRAME_WIDTH, FRAME_HEIGHT);
+    if (sdl_screen.texture == nullptr) {
+        report_display_failure("no frame texture", SDL_GetError());
+        return true;
+    }
+    return false;
+}
+
+void close_native_window() {
+    if (sdl_screen.texture != nullptr) {
+        SDL_DestroyTexture(sdl_screen.texture);
+    }
+    if (sdl_screen.renderer != nullptr) {
+        SDL_DestroyRenderer(sdl_screen.renderer);
+    }
+    if (sdl_screen.native != nullptr) {
+        SDL_DestroyWindow(sdl_screen.native);
+    }
+    sdl_screen.texture = nullptr;
+    sdl_screen.renderer = nullptr;
+    sdl_screen.native = nullptr;
+}
+
+// A closed saver window takes the screen with it at once; the DirectDraw
+// object's release then has only the video to stop.
+void saver_window_destroyed(HWND) {
+    if (sdl_screen.native != nullptr) {
+        SDL_HideWindow(sdl_screen.native);
+    }
+}
+
+struct SdlSurface final : IDirectDrawSurface {
+    ULONG references = 1;
+    FrameMemory frame = {};
+
+    HRESULT QueryInterface(REFIID, void** object) override { return no_other_interface(object); }
+    ULONG AddRef() override { return ++references; }
+    ULONG Release() override {
+        ULONG left = --references;
+        if (left == 0) {
+            frame_memory_free(&frame);
+            delete this;
+        }
+        return left;
+    }
+
+    HRESULT Lock(LPRECT rect, LPDDSURFACEDESC desc, DWORD, HANDLE) override {
+        HRESULT result = frame_memory_lock(&frame, rect, desc);
+        // Only the start-up's lock is worth a line; later ones are frames.
+        if (result != DD_OK && !frame.probed) {
+            report_display_failure("the frame memory cannot be locked", "the lock's arguments are not offered");
+        }
+        return result;
+    }
+
+    HRESULT Unlock(LPVOID surface_memory) override {
+        FrameUnlock unlocked = frame_memory_unlock(&frame, surface_memory);
+        if (unlocked != FRAME_UNLOCK_FRAME) {
+            return unlocked == FRAME_UNLOCK_REFUSED ? DDERR_INVALIDPARAMS : DD_OK;
+        }
+        if (sdl_screen.texture == nullptr || frame.bits_per_pixel != sdl_screen.bits_per_pixel) {
+            return DD_OK;
+        }
+        timing_begins(TIMING_PRESENT);
+        if (sdl_screen.rows_scaler && frame.bits_per_pixel == 32 && !scale_frame_into_window(frame.memory)) {
+            SDL_RenderPresent(sdl_screen.renderer);
+            note_present_returned();
+            timing_ends(TIMING_PRESENT);
+            timing_presented();
+            return DD_OK;
+        }
+        SDL_UpdateTexture(sdl_screen.texture, nullptr, frame.memory, frame.pitch);
+        if (!sdl_screen.software_renderer || sdl_screen.clears_left > 0) {
+            SDL_RenderClear(sdl_screen.renderer);
+            --sdl_screen.clears_left;
+        }
+        SDL_RenderCopy(sdl_screen.renderer, sdl_screen.texture, nullptr, nullptr);
+        SDL_RenderPresent(sdl_screen.renderer);
+        note_present_returned();
+        timing_ends(TIMING_PRESENT);
+        timing_presented();
+        return DD_OK;
+    }
+};
+
+struct SdlDirectDraw final : IDirectDraw {
+    ULONG references = 1;
+    bool exclusive = false;
+
+    HRESULT QueryInterface(REFIID, void** object) override { return no_other_interface(object); }
+    ULONG AddRef() override { return ++references; }
+    ULONG Release() override {
+        ULONG left = --references;
+        if (left == 0) {
+            close_native_window();
+            SDL_ShowCursor(SDL_ENABLE);
+            timing_released();
+            stop_close_signals();
+            // Nothing else in the program uses SDL: all of it goes, its D-Bus
+            // connection included, so that nothing of it outlives the display.
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            SDL_Quit();
+            sdl_screen = SdlScreen{};
+            delete this;
+        }
+        return left;
+    }
+
+    HRESULT SetCooperativeLevel(HWND window, DWORD flags) override {
+        if (!window_is_alive(window)) {
+            report_display_failure("exclusive full-screen mode refused", "the saver window does not exist");
+            return DDERR_INVALIDPARAMS;
+        }
+        if ((flags & (DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE)) != (DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE)) {
+            report_display_failure("exclusive full-screen mode refused", "only exclusive full-screen mode is offered");
+            return DDERR_INVALIDPARAMS;
+        }
+        sdl_screen.window = window;
+        window_set_destroy_hook(window, saver_window_destroyed);
+        exclusive = true;
+        return DD_OK;
+    }
+
+    HRESULT SetDisplayMode(DWORD width, DWORD height, DWORD bits) override {
+        if (!display_mode_offered(width, height, bits)) {
+            if (!display_mode_refusal_is_quiet(width, height, bits)) {
+                char what[80];
+                std::snprintf(what, sizeof what, "%u x %u at %u bits per pixel", static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), static_cast<unsigned>(bits));
+                report_display_failure(what, "not offered");
+            }
+            return DDERR_UNSUPPORTEDMODE;
+        }
+        if (!exclusive || !window_is_alive(sdl_screen.window)) {
+            report_display_failure("the display mode", "needs exclusive full-screen mode first");
+            return DDERR_NOEXCLUSIVEMODE;
+        }
+        if (sdl_screen.native == nullptr && open_native_window()) {
+            return DDERR_GENERIC;
+        }
+        if (make_texture(static_cast<int>(bits))) {
+            return DDERR_GENERIC;
+        }
+        sdl_screen.bits_per_pixel = static_cast<int>(bits);
+        return DD_OK;
+    }
+
+    HRESULT CreateSurface(LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE FAR* surface, IUnknown FAR*) override {
+        if (surface == nullptr) {
+            return DDERR_INVALIDPARAMS;
+        }
+        *surface = nullptr;
+        if (!describes_primary_surface(desc) || sdl_screen.bits_per_pixel == 0) {
+            report_display_failure("no primary surface", "only the primary surface of a set mode is offered");
+            return DDERR_INVALIDPARAMS;
+        }
+        SdlSurface* made = new SdlSurface;
+        if (frame_memory_make(&made->frame, sdl_screen.bits_per_pixel)) {
+            delete made;
+            report_display_failure("no primary surface", "out of memory");
+            return DDERR_OUTOFMEMORY;
+        }
+        *surface = made;
+        return DD_OK;
+    }
+
+    HRESULT WaitForVerticalBlank(DWORD flags, HANDLE) override {
+        if (flags != DDWAITVB_BLOCKBEGIN) {
+            return DDERR_INVALIDPARAMS;
+        }
+        // A vsynced present waits for the refresh itself, right after this.
+        if (!sdl_screen.presents_wait) {
+            timing_begins(TIMING_WAIT);
+            wait_refresh_tick();
+            timing_ends(TIMING_WAIT);
+        }
+        return DD_OK;
+    }
+};
+
+// Without DISPLAY or WAYLAND_DISPLAY there is no desktop to show on; asking
+// SDL anyway would only print the Wayland library's complaints.
+const char* nothing_to_show_on() {
+    if (std::getenv("SDL_VIDEODRIVER") != nullptr) {
+        return nullptr;
+    }
+    const char* x_display = std::getenv("DISPLAY");
+    const char* wayland_display = std::getenv("WAYLAND_DISPLAY");
+    if ((x_display == nullptr || x_display[0] == '\0') && (wayland_display == nullptr || wayland_display[0] == '\0')) {
+        return "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void report_display_failure(const char* what, const char* reason) {
+    std::fprintf(stderr, "ashfly: cannot start the display: %s: %s\n", what, reason);
+}
+
+HRESULT WINAPI DirectDrawCreate(GUID FAR*, LPDIRECTDRAW FAR* direct_draw, IUnknown FAR*) {
+    if (direct_draw == nullptr) {
+        return DDERR_INVALIDPARAMS;
+    }
+    *direct_draw = nullptr;
+    if (sdl_screen.video_started) {
+        report_display_failure("DirectDraw", "the display is already in use");
+        return DDERR_GENERIC;
+    }
+    timing_started();
+    // Our own handlers turn the three signals into a close request; SDL's
+    // would cover only two. The desktop's screen saver and locker keep
+    // working, and the compositor is not bypassed (no flicker under KWin).
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    const char* no_screen = nothing_to_show_on();
+    if (no_screen != nullptr) {
+        std::fprintf(stderr, "ashfly: cannot open the display: %s\n", no_screen);
+        return DDERR_NODIRECTDRAWHW;
+    }
+    // Only X is there to try when no Wayland display is named; trying Wayland
+    // too would print its library's own complaint.
+    const char* wayland_display = std::getenv("WAYLAND_DISPLAY");
+    if (std::getenv("SDL_VIDEODRIVER") == nullptr && (wayland_display == nullptr || wayland_display[0] == '\0')) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        const char* x_display = std::getenv("DISPLAY");
+        std::fprintf(stderr, "ashfly: cannot open the display: %s%s%s\n", SDL_GetError(),
+                     x_display ? " on DISPLAY=" : "", x_display ? x_display : "");
+        return DDERR_NODIRECTDRAWHW;
+    }
+    // Where no screen answers, SDL falls back to drawing into memory; that
+    // is no display for a screen saver unless someone asked for it.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (std::getenv("SDL_VIDEODRIVER") == nullptr && driver != nullptr &&
+        (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        std::fprintf(stderr, "ashfly: cannot open the display: no screen answered\n");
+        return DDERR_NODIRECTDRAWHW;
+    }
+    sdl_screen = SdlScreen{};
+    sdl_screen.video_started = true;
+    start_close_signals();
+    *direct_draw = new SdlDirectDraw;
+    return DD_OK;
+}

@@ -1,0 +1,187 @@
+// KERNEL services on Linux: the command line as Windows would show it, the
+// directory standing for the Windows directory, and the file services.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/win32/command_line.h"
+#include "platform/win32.h"
+
+namespace {
+
+TEST(Kernel, CommandLineJoinsArgvAsWindowsShowsIt) {
+    struct Case {
+        std::vector<const char*> argv;
+        const char* command_line;
+    };
+    const Case cases[] = {
+        {{"ashfly"}, "ashfly"},
+        {{"ashfly", "/c"}, "ashfly /c"},
+        {{"./bin/ashfly", "-s", "extra"}, "./bin/ashfly -s extra"},
+        {{"/opt/my games/ashfly", "/c"}, "\"/opt/my games/ashfly\" /c"},
+        {{"ashfly", "two words", ""}, "ashfly two words "},
+        {{}, ""},
+    };
+    for (const Case& c : cases) {
+        set_command_line(static_cast<int>(c.argv.size()), c.argv.data());
+        EXPECT_STREQ(c.command_line, GetCommandLineA());
+    }
+}
+
+class KernelEnvironment : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (const char* name : {"XDG_CONFIG_HOME", "HOME"}) {
+            const char* value = std::getenv(name);
+            saved.push_back(value ? value : "");
+            was_set.push_back(value != nullptr);
+        }
+    }
+    void TearDown() override {
+        const char* names[] = {"XDG_CONFIG_HOME", "HOME"};
+        for (std::size_t i = 0; i < 2; ++i) {
+            if (was_set[i]) {
+                setenv(names[i], saved[i].c_str(), 1);
+            } else {
+                unsetenv(names[i]);
+            }
+        }
+    }
+    static void set(const char* name, const char* value) {
+        if (value) {
+            setenv(name, value, 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+    std::vector<std::string> saved;
+    std::vector<bool> was_set;
+};
+
+TEST_F(KernelEnvironment, WindowsDirectoryIsTheConfigurationDirectory) {
+    struct Case {
+        const char* xdg;
+        const char* home;
+        const char* directory;  // null: none
+    };
+    const Case cases[] = {
+        {"/srv/conf", "/home/ann", "/srv/conf"},
+        {"relative/conf", "/home/ann", "/home/ann/.config"},
+        {"", "/home/ann", "/home/ann/.config"},
+        {nullptr, "/home/ann", "/home/ann/.config"},
+        {nullptr, nullptr, nullptr},
+        {nullptr, "", nullptr},
+        {"/srv/conf/", nullptr, "/srv/conf/"},
+    };
+    for (const Case& c : cases) {
+        set("XDG_CONFIG_HOME", c.xdg);
+        set("HOME", c.home);
+        char buffer[64];
+        std::memset(buffer, '#', sizeof buffer);
+        UINT length = GetWindowsDirectoryA(buffer, sizeof buffer);
+        if (c.directory == nullptr) {
+            EXPECT_EQ(0u, length);
+        } else {
+            EXPECT_EQ(std::strlen(c.directory), length);
+            EXPECT_STREQ(c.directory, buffer);
+        }
+    }
+}
+
+TEST_F(KernelEnvironment, WindowsDirectoryTooSmallBufferGetsTheNeededSize) {
+    setenv("XDG_CONFIG_HOME", "/srv/conf", 1);  // 9 characters
+    EXPECT_EQ(10u, GetWindowsDirectoryA(nullptr, 0));
+    char buffer[16];
+    std::memset(buffer, '#', sizeof buffer);
+    EXPECT_EQ(10u, GetWindowsDirectoryA(buffer, 9));
+    EXPECT_EQ('#', buffer[0]) << "a too small buffer was written";
+    EXPECT_EQ(9u, GetWindowsDirectoryA(buffer, 10));
+    EXPECT_STREQ("/srv/conf", buffer);
+}
+
+class KernelFiles : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/ashfly-kernel-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        directory = pattern;
+    }
+    void TearDown() override {
+        for (const char* name : {"/a", "/b"}) {
+            unlink((directory + name).c_str());
+        }
+        rmdir(directory.c_str());
+    }
+    std::string contents(const std::string& path) {
+        std::string text;
+        if (FILE* file = std::fopen(path.c_str(), "rb")) {
+            int c;
+            while ((c = std::fgetc(file)) != EOF) {
+                text += static_cast<char>(c);
+            }
+            std::fclose(file);
+        }
+        return text;
+    }
+    void make(const std::string& path, const char* text) {
+        HANDLE file =
+            CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, file);
+        DWORD written = 0;
+        ASSERT_TRUE(WriteFile(file, text, static_cast<DWORD>(std::strlen(text)), &written, nullptr));
+        EXPECT_EQ(std::strlen(text), written);
+        EXPECT_TRUE(FlushFileBuffers(file));
+        EXPECT_TRUE(CloseHandle(file));
+    }
+    std::string directory;
+};
+
+TEST_F(KernelFiles, CreateWriteAndReplace) {
+    std::string a = directory + "/a";
+    std::string b = directory + "/b";
+    make(a, "new");
+    make(b, "old and longer");
+    EXPECT_EQ("new", contents(a));
+
+    HANDLE again = CreateFileA(a.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_EQ(INVALID_HANDLE_VALUE, again);
+    EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_EXISTS), GetLastError());
+
+    EXPECT_FALSE(MoveFileExA(a.c_str(), b.c_str(), 0)) << "replaced without MOVEFILE_REPLACE_EXISTING";
+    EXPECT_EQ("old and longer", contents(b));
+    EXPECT_TRUE(MoveFileExA(a.c_str(), b.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+    EXPECT_EQ("new", contents(b));
+    EXPECT_NE(0, access(a.c_str(), F_OK));
+
+    EXPECT_TRUE(DeleteFileA(b.c_str()));
+    EXPECT_FALSE(DeleteFileA(b.c_str()));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), GetLastError());
+}
+
+TEST_F(KernelFiles, FailuresAreReported) {
+    std::string nowhere = directory + "/missing/a";
+    EXPECT_EQ(INVALID_HANDLE_VALUE,
+              CreateFileA(nowhere.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), GetLastError());
+
+    DWORD written = 7;
+    EXPECT_FALSE(WriteFile(INVALID_HANDLE_VALUE, "x", 1, &written, nullptr));
+    EXPECT_EQ(0u, written);
+    EXPECT_FALSE(FlushFileBuffers(INVALID_HANDLE_VALUE));
+    EXPECT_FALSE(CloseHandle(INVALID_HANDLE_VALUE));
+    EXPECT_FALSE(CloseHandle(nullptr));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_HANDLE), GetLastError());
+
+    std::string a = directory + "/a";
+    make(a, "kept");
+    EXPECT_FALSE(MoveFileExA(a.c_str(), directory.c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ("kept", contents(a));
+}
+
+}  // namespace
