@@ -6,6 +6,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define ASHFLY_AVX2_PATH 1
+#endif
 
 // The arithmetic is the record walks' own, lane by lane. Where they compute
 // in double precision and store a 32-bit float, each lane does the same double
@@ -214,11 +218,163 @@ unsigned move_block(ParticleBlock& block) {
 
 #endif
 
+#if defined(ASHFLY_AVX2_PATH)
+
+// The same lanes eight at a time where the processor has AVX2, chosen at run
+// time: the build itself assumes no more than SSE2. Each lane is still the
+// same double or float operation, and no multiply-add is fused.
+#define ASHFLY_AVX2 __attribute__((target("avx2")))
+
+struct Doubles8 {
+    __m256d low;
+    __m256d high;
+};
+
+ASHFLY_AVX2 inline Doubles8 widened8(__m256 value) {
+    return {_mm256_cvtps_pd(_mm256_castps256_ps128(value)), _mm256_cvtps_pd(_mm256_extractf128_ps(value, 1))};
+}
+
+ASHFLY_AVX2 inline __m256 narrowed8(Doubles8 value) {
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(value.low)), _mm256_cvtpd_ps(value.high), 1);
+}
+
+ASHFLY_AVX2 inline Doubles8 as_stored8(Doubles8 value) {
+    return {_mm256_cvtps_pd(_mm256_cvtpd_ps(value.low)), _mm256_cvtps_pd(_mm256_cvtpd_ps(value.high))};
+}
+
+ASHFLY_AVX2 inline Doubles8 sum_of_products8(Doubles8 a, __m256d b, Doubles8 c, __m256d d) {
+    return {_mm256_add_pd(_mm256_mul_pd(a.low, b), _mm256_mul_pd(c.low, d)),
+            _mm256_add_pd(_mm256_mul_pd(a.high, b), _mm256_mul_pd(c.high, d))};
+}
+
+ASHFLY_AVX2 inline Doubles8 difference_of_products8(Doubles8 a, __m256d b, Doubles8 c, __m256d d) {
+    return {_mm256_sub_pd(_mm256_mul_pd(a.low, b), _mm256_mul_pd(c.low, d)),
+            _mm256_sub_pd(_mm256_mul_pd(a.high, b), _mm256_mul_pd(c.high, d))};
+}
+
+ASHFLY_AVX2 inline __m256i project8(__m256i coordinate, Doubles8 zf, __m256d centre) {
+    const __m256d focal = _mm256_set1_pd(FOCAL_LENGTH);
+    const __m256d low = _mm256_add_pd(
+        _mm256_div_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(coordinate)), focal), zf.low), centre);
+    const __m256d high = _mm256_add_pd(
+        _mm256_div_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(coordinate, 1)), focal), zf.high),
+        centre);
+    return _mm256_cvtps_epi32(narrowed8({low, high}));
+}
+
+ASHFLY_AVX2 inline __m256i within8(__m256i value, int lo, int hi) {
+    return _mm256_and_si256(_mm256_cmpgt_epi32(value, _mm256_set1_epi32(lo - 1)),
+                            _mm256_cmpgt_epi32(_mm256_set1_epi32(hi + 1), value));
+}
+
+ASHFLY_AVX2 inline void turn_and_land_avx2(ParticleBlock& block, const Turn& turn, Landing& landing) {
+    const __m256d sx = _mm256_set1_pd(turn.sx);
+    const __m256d cx = _mm256_set1_pd(turn.cx);
+    const __m256d sy = _mm256_set1_pd(turn.sy);
+    const __m256d cy = _mm256_set1_pd(turn.cy);
+    const __m256d sz = _mm256_set1_pd(turn.sz);
+    const __m256d cz = _mm256_set1_pd(turn.cz);
+    const Doubles8 x = widened8(_mm256_loadu_ps(block.local_x));
+    const Doubles8 y = widened8(_mm256_loadu_ps(block.local_y));
+    const Doubles8 z = widened8(_mm256_loadu_ps(block.local_z));
+    const Doubles8 x1 = as_stored8(sum_of_products8(x, cz, y, sz));
+    const Doubles8 y1 = as_stored8(difference_of_products8(y, cz, x, sz));
+    const Doubles8 z2 = as_stored8(sum_of_products8(z, cx, y1, sx));
+    const __m256 y2 = narrowed8(difference_of_products8(y1, cx, z, sx));
+    const __m256 x3 = narrowed8(difference_of_products8(x1, cy, z2, sy));
+    const __m256 z3 = narrowed8(sum_of_products8(x1, sy, z2, cy));
+    _mm256_storeu_ps(block.rotated_x, x3);
+    _mm256_storeu_ps(block.rotated_y, y2);
+    _mm256_storeu_ps(block.rotated_z, z3);
+
+    const __m256i world_x = _mm256_cvtps_epi32(_mm256_add_ps(_mm256_loadu_ps(block.drift_x), x3));
+    const __m256i world_y = _mm256_cvtps_epi32(_mm256_add_ps(_mm256_loadu_ps(block.drift_y), y2));
+    const __m256i world_z = _mm256_cvtps_epi32(_mm256_add_ps(_mm256_loadu_ps(block.drift_z), z3));
+    const Doubles8 zf = widened8(_mm256_cvtepi32_ps(world_z));
+    const __m256i screen_y = project8(world_y, zf, _mm256_set1_pd(SCREEN_HEIGHT / 2));
+    const __m256i screen_x = project8(world_x, zf, _mm256_set1_pd(SCREEN_WIDTH / 2));
+    const __m256i drawn = _mm256_and_si256(
+        _mm256_cmpgt_epi32(world_z, _mm256_setzero_si256()),
+        _mm256_and_si256(within8(screen_x, 1, SCREEN_WIDTH - 2), within8(screen_y, 1, SCREEN_HEIGHT - 2)));
+    const __m256i index = _mm256_add_epi32(_mm256_slli_epi32(screen_y, 9), screen_x);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(landing.index),
+                        _mm256_or_si256(index, _mm256_xor_si256(drawn, _mm256_set1_epi32(-1))));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(landing.z), world_z);
+}
+
+ASHFLY_AVX2 __attribute__((noinline)) unsigned move_block_avx2(ParticleBlock& block) {
+    _mm256_storeu_ps(block.drift_x, _mm256_add_ps(_mm256_loadu_ps(block.drift_x), _mm256_loadu_ps(block.velocity_x)));
+    _mm256_storeu_ps(block.drift_y, _mm256_add_ps(_mm256_loadu_ps(block.drift_y), _mm256_loadu_ps(block.velocity_y)));
+    _mm256_storeu_ps(block.drift_z, _mm256_add_ps(_mm256_loadu_ps(block.drift_z), _mm256_loadu_ps(block.velocity_z)));
+    __m256i* colour = reinterpret_cast<__m256i*>(block.colour);
+    _mm256_storeu_si256(colour, _mm256_subs_epu8(_mm256_loadu_si256(colour), _mm256_set1_epi32(0x00010101)));
+    __m256i* life = reinterpret_cast<__m256i*>(block.life);
+    const __m256i aged = _mm256_sub_epi32(_mm256_loadu_si256(life), _mm256_set1_epi32(1));
+    _mm256_storeu_si256(life, aged);
+    return static_cast<unsigned>(
+        _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(1), aged))));
+}
+
+ASHFLY_AVX2 void turn_and_land_run_avx2(ParticleBlock* blocks, int count, const Turn& turn, Landing* landings) {
+    for (int b = 0; b < count; ++b) {
+        turn_and_land_avx2(blocks[b], turn, landings[b]);
+    }
+}
+
+bool has_avx2() {
+    static const bool present = __builtin_cpu_supports("avx2");
+    return present;
+}
+
+void turn_and_land_run(ParticleBlock* blocks, int count, const Turn& turn, Landing* landings) {
+    if (has_avx2()) {
+        turn_and_land_run_avx2(blocks, count, turn, landings);
+        return;
+    }
+    for (int b = 0; b < count; ++b) {
+        turn_and_land(blocks[b], turn, landings[b]);
+    }
+}
+
+unsigned move_block_fastest(ParticleBlock& block) {
+    return has_avx2() ? move_block_avx2(block) : move_block(block);
+}
+
+#else
+
+void turn_and_land_run(ParticleBlock* blocks, int count, const Turn& turn, Landing* landings) {
+    for (int b = 0; b < count; ++b) {
+        turn_and_land(blocks[b], turn, landings[b]);
+    }
+}
+
+unsigned move_block_fastest(ParticleBlock& block) {
+    return move_block(block);
+}
+
+#endif
+
 // The depth-tested plots of plot_32 and plot_24 at a pixel already known to
 // lie in the interior, from the packed colour word.
+// A hint that the entries of a pixel will be plotted soon; a pixel not
+// drawn (index -1) asks for nothing.
+inline void prefetch_entry(const void* entry) {
+#if defined(__GNUC__)
+    __builtin_prefetch(entry, 1);
+#else
+    (void)entry;
+#endif
+}
+
 struct Plot32 {
     BackBuffer32* back;
     DepthBuffer* depth;
+    void prefetch(std::int32_t index) const {
+        if (index >= 0) {
+            prefetch_entry(depth->depth + index);
+            prefetch_entry(back->pixels + index);
+        }
+    }
     void operator()(std::int32_t index, std::int32_t z, std::uint32_t colour) const {
         const std::int32_t held = depth->depth[index];
         const bool nearer = z < held;
@@ -231,6 +387,12 @@ struct Plot32 {
 struct Plot24 {
     BackBuffer24* back;
     DepthBuffer* depth;
+    void prefetch(std::int32_t index) const {
+        if (index >= 0) {
+            prefetch_entry(depth->depth + index);
+            prefetch_entry(back->bytes + 3 * index);
+        }
+    }
     void operator()(std::int32_t index, std::int32_t z, std::uint32_t colour) const {
         const std::int32_t held = depth->depth[index];
         const bool nearer = z < held;
@@ -243,6 +405,7 @@ struct Plot24 {
 };
 
 struct NoPlot {
+    void prefetch(std::int32_t) const {}
     void operator()(std::int32_t, std::int32_t, std::uint32_t) const {}
 };
 
@@ -258,6 +421,33 @@ inline int lowest_bit(unsigned bits) {
 #endif
 }
 
+// Blocks are turned and projected a run at a time, one run ahead of their
+// plotting and moving: the long arithmetic of one block overlaps another's,
+// and the buffer entries a run will plot are asked for while the run before
+// it plots, since they are scattered over buffers larger than the caches
+// nearest the processor. Every particle is still turned, drawn and moved in
+// that order, and the plots and the respawns each keep chain order.
+constexpr int RUN_BLOCKS = 16;
+
+struct Run {
+    ParticleBlock* blocks;
+    int count;
+    Landing landings[RUN_BLOCKS];
+};
+
+template <typename Plot>
+void prepare_run(PackedSystem* packed, std::int32_t first, const Turn& turn, const Plot& plot, Run& run) {
+    const std::int32_t blocks = packed_blocks(packed);
+    run.blocks = packed->blocks + first;
+    run.count = blocks - first < RUN_BLOCKS ? static_cast<int>(blocks - first) : RUN_BLOCKS;
+    turn_and_land_run(run.blocks, run.count, turn, run.landings);
+    for (int b = 0; b < run.count; ++b) {
+        for (int lane = 0; lane < PACKED_LANES; ++lane) {
+            plot.prefetch(run.landings[b].index[lane]);
+        }
+    }
+}
+
 template <typename Plot>
 void pass_blocks(PackedSystem* packed, RotationAngles angles_of_turn, SpawnAngles& angles, const Plot& plot) {
     if (packed->count == 0) {
@@ -267,21 +457,32 @@ void pass_blocks(PackedSystem* packed, RotationAngles angles_of_turn, SpawnAngle
     // Every respawn of this update reads the radii as swung by it.
     swing_radii(packed->shared);
     const std::int32_t blocks = packed_blocks(packed);
-    for (std::int32_t b = 0; b < blocks; ++b) {
-        ParticleBlock& block = packed->blocks[b];
-        const std::int32_t left = packed->count - b * PACKED_LANES;
-        const int lanes = left < PACKED_LANES ? static_cast<int>(left) : PACKED_LANES;
-        Landing landing;
-        turn_and_land(block, turn, landing);
-        for (int lane = 0; lane < lanes; ++lane) {
-            if (landing.index[lane] >= 0) {
-                plot(landing.index[lane], landing.z[lane], block.colour[lane]);
+    Run runs[2];
+    prepare_run(packed, 0, turn, plot, runs[0]);
+    for (std::int32_t first = 0, current = 0; first < blocks; first += RUN_BLOCKS, current ^= 1) {
+        if (first + RUN_BLOCKS < blocks) {
+            prepare_run(packed, first + RUN_BLOCKS, turn, plot, runs[current ^ 1]);
+        }
+        const Run& run = runs[current];
+        const std::int32_t left = packed->count - first * PACKED_LANES;
+        for (int b = 0; b < run.count; ++b) {
+            const int lanes =
+                left - b * PACKED_LANES < PACKED_LANES ? static_cast<int>(left - b * PACKED_LANES) : PACKED_LANES;
+            const Landing& landing = run.landings[b];
+            for (int lane = 0; lane < lanes; ++lane) {
+                if (landing.index[lane] >= 0) {
+                    plot(landing.index[lane], landing.z[lane], run.blocks[b].colour[lane]);
+                }
             }
         }
-        unsigned due = move_block(block) & ((1u << lanes) - 1u);
-        while (due != 0) {
-            respawn_lane(&block, lowest_bit(due), packed->shared, angles);
-            due &= due - 1u;
+        for (int b = 0; b < run.count; ++b) {
+            const int lanes =
+                left - b * PACKED_LANES < PACKED_LANES ? static_cast<int>(left - b * PACKED_LANES) : PACKED_LANES;
+            unsigned due = move_block_fastest(run.blocks[b]) & ((1u << lanes) - 1u);
+            while (due != 0) {
+                respawn_lane(&run.blocks[b], lowest_bit(due), packed->shared, angles);
+                due &= due - 1u;
+            }
         }
     }
 }
