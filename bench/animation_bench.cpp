@@ -60,7 +60,11 @@ bool start_scene(bool refuse_32) {
 
 // Both systems turned, drawn and updated by the packed walks, as in the
 // two-system frame.
-void BM_packed_walks_32(benchmark::State& state) {
+void BM_packed_walks_32(benchmark::State& state, PackedPath path) {
+    if (choose_packed_path(path)) {
+        state.SkipWithError("this lane path is not available here");
+        return;
+    }
     for (auto _ : state) {
         state.PauseTiming();
         reset_depth(depth_buffer);
@@ -73,6 +77,7 @@ void BM_packed_walks_32(benchmark::State& state) {
         pass_packed_system_32(&packed_system2, turn2, system2_angles, back_buffer_32, depth_buffer);
         benchmark::ClobberMemory();
     }
+    choose_packed_path(PACKED_PATH_BEST);
     state.SetItemsProcessed(state.iterations() * 2 * PARTICLES_PER_SYSTEM);
 }
 
@@ -352,7 +357,9 @@ void register_passes(const char* name, std::uint8_t trail_mode, Floor floor) {
 
 // The steps alone, the floors and the passes of a 32-bit run.
 void register_32() {
-    benchmark::RegisterBenchmark("BM_packed_walks_32", BM_packed_walks_32);
+    benchmark::RegisterBenchmark("BM_packed_walks_32/portable", BM_packed_walks_32, PACKED_PATH_PORTABLE);
+    benchmark::RegisterBenchmark("BM_packed_walks_32/sse2", BM_packed_walks_32, PACKED_PATH_SSE2);
+    benchmark::RegisterBenchmark("BM_packed_walks_32/avx2", BM_packed_walks_32, PACKED_PATH_AVX2);
     benchmark::RegisterBenchmark("BM_old_rotate_system", BM_old_rotate_system);
     benchmark::RegisterBenchmark("BM_old_render_system_32", BM_old_render_system_32);
     benchmark::RegisterBenchmark("BM_old_update_system", BM_old_update_system);

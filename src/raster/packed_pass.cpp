@@ -94,7 +94,7 @@ inline __m128i within(__m128i value, int lo, int hi) {
 
 // rotate_system's turn of the block, into rotated, and the projection of
 // drift + rotated, four particles at a time.
-void turn_and_land(ParticleBlock& block, const Turn& turn, Landing& landing) {
+void turn_and_land_sse2(ParticleBlock& block, const Turn& turn, Landing& landing) {
     const __m128d sx = _mm_set1_pd(turn.sx);
     const __m128d cx = _mm_set1_pd(turn.cx);
     const __m128d sy = _mm_set1_pd(turn.sy);
@@ -138,7 +138,7 @@ void turn_and_land(ParticleBlock& block, const Turn& turn, Landing& landing) {
 
 // update_system's move, fade and ageing of the block, four particles at a
 // time; returns a bit per lane whose life has run out.
-unsigned move_block(ParticleBlock& block) {
+unsigned move_block_sse2(ParticleBlock& block) {
     const __m128i fade = _mm_set1_epi32(0x00010101);
     const __m128i one = _mm_set1_epi32(1);
     unsigned due = 0;
@@ -160,9 +160,11 @@ unsigned move_block(ParticleBlock& block) {
     return due;
 }
 
-#else
+#endif
 
-void turn_and_land(ParticleBlock& block, const Turn& turn, Landing& landing) {
+// The portable lanes, one particle at a time by the float rule: the path of
+// every build without SSE2, and the measure the vector paths are held to.
+void turn_and_land_portable(ParticleBlock& block, const Turn& turn, Landing& landing) {
     for (int i = 0; i < PACKED_LANES; ++i) {
         const float x = block.local_x[i];
         const float y = block.local_y[i];
@@ -202,7 +204,7 @@ std::uint32_t faded(std::uint32_t colour) {
     return result;
 }
 
-unsigned move_block(ParticleBlock& block) {
+unsigned move_block_portable(ParticleBlock& block) {
     unsigned due = 0;
     for (int i = 0; i < PACKED_LANES; ++i) {
         block.drift_x[i] = add_rounded(block.drift_x[i], block.velocity_x[i]);
@@ -215,8 +217,6 @@ unsigned move_block(ParticleBlock& block) {
     }
     return due;
 }
-
-#endif
 
 #if defined(ASHFLY_AVX2_PATH)
 
@@ -321,38 +321,61 @@ ASHFLY_AVX2 void turn_and_land_run_avx2(ParticleBlock* blocks, int count, const 
     }
 }
 
-bool has_avx2() {
-    static const bool present = __builtin_cpu_supports("avx2");
-    return present;
+#endif
+
+PackedPath best_path() {
+#if defined(ASHFLY_AVX2_PATH)
+    // Chosen during static initialisation, so the feature bits may not be
+    // read yet.
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) {
+        return PACKED_PATH_AVX2;
+    }
+#endif
+#if defined(__SSE2__)
+    return PACKED_PATH_SSE2;
+#else
+    return PACKED_PATH_PORTABLE;
+#endif
 }
 
+PackedPath chosen_path = best_path();
+
 void turn_and_land_run(ParticleBlock* blocks, int count, const Turn& turn, Landing* landings) {
-    if (has_avx2()) {
+    switch (chosen_path) {
+#if defined(ASHFLY_AVX2_PATH)
+    case PACKED_PATH_AVX2:
         turn_and_land_run_avx2(blocks, count, turn, landings);
         return;
-    }
-    for (int b = 0; b < count; ++b) {
-        turn_and_land(blocks[b], turn, landings[b]);
-    }
-}
-
-unsigned move_block_fastest(ParticleBlock& block) {
-    return has_avx2() ? move_block_avx2(block) : move_block(block);
-}
-
-#else
-
-void turn_and_land_run(ParticleBlock* blocks, int count, const Turn& turn, Landing* landings) {
-    for (int b = 0; b < count; ++b) {
-        turn_and_land(blocks[b], turn, landings[b]);
-    }
-}
-
-unsigned move_block_fastest(ParticleBlock& block) {
-    return move_block(block);
-}
-
 #endif
+#if defined(__SSE2__)
+    case PACKED_PATH_SSE2:
+        for (int b = 0; b < count; ++b) {
+            turn_and_land_sse2(blocks[b], turn, landings[b]);
+        }
+        return;
+#endif
+    default:
+        for (int b = 0; b < count; ++b) {
+            turn_and_land_portable(blocks[b], turn, landings[b]);
+        }
+    }
+}
+
+unsigned move_block_chosen(ParticleBlock& block) {
+    switch (chosen_path) {
+#if defined(ASHFLY_AVX2_PATH)
+    case PACKED_PATH_AVX2:
+        return move_block_avx2(block);
+#endif
+#if defined(__SSE2__)
+    case PACKED_PATH_SSE2:
+        return move_block_sse2(block);
+#endif
+    default:
+        return move_block_portable(block);
+    }
+}
 
 // The depth-tested plots of plot_32 and plot_24 at a pixel already known to
 // lie in the interior, from the packed colour word.
@@ -478,7 +501,7 @@ void pass_blocks(PackedSystem* packed, RotationAngles angles_of_turn, SpawnAngle
         for (int b = 0; b < run.count; ++b) {
             const int lanes =
                 left - b * PACKED_LANES < PACKED_LANES ? static_cast<int>(left - b * PACKED_LANES) : PACKED_LANES;
-            unsigned due = move_block_fastest(run.blocks[b]) & ((1u << lanes) - 1u);
+            unsigned due = move_block_chosen(run.blocks[b]) & ((1u << lanes) - 1u);
             while (due != 0) {
                 respawn_lane(&run.blocks[b], lowest_bit(due), packed->shared, angles);
                 due &= due - 1u;
@@ -501,4 +524,16 @@ void pass_packed_system_24(PackedSystem* packed, RotationAngles turn, SpawnAngle
 
 void pass_packed_system_undrawn(PackedSystem* packed, RotationAngles turn, SpawnAngles& angles) {
     pass_blocks(packed, turn, angles, NoPlot{});
+}
+
+bool choose_packed_path(PackedPath path) {
+    if (path == PACKED_PATH_BEST) {
+        chosen_path = best_path();
+        return false;
+    }
+    if (path > best_path()) {
+        return true;
+    }
+    chosen_path = path;
+    return false;
 }

@@ -20,3 +20,11 @@ void pass_packed_system_24(PackedSystem* packed, RotationAngles turn, SpawnAngle
 
 // The same walk for a pass that draws into no back buffer.
 void pass_packed_system_undrawn(PackedSystem* packed, RotationAngles turn, SpawnAngles& angles);
+
+// The lanes the walks compute in: one particle at a time by the float rule,
+// SSE2 (every x86-64), or AVX2 where the processor has it. All give the same
+// frames; the best that the build and the processor offer is chosen at the
+// start. For the tests and the benchmarks, which compare them: true when the
+// path is not available here, which leaves the choice as it was.
+enum PackedPath { PACKED_PATH_PORTABLE, PACKED_PATH_SSE2, PACKED_PATH_AVX2, PACKED_PATH_BEST };
+bool choose_packed_path(PackedPath path);

@@ -14,6 +14,7 @@
 #include "particles/packed_system.h"
 #include "particles/particle_system.h"
 #include "particles/random.h"
+#include "raster/packed_pass.h"
 #include "raster/plot.h"
 #include "settings/settings.h"
 
@@ -119,9 +120,9 @@ bool same_bytes(const T& a, const T& b) {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
-}  // namespace
-
-TEST(PackedFrames, StepLikeTheRecordWalksInEveryFormatAndCount) {
+// From the same seeded systems, the packed walks and the record walks in
+// every pixel format and system count.
+void expect_packed_steps_like_records() {
     // 0 draws nowhere and 3 draws into both buffers (the records take those
     // passes); 1 and 2 are the formats of a run.
     const std::uint8_t formats[] = {PIXEL_32, PIXEL_24, 0, PIXEL_32 | PIXEL_24};
@@ -145,6 +146,21 @@ TEST(PackedFrames, StepLikeTheRecordWalksInEveryFormatAndCount) {
             EXPECT_EQ(records.next_draw, packed.next_draw);
         }
     }
+}
+
+}  // namespace
+
+// Every lane path that this build and processor offer, each against the
+// record walks.
+TEST(PackedFrames, StepLikeTheRecordWalksInEveryFormatAndCountOnEveryPath) {
+    for (PackedPath path : {PACKED_PATH_PORTABLE, PACKED_PATH_SSE2, PACKED_PATH_AVX2}) {
+        if (choose_packed_path(path)) {
+            continue;
+        }
+        SCOPED_TRACE("lane path " + std::to_string(path));
+        expect_packed_steps_like_records();
+    }
+    choose_packed_path(PACKED_PATH_BEST);
 }
 
 TEST(PackedFrames, SystemsThatDoNotShareTheirSetupStayOnTheirRecords) {
