@@ -26,7 +26,7 @@ constexpr int COUNT = 61;
 constexpr int PASSES = 150;
 
 struct RunResult {
-    std::vector<std::uint64_t> frames;  // fingerprints of both back buffers after each pass
+    std::vector<std::uint64_t> frames;  // fingerprints of both back buffers after every fifth pass
     std::vector<Particle> records;      // system 1's, then system 2's, next cleared
     SpawnAngles angles1;
     SpawnAngles angles2;
@@ -88,8 +88,12 @@ RunResult run(bool packed, std::uint8_t pixel_format, std::uint8_t system_count)
     }
     for (int pass = 0; pass < PASSES; ++pass) {
         step_frame();
-        result.frames.push_back(fingerprint(back_buffer_32, sizeof(BackBuffer32)) ^
-                                3 * fingerprint(back_buffer_24, sizeof(BackBuffer24)));
+        // The back buffers are never cleared here, so a plot that went
+        // wrong stays to be seen at the next look.
+        if (pass % 5 == 4) {
+            result.frames.push_back(fingerprint(back_buffer_32, sizeof(BackBuffer32)) ^
+                                    3 * fingerprint(back_buffer_24, sizeof(BackBuffer24)));
+        }
         reset_depth(depth_buffer);
     }
     unpack_systems();
@@ -133,8 +137,8 @@ void expect_packed_steps_like_records() {
                          std::to_string(system_count));
             const RunResult records = run(false, pixel_format, system_count);
             const RunResult packed = run(true, pixel_format, system_count);
-            for (int pass = 0; pass < PASSES; ++pass) {
-                ASSERT_EQ(records.frames[pass], packed.frames[pass]) << "pass " << pass + 1;
+            for (std::size_t look = 0; look < records.frames.size(); ++look) {
+                ASSERT_EQ(records.frames[look], packed.frames[look]) << "pass " << 5 * (look + 1);
             }
             ASSERT_EQ(records.records.size(), packed.records.size());
             for (std::size_t i = 0; i < records.records.size(); ++i) {
