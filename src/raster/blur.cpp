@@ -24,6 +24,13 @@ constexpr std::uint32_t BLUE_RED = 0x00FF00FFu;
 constexpr std::uint32_t GREEN = 0x0000FF00u;
 constexpr std::uint64_t ALL_LANES = BLUE_RED | static_cast<std::uint64_t>(GREEN) << 32;
 
+// The three bytes blue, green, red of a pixel whose new channels lie in the
+// low bytes of the 16-bit lanes of value, packed into the low three bytes.
+inline std::uint64_t packed_pixel(std::uint64_t value) {
+    const std::uint64_t spread = value | value >> 8;
+    return (spread & 0xFFFFu) | ((spread >> 8) & 0xFF0000u);
+}
+
 }  // namespace
 
 void blur_32(BackBuffer32* back) {
@@ -59,7 +66,7 @@ void blur_32(BackBuffer32* back) {
 // In 24 bits a pixel's three sums are read as one word of four 16-bit lanes
 // (blue, green, red and the next pixel's blue, which the mask drops), on the
 // little-endian machines whose frame layout this is. The serial sweep again
-// takes two pixels per step.
+// takes two pixels per step, and stores their six bytes at once.
 void blur_24(BackBuffer24* back) {
     constexpr std::uint64_t THREE_LANES = 0x0000FFFFFFFFFFFFull;
     constexpr std::uint64_t LOW_BYTES = 0x000000FF00FF00FFull;
@@ -83,12 +90,14 @@ void blur_24(BackBuffer24* back) {
             second &= THREE_LANES;
             const std::uint64_t new_first = ((first + left) >> 2) & LOW_BYTES;
             left = ((4 * second + first + left) >> 4) & LOW_BYTES;
-            row[b] = static_cast<std::uint8_t>(new_first);
-            row[b + 1] = static_cast<std::uint8_t>(new_first >> 16);
-            row[b + 2] = static_cast<std::uint8_t>(new_first >> 32);
-            row[b + 3] = static_cast<std::uint8_t>(left);
-            row[b + 4] = static_cast<std::uint8_t>(left >> 16);
-            row[b + 5] = static_cast<std::uint8_t>(left >> 32);
+            const std::uint64_t pair = packed_pixel(new_first) | packed_pixel(left) << 24;
+            if (b + 8 <= ROW_BYTES_24) {
+                // One store for both pixels; its last two bytes fall on the
+                // next pixel of the row, which the next step writes.
+                std::memcpy(row + b, &pair, sizeof pair);
+            } else {
+                std::memcpy(row + b, &pair, 6);
+            }
         }
     }
 }
