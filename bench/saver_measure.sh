@@ -1,7 +1,11 @@
 #!/bin/bash
 # The saver measured on screen: a full-screen run on an Xvfb of its own at
-# 1920 x 1080 with the default settings, for each renderer and pixel depth.
-#   bench/saver_measure.sh [ASHFLY_BINARY] [FRAMES]
+# 1920 x 1080 with the default settings, for each renderer and pixel depth,
+# and runs in a screen-saver host's window of the monitor's size (a window
+# made here, named in XSCREENSAVER_WINDOW, as XScreenSaver names its own).
+#   bench/saver_measure.sh [ASHFLY_BINARY] [FRAMES] [RUNS]
+# RUNS, a grep pattern, picks runs from the list below by their line, as in
+# 'rows|accelerated 0' (all by default).
 # Figures come from the SDL screen's ASHFLY_SDL_TIMING=FRAMES line (see
 # src/platform/sdl/timing.cpp): CPU per shown frame split into the core's
 # drawing, the present, the vertical-blank wait and the poll; frames per
@@ -11,13 +15,16 @@ set -u
 
 binary=${1:-$(dirname "$0")/../build/bin/ashfly}
 frames=${2:-600}
+runs_wanted=${3:-}
 display_number=129
 work=$(mktemp -d)
 xvfb_pid=""
 saver_pid=""
+host_pid=""
 
 cleanup() {
     [ -n "$saver_pid" ] && kill -KILL "$saver_pid" 2>/dev/null
+    [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
     wait 2>/dev/null
     rm -rf "$work"
@@ -35,16 +42,31 @@ value() { # value NAME LINE: the number after NAME in LINE
     echo "$2" | awk -v name="$1" '{ for (i = 1; i < NF; i++) if ($i == name) print $(i + 1) }'
 }
 
-printf "%-12s %-5s %-5s %8s %8s %8s %8s %8s %8s %7s %9s %9s\n" renderer bits scaler "cpu/fr" core present wait poll fps \
-    "rss MB" "first(l)" "first(p)"
-# renderer, 32-bit mode refused, scaler
-for run in "software 0 sdl" "software 1 sdl" "software 0 rows" "accelerated 0 sdl" "accelerated 1 sdl"; do
+printf "%-6s %-12s %-5s %-5s %8s %8s %8s %8s %8s %8s %7s %9s %9s\n" where renderer bits scaler "cpu/fr" core present wait \
+    poll fps "rss MB" "first(l)" "first(p)"
+# where (screen: the saver's own window; host: a host's window), renderer,
+# 32-bit mode refused, scaler
+for run in "screen software 0 sdl" "screen software 1 sdl" "screen software 0 rows" "screen accelerated 0 sdl" \
+    "screen accelerated 1 sdl" "host software 0 rows" "host software 1 sdl" "host accelerated 0 sdl"; do
+    [ -n "$runs_wanted" ] && ! echo "$run" | grep -Eq -- "$runs_wanted" && continue
     set -- $run
-    renderer=$1 refuse=$2 scaler=$3
+    where=$1 renderer=$2 refuse=$3 scaler=$4
     bits=$([ "$refuse" = 1 ] && echo 24 || echo 32)
+    host_window=""
+    if [ "$where" = host ]; then
+        # Its commands' pipe is held open by itself, so it lasts until killed.
+        rm -f "$work/host.fifo" "$work/host.out"
+        mkfifo "$work/host.fifo"
+        python3 "$(dirname "$0")/../tests/platform/sdl/host_window.py" 1920 1080 000000 >"$work/host.out" \
+            <>"$work/host.fifo" &
+        host_pid=$!
+        for _ in $(seq 100); do [ -s "$work/host.out" ] && break; sleep 0.05; done
+        host_window=$(head -n 1 "$work/host.out")
+    fi
     launched_ns=$(date +%s%N)
-    ASHFLY_SDL_RENDERER=$renderer ASHFLY_REFUSE_32BPP=$refuse ASHFLY_SDL_SCALER=$scaler ASHFLY_SDL_TIMING=$frames \
-        XDG_CONFIG_HOME="$work/config" "$binary" /s 2>"$work/stderr" &
+    env ${host_window:+XSCREENSAVER_WINDOW=$host_window} ASHFLY_SDL_RENDERER=$renderer ASHFLY_REFUSE_32BPP=$refuse \
+        ASHFLY_SDL_SCALER=$scaler ASHFLY_SDL_TIMING=$frames XDG_CONFIG_HOME="$work/config" "$binary" /s \
+        2>"$work/stderr" &
     saver_pid=$!
     # Each frame is one refresh at 60 Hz; allow twice that and more.
     for _ in $(seq $((frames / 3 + 200))); do
@@ -52,16 +74,23 @@ for run in "software 0 sdl" "software 1 sdl" "software 0 rows" "accelerated 0 sd
         kill -0 "$saver_pid" 2>/dev/null || break
         sleep 0.05
     done
-    xdotool key space
+    # A host's window hears no key of the saver's: the host ends it so.
+    if [ "$where" = host ]; then kill -TERM "$saver_pid"; else xdotool key space; fi
     wait "$saver_pid"
     saver_pid=""
+    if [ -n "$host_pid" ]; then
+        kill "$host_pid" 2>/dev/null
+        wait "$host_pid" 2>/dev/null
+        host_pid=""
+    fi
     first=$(grep "renderer" "$work/stderr")
     last=$(grep "ashfly timing: frames" "$work/stderr")
     if [ -z "$last" ]; then
         echo "$renderer $bits: no figures"; cat "$work/stderr"; continue
     fi
     first_launch_ms=$(( ($(printf "%.0f" "$(value first_present_unix_ns "$first")") - launched_ns) / 1000000 ))
-    printf "%-12s %-5s %-5s %8s %8s %8s %8s %8s %8s %7.1f %9s %9s\n" "$(value renderer "$first")" "$bits" "$scaler" \
+    printf "%-6s %-12s %-5s %-5s %8s %8s %8s %8s %8s %8s %7.1f %9s %9s\n" "$where" "$(value renderer "$first")" \
+        "$bits" "$scaler" \
         "$(value cpu_per_frame_ms "$last")" "$(value core_ms "$last")" "$(value present_ms "$last")" \
         "$(value wait_ms "$last")" "$(value poll_ms "$last")" "$(value fps "$last")" \
         "$(awk -v kb="$(value peak_rss_kb "$last")" 'BEGIN { print kb / 1024 }')" "$first_launch_ms" \

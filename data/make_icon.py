@@ -1,16 +1,24 @@
 #!/usr/bin/env python3
-"""Draws ashfly's 32 x 32 icon in the 16 standard colours and writes it twice:
+"""Draws ashfly's icon: at 32 x 32 in the 16 standard colours, written twice,
 as the .ico that the resource script names (one 4-bit image with its mask) and
-as the PNG of the hicolor theme. Both come from the same pixels.
+as the hicolor theme's 32 x 32 PNG, both from the same pixels; and at the
+theme's other sizes as PNGs drawn from the same design (the rounded square,
+the two clouds' dots at the same places in the same colours, the white
+centre), smoothed rather than snapped to a 32 x 32 grid.
 
-    data/make_icon.py src/setup/ashfly.ico data/ashfly.png
+    data/make_icon.py src/setup/ashfly.ico data/icons
+
+writes the .ico and data/icons/ashfly-N.png for every theme size N.
 """
 import math
+import os
 import struct
 import sys
 import zlib
 
 SIZE = 32
+THEME_SIZES = [16, 24, 32, 48, 64, 128, 256]
+SUBSAMPLES = 8  # per pixel and direction, for the smoothed sizes
 # The 16 colours of the standard Windows palette, in their usual order.
 PALETTE = [
     (0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0),
@@ -29,26 +37,84 @@ def inside(x, y):
     return (x + 0.5 - cx) ** 2 + (y + 0.5 - cy) ** 2 <= CORNER ** 2
 
 
-def draw():
-    pixels = [[BLACK] * SIZE for _ in range(SIZE)]
-    # Two clouds on tilted rings, each a bright head fading along its trail:
-    # system 1 in white and greys, system 2 in yellow and dark yellow.
-    clouds = [
-        (0.35, 11.0, 5.0, [WHITE, WHITE, LIGHT_GREY, LIGHT_GREY, DARK_GREY]),
-        (-0.6, 12.5, 6.5, [YELLOW, YELLOW, YELLOW, DARK_YELLOW, DARK_YELLOW]),
-    ]
-    for tilt, rx, ry, shades in clouds:
-        for step in range(70):
+# Two clouds on tilted rings, each a bright head fading along its trail:
+# system 1 in white and greys, system 2 in yellow and dark yellow.
+CLOUDS = [
+    (0.35, 11.0, 5.0, [WHITE, WHITE, LIGHT_GREY, LIGHT_GREY, DARK_GREY]),
+    (-0.6, 12.5, 6.5, [YELLOW, YELLOW, YELLOW, DARK_YELLOW, DARK_YELLOW]),
+]
+
+
+def dots():
+    """The clouds' dots in drawing order: (x, y, colour), x and y in the 32 x 32
+    design's pixel units, where pixel (i, j) covers i..i+1, j..j+1."""
+    for tilt, rx, ry, shades in CLOUDS:
+        for step in range(0, 70, 2):
             t = step / 70.0 * 2 * math.pi
             shade = shades[min(len(shades) - 1, int((step % 35) / 7))]
             ex, ey = rx * math.cos(t), ry * math.sin(t)
-            x = int(round(15.5 + ex * math.cos(tilt) - ey * math.sin(tilt)))
-            y = int(round(15.5 + ex * math.sin(tilt) + ey * math.cos(tilt)))
-            if 0 <= x < SIZE and 0 <= y < SIZE and step % 2 == 0:
-                pixels[y][x] = shade
+            yield (15.5 + ex * math.cos(tilt) - ey * math.sin(tilt),
+                   15.5 + ex * math.sin(tilt) + ey * math.cos(tilt), shade)
+
+
+def draw():
+    pixels = [[BLACK] * SIZE for _ in range(SIZE)]
+    for fx, fy, shade in dots():
+        x, y = int(round(fx)), int(round(fy))
+        if 0 <= x < SIZE and 0 <= y < SIZE:
+            pixels[y][x] = shade
     for x, y in [(15, 15), (16, 16), (15, 16), (16, 15)]:
         pixels[y][x] = WHITE
     return pixels
+
+
+def draw_smooth(size):
+    """The design at size x size as rows of (r, g, b, a): every pixel the
+    average of SUBSAMPLES x SUBSAMPLES samples of the shapes."""
+    grid = size * SUBSAMPLES
+    unit = grid / SIZE  # samples per design pixel
+    cells = [[BLACK] * grid for _ in range(grid)]
+    # A dot is a disc one design pixel across, but never under one icon pixel,
+    # so the smallest sizes keep their particles.
+    radius = max(unit, SUBSAMPLES) / 2
+
+    def disc(cx, cy, r, colour):
+        for j in range(max(0, int(cy - r)), min(grid, int(cy + r) + 1)):
+            for i in range(max(0, int(cx - r)), min(grid, int(cx + r) + 1)):
+                if (i + 0.5 - cx) ** 2 + (j + 0.5 - cy) ** 2 <= r * r:
+                    cells[j][i] = colour
+
+    for fx, fy, shade in dots():
+        disc((fx + 0.5) * unit, (fy + 0.5) * unit, radius, shade)
+    # The white centre, two design pixels square, snapped to whole icon
+    # pixels (an even number of them) so it stays crisp and centred.
+    side = 2 * max(1, round(size / SIZE)) * SUBSAMPLES
+    start = (grid - side) // 2
+    for j in range(start, start + side):
+        for i in range(start, start + side):
+            cells[j][i] = WHITE
+    corner = CORNER * unit
+    rows = []
+    for y in range(size):
+        row = []
+        for x in range(size):
+            red = green = blue = covered = 0
+            for j in range(y * SUBSAMPLES, (y + 1) * SUBSAMPLES):
+                py = j + 0.5
+                for i in range(x * SUBSAMPLES, (x + 1) * SUBSAMPLES):
+                    px = i + 0.5
+                    cx = min(max(px, corner), grid - corner)
+                    cy = min(max(py, corner), grid - corner)
+                    if (px - cx) ** 2 + (py - cy) ** 2 <= corner * corner:
+                        r, g, b = PALETTE[cells[j][i]]
+                        red, green, blue, covered = red + r, green + g, blue + b, covered + 1
+            if covered == 0:
+                row.append((0, 0, 0, 0))
+            else:
+                row.append((round(red / covered), round(green / covered), round(blue / covered),
+                            round(255 * covered / SUBSAMPLES ** 2)))
+        rows.append(row)
+    return rows
 
 
 def ico(pixels):
@@ -70,18 +136,20 @@ def ico(pixels):
     return directory + entry + image
 
 
-def png(pixels):
+def palette_rows(pixels):
+    return [[PALETTE[pixels[y][x]] + (255 if inside(x, y) else 0,) for x in range(SIZE)] for y in range(SIZE)]
+
+
+def png(rows):
+    size = len(rows)
     raw = b""
-    for y in range(SIZE):
-        raw += b"\0"
-        for x in range(SIZE):
-            r, g, b = PALETTE[pixels[y][x]]
-            raw += bytes((r, g, b, 255 if inside(x, y) else 0))
+    for row in rows:
+        raw += b"\0" + b"".join(bytes(pixel) for pixel in row)
 
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
 
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0)) +
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)) +
             chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
@@ -89,8 +157,10 @@ def main():
     pixels = draw()
     with open(sys.argv[1], "wb") as out:
         out.write(ico(pixels))
-    with open(sys.argv[2], "wb") as out:
-        out.write(png(pixels))
+    for size in THEME_SIZES:
+        rows = palette_rows(pixels) if size == SIZE else draw_smooth(size)
+        with open(os.path.join(sys.argv[2], "ashfly-%d.png" % size), "wb") as out:
+            out.write(png(rows))
 
 
 if __name__ == "__main__":

@@ -1,21 +1,40 @@
 #!/usr/bin/env bash
 # Installs, with apt-get, the Debian 12 packages that are missing for a job:
-#   deps.sh run    build and run the saver
-#   deps.sh test   build and run every test (adds Xvfb, xdotool, ImageMagick)
+#   deps.sh run      build and run the saver
+#   deps.sh test     build and run every test of scripts/test.sh
+#   deps.sh windows  build the saver for Windows and run it there (mingw-w64)
+# It says one line per step; apt's own output goes to build/deps-apt.log and
+# is shown only when apt fails.
 set -euo pipefail
+cd "$(dirname "$0")/.."
 
-build_packages=(cmake g++ make pkg-config libsdl2-dev libgtk-3-dev libpng-dev fonts-liberation
+build_packages=(cmake g++ make pkg-config libsdl2-dev libx11-dev libgtk-3-dev libpng-dev fonts-liberation
                 libgtest-dev libbenchmark-dev)
 # openbox: a window manager for the close-box tests; python3 drives X through
-# ctypes in some of them; mingw-w64 checks that the resource script is one
-# Windows accepts and that the system's sources build for Windows unchanged.
-test_packages=(clang-format xvfb xauth xdotool imagemagick x11-utils openbox python3 binutils-mingw-w64-i686
-               mingw-w64-i686-dev g++-mingw-w64-i686-win32)
+# ctypes in some of them and redraws the icons; clang-format checks the code's
+# format; desktop-file-utils, man-db, file, dpkg-dev and lintian check the
+# installed files and the Debian package. The hosts the saver runs under
+# (their own packages only, no other savers): XScreenSaver, xsecurelock,
+# Xorg's dummy driver for two monitors with xrandr and xsetroot, and weston
+# with Xwayland for a Wayland session.
+test_packages=(clang-format xvfb xauth xdotool imagemagick x11-utils openbox python3 desktop-file-utils man-db file
+               dpkg-dev lintian procps xscreensaver xsecurelock xserver-xorg-core xserver-xorg-video-dummy
+               x11-xserver-utils weston xwayland)
+# mingw-w64 checks that the resource script is one Windows accepts and that
+# the system's sources build for Windows unchanged.
+windows_packages=(binutils-mingw-w64-i686 mingw-w64-i686-dev g++-mingw-w64-i686-win32)
 
+job=${1:-run}
 packages=("${build_packages[@]}")
-if [ "${1:-run}" = test ]; then
-  packages+=("${test_packages[@]}")
-fi
+case $job in
+run) ;;
+test) packages+=("${test_packages[@]}") ;;
+windows) packages+=("${windows_packages[@]}") ;;
+*)
+  echo "deps.sh: no job '$job'; the jobs are run, test and windows" >&2
+  exit 2
+  ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do
@@ -23,12 +42,36 @@ for package in "${packages[@]}"; do
     missing+=("$package")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "Debian packages for '$job': all ${#packages[@]} installed"
+  exit 0
+fi
 
-echo "Installing: ${missing[*]}" >&2
+mkdir -p build
+log=build/deps-apt.log
+: >"$log"
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then
   sudo=(sudo)
 fi
-"${sudo[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+# run STEP COMMAND...: the command with its output in the log; on failure the
+# log is shown and the script ends.
+run() {
+  local step=$1
+  shift
+  if ! "$@" >>"$log" 2>&1; then
+    echo "$step failed; apt said (also in $log):" >&2
+    cat "$log" >&2
+    exit 1
+  fi
+}
+
+noun=packages
+[ ${#missing[@]} -eq 1 ] && noun=package
+echo "Installing ${#missing[@]} $noun: ${missing[*]}"
+echo "  updating the package lists"
+run "apt-get update" "${sudo[@]}" apt-get update
+echo "  downloading and installing"
+run "apt-get install" "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+  apt-get install -y --no-install-recommends "${missing[@]}"
+echo "done"

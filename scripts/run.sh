@@ -9,7 +9,8 @@ scripts/deps.sh run
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)" --target ashfly ashfly-frames
 
-if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+# The saver shows through X (in a Wayland session through Xwayland).
+if [ -n "${DISPLAY:-}" ]; then
   exec build/bin/ashfly /s
 fi
 preview=build/preview.png

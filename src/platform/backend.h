@@ -26,7 +26,7 @@
 //                 Wayland display that SDL and GTK connect to, and the Win32
 //                 names display mode and cursor display count.
 //   monitor       one of the desktop's physical outputs; the SDL screen
-//                 covers the one under the pointer.
+//                 covers the one under the pointer and blacks out the others.
 #pragma once
 
 #include "platform/win32.h"

@@ -1,5 +1,6 @@
 #include "setup/setup_dialog.h"
 
+#include "ashfly_version.h"
 #include "settings/settings.h"
 #include "setup/resource.h"
 
@@ -7,7 +8,7 @@ HWND setup_parent_window = nullptr;
 
 namespace {
 
-const char ABOUT_NOTICE[] = "ashfly particle screen saver, by the ashfly developers";
+const char ABOUT_NOTICE[] = "ashfly " ASHFLY_VERSION_STRING " particle screen saver, by the ashfly developers";
 
 void end_setup(HWND dialog) {
     EndDialog(dialog, 0);

@@ -30,17 +30,11 @@ fail() {
     exit 1
 }
 
+. "$here/../support/xvfb.sh"
+
+# The display number given is the preferred one; a busy one gives way.
 start_xvfb() {
-    export DISPLAY=":$display_number"
-    xdpyinfo >/dev/null 2>&1 && fail "display $DISPLAY is already in use"
-    Xvfb "$DISPLAY" -screen 0 1920x1080x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 100); do
-        xdpyinfo >/dev/null 2>&1 && return
-        kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-        sleep 0.05
-    done
-    fail "Xvfb did not answer"
+    start_own_xvfb "$display_number" 1920x1080x24 "$work/xvfb.log" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 }
 
 # The settings file: trail mode, system count, colour 1 (r, g, b), colour 2.

@@ -1,13 +1,14 @@
 #include "particles/particle_system.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include "../support/child_stderr.h"
 #include "particles/random.h"
 
 namespace {
@@ -94,30 +95,27 @@ TEST(CreateSystem, OutOfMemoryGivesNullAndReleasesWhatWasMade) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer reserves more than the cap";
 #else
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    std::string said = stderr_of_child([] {
         rlimit cap = {};
         getrlimit(RLIMIT_AS, &cap);
         cap.rlim_cur = 256u << 20;
         if (setrlimit(RLIMIT_AS, &cap) != 0) {
-            _exit(10);
+            std::fputs("the address space could not be capped\n", stderr);
+            return;
         }
         // 4,000,000 records of some 150 bytes each: about 600 MB.
         if (create_system(4000000) != nullptr) {
-            _exit(11);
+            std::fputs("a system too big for the cap was made\n", stderr);
+            return;
         }
         ParticleSystem* small = create_system(100000);
         if (small == nullptr) {
-            _exit(12);
+            std::fputs("the records made before the failure were kept\n", stderr);
+            return;
         }
         free_system(small);
-        _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: no cap, 11: no failure, 12: records kept after the failure";
+    });
+    EXPECT_EQ("", said);
 #endif
 }
 

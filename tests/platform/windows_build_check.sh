@@ -7,8 +7,10 @@
 # src/platform/win32.h declares (messages, styles, flags, error codes) and the
 # constants the resource-script converter knows are checked against those
 # headers first. Skipped (77) without mingw-w64's C++ compiler.
-#   windows_build_check.sh SOURCE_DIR
+#   windows_build_check.sh SOURCE_DIR GENERATED_DIR
+# (GENERATED_DIR holds the headers CMake makes, ashfly_version.h.)
 source_dir=$1
+generated_dir=$2
 compiler=$(command -v i686-w64-mingw32-g++)
 windres=$(command -v i686-w64-mingw32-windres)
 if [ -z "$compiler" ] || [ -z "$windres" ]; then
@@ -36,6 +38,6 @@ sources=$(find "$source_dir/src" -name '*.cpp' -not -path '*/src/platform/*' | s
 "$windres" -I "$source_dir/src/setup" "$source_dir/src/setup/ashfly.rc" -O coff -o "$out/resources.o" || exit 1
 # shellcheck disable=SC2086
 "$compiler" -std=c++17 -O2 -Wall -Wextra -Werror -ffp-contract=off -fno-tree-slp-vectorize \
-    -I "$source_dir/src" $sources "$out/resources.o" -o "$out/ashfly.exe" \
+    -I "$source_dir/src" -I "$generated_dir" $sources "$out/resources.o" -o "$out/ashfly.exe" \
     -mwindows -static -lddraw -lcomdlg32 -lgdi32 -luser32 || exit 1
 echo "built $(echo "$sources" | wc -l) sources into a Windows program of $(wc -c <"$out/ashfly.exe") bytes"

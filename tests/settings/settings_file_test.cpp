@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include <dirent.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "../support/child_stderr.h"
+#include "../support/scratch_directory.h"
 #include "settings/settings.h"
 
 namespace {
@@ -50,44 +50,11 @@ void write_file(const std::string& path, const Bytes& bytes) {
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::vector<std::string> directory_entries(const std::string& path) {
-    std::vector<std::string> names;
-    DIR* dir = opendir(path.c_str());
-    if (dir == nullptr) {
-        return names;
-    }
-    while (dirent* entry = readdir(dir)) {
-        std::string name = entry->d_name;
-        if (name != "." && name != "..") {
-            names.push_back(name);
-        }
-    }
-    closedir(dir);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-void remove_tree(const std::string& path) {
-    struct stat info;
-    if (lstat(path.c_str(), &info) != 0) {
-        return;
-    }
-    if (S_ISDIR(info.st_mode)) {
-        for (const std::string& name : directory_entries(path)) {
-            remove_tree(path + "/" + name);
-        }
-        rmdir(path.c_str());
-    } else {
-        unlink(path.c_str());
-    }
-}
-
 class SettingsFile : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/ashfly-settings-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory = pattern;
+        ASSERT_FALSE(scratch.path.empty());
+        directory = scratch.path;
         path = directory + "/ashfly.ini";
         saved_xdg = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
         saved_home = std::getenv("HOME") ? std::getenv("HOME") : "";
@@ -98,7 +65,6 @@ class SettingsFile : public ::testing::Test {
     void TearDown() override {
         setenv("XDG_CONFIG_HOME", saved_xdg.c_str(), 1);
         setenv("HOME", saved_home.c_str(), 1);
-        remove_tree(directory);
         Settings = DEFAULTS;
     }
 
@@ -114,6 +80,7 @@ class SettingsFile : public ::testing::Test {
         });
     }
 
+    ScratchDirectory scratch{"settings"};
     std::string directory;
     std::string path;
     std::string saved_xdg;

@@ -1,11 +1,15 @@
 #!/bin/sh
 # Installs the build into a scratch prefix and checks that a Debian user
-# finds what the desktop needs: the program, its man page in section 6, a
-# desktop entry that opens the setup, and the icon in the hicolor theme, the
-# same image as the resource script's icon.
-#   install_check.sh BUILD_DIR SOURCE_DIR
+# finds what the desktop needs: the programs, their man pages in section 6
+# without a warning, a valid desktop entry that opens the setup, and the
+# icon at every hicolor size, the 32 x 32 one the same image as the resource
+# script's icon; and what XScreenSaver looks for: the saver's description and
+# the program in libexec/xscreensaver. With --strip the programs lose their
+# symbols.
+#   install_check.sh BUILD_DIR SOURCE_DIR VERSION
 build=$1
 source=$2
+version=$3
 prefix=$(mktemp -d /tmp/ashfly-install.XXXXXX)
 trap 'rm -rf "$prefix"' EXIT
 status=0
@@ -13,22 +17,86 @@ fail() {
     echo "FAIL: $*" >&2
     status=1
 }
-cmake --install "$build" --prefix "$prefix" >/dev/null || { echo "FAIL: cmake --install" >&2; exit 1; }
-for file in bin/ashfly share/man/man6/ashfly.6 share/applications/ashfly.desktop \
-    share/icons/hicolor/32x32/apps/ashfly.png; do
-    [ -f "$prefix/$file" ] || fail "$file is not installed"
+sizes="16 24 32 48 64 128 256"
+cmake --install "$build" --prefix "$prefix/plain" >/dev/null || { echo "FAIL: cmake --install" >&2; exit 1; }
+installed=$prefix/plain
+for file in bin/ashfly bin/ashfly-frames share/man/man6/ashfly.6.gz share/man/man6/ashfly-frames.6.gz \
+    share/applications/ashfly.desktop share/xscreensaver/config/ashfly.xml; do
+    [ -f "$installed/$file" ] || fail "$file is not installed"
 done
-[ -x "$prefix/bin/ashfly" ] || fail "bin/ashfly is not executable"
-desktop=$prefix/share/applications/ashfly.desktop
+for size in $sizes; do
+    [ -f "$installed/share/icons/hicolor/${size}x$size/apps/ashfly.png" ] || fail "no $size x $size icon"
+done
+for program in ashfly ashfly-frames; do
+    [ -x "$installed/bin/$program" ] || fail "bin/$program is not executable"
+done
+
+desktop=$installed/share/applications/ashfly.desktop
 grep -qx 'Exec=ashfly /c' "$desktop" || fail "the desktop entry does not open the setup"
+grep -qx 'TryExec=ashfly' "$desktop" || fail "the desktop entry does not try the program"
 grep -qx 'Icon=ashfly' "$desktop" || fail "the desktop entry names another icon"
 grep -qx 'Type=Application' "$desktop" || fail "the desktop entry is not an application"
-warnings=$(groff -man -ww -z "$prefix/share/man/man6/ashfly.6" 2>&1)
-[ -z "$warnings" ] || fail "the man page has warnings: $warnings"
-size=$(identify -format '%wx%h' "$prefix/share/icons/hicolor/32x32/apps/ashfly.png")
-[ "$size" = 32x32 ] || fail "the icon is $size"
-differing=$(compare -metric AE "$source/src/setup/ashfly.ico" "$prefix/share/icons/hicolor/32x32/apps/ashfly.png" null: 2>&1)
+grep -q '^Keywords=.*screensaver;' "$desktop" || fail "the desktop entry has no keywords for a search"
+verdict=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $verdict"
+[ -z "$verdict" ] || fail "desktop-file-validate: $verdict"
+
+for page in ashfly ashfly-frames; do
+    file=$installed/share/man/man6/$page.6.gz
+    warnings=$(MANWIDTH=80 man --warnings -l "$file" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || fail "$page(6) has warnings: $warnings"
+    text=$(MANWIDTH=80 man -l "$file" 2>/dev/null)
+    echo "$text" | grep -q "^ashfly $version " || fail "$page(6) does not carry the version"
+    for section in NAME SYNOPSIS DESCRIPTION OPTIONS 'EXIT STATUS' ENVIRONMENT EXAMPLES 'SEE ALSO'; do
+        echo "$text" | grep -qx "$section" || fail "$page(6) has no $section"
+    done
+done
+saver_page=$(MANWIDTH=80 man -l "$installed/share/man/man6/ashfly.6.gz" 2>/dev/null)
+for wanted in 'ashfly \[-s | /s | -c | /c\]' 'ashfly --help' 'ashfly --version' XDG_CONFIG_HOME XSCREENSAVER_WINDOW \
+    ASHFLY_REFUSE_32BPP 'SCREEN-SAVER HOSTS' 'programs: ashfly -root' XSECURELOCK_SAVER xss-lock xidlehook swayidle \
+    Xwayland '32 for' '27 for' '1 left'; do
+    echo "$saver_page" | grep -q -- "$wanted" || fail "ashfly(6) does not say '$wanted'"
+done
+echo "$saver_page" | grep -q 'WM_\|wParam' && fail "ashfly(6) speaks of Windows messages"
+
+for size in $sizes; do
+    icon=$installed/share/icons/hicolor/${size}x$size/apps/ashfly.png
+    found=$(identify -format '%wx%h %[channels]' "$icon")
+    [ "$found" = "${size}x$size srgba" ] || fail "the $size icon is $found"
+    # The design: transparent rounded corners, the white centre, and both
+    # systems' colours (a white and a yellow dot) somewhere on the black.
+    corner=$(convert "$icon" -format '%[fx:p{0,0}.a<0.5?1:0]' info:)
+    [ "$corner" = 1 ] || fail "the $size icon's corner is not transparent"
+    centre=$(convert "$icon" -format '%[fx:int(255*p{w/2,h/2}.r)],%[fx:int(255*p{w/2,h/2}.b)]' info:)
+    [ "$centre" = 255,255 ] || fail "the $size icon's centre is $centre, not white"
+    yellow=$(convert "$icon" -alpha off -fx '(r>0.6&&g>0.6&&b<0.3)?1:0' -format '%[fx:int(mean*w*h)]' info:)
+    [ "$yellow" -gt 0 ] || fail "the $size icon shows no yellow"
+done
+differing=$(compare -metric AE "$source/src/setup/ashfly.ico" "$installed/share/icons/hicolor/32x32/apps/ashfly.png" null: 2>&1)
 [ "$differing" = 0 ] || fail "the theme icon differs from icon group 104 in $differing pixels"
 colours=$(identify -format '%k' "$source/src/setup/ashfly.ico")
 [ "$colours" -le 16 ] || fail "the icon has $colours colours"
+
+link=$installed/libexec/xscreensaver/ashfly
+[ -L "$link" ] || fail "libexec/xscreensaver/ashfly is not a link"
+[ "$(readlink -f "$link")" = "$(readlink -f "$installed/bin/ashfly")" ] ||
+    fail "libexec/xscreensaver/ashfly points at $(readlink "$link"), not the installed program"
+python3 - "$installed/share/xscreensaver/config/ashfly.xml" <<'EOF' || fail "the XScreenSaver description is not what its settings program reads"
+import sys
+import xml.dom.minidom
+saver = xml.dom.minidom.parse(sys.argv[1]).documentElement
+assert saver.tagName == "screensaver" and saver.getAttribute("name") == "ashfly"
+assert [c.getAttribute("arg") for c in saver.getElementsByTagName("command")] == ["-root"]
+description = saver.getElementsByTagName("_description")[0].firstChild.data
+assert '"ashfly /c"' in description, "the description does not name the setup dialog"
+EOF
+
+cmake --install "$build" --prefix "$prefix/stripped" --strip >/dev/null || fail "cmake --install --strip"
+for program in ashfly ashfly-frames; do
+    kind=$(file -b "$prefix/stripped/bin/$program")
+    case $kind in
+    *"not stripped"* | *debug_info*) fail "--strip leaves $program $kind" ;;
+    *stripped*) ;;
+    *) fail "--strip leaves $program $kind" ;;
+    esac
+done
 exit $status

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "../support/scratch_directory.h"
+#include "ashfly_version.h"
 #include "platform/backend.h"
 #include "platform/win32.h"
 #include "recording_dialogs.h"
@@ -66,9 +68,9 @@ class SetupDialog : public ::testing::Test {
 
     void SetUp() override {
         if (config_directory.empty()) {
-            char pattern[] = "/tmp/ashfly-setup-dialog-XXXXXX";
-            ASSERT_NE(mkdtemp(pattern), nullptr);
-            config_directory = pattern;
+            static ScratchDirectory scratch("setup-dialog");
+            ASSERT_FALSE(scratch.path.empty());
+            config_directory = scratch.path;
             setenv("XDG_CONFIG_HOME", config_directory.c_str(), 1);
         }
         std::remove(settings_path().c_str());
@@ -239,7 +241,7 @@ TEST_F(SetupDialog, AboutShowsAnOwnedNoticeAndKeepsTheDialog) {
         EXPECT_EQ(box.owner, dialog);
         EXPECT_EQ(box.caption, "About");
         EXPECT_EQ(box.type, static_cast<UINT>(MB_OK));
-        EXPECT_NE(box.text.find("ashfly"), std::string::npos);
+        EXPECT_NE(box.text.find("ashfly " ASHFLY_VERSION_STRING " "), std::string::npos) << box.text;
         EXPECT_EQ(box.text.find('\n'), std::string::npos) << "one line";
     }
     EXPECT_TRUE(recording.ended.empty());

@@ -236,6 +236,9 @@ pixel_counts() {
 shoot_saver() {
     "$ashfly" /s &
     pid=$!
+    # The frames are counted from the saver's window, which a loaded machine
+    # may take a while to show.
+    find_window '^ashfly$' "$pid" >/dev/null || fail "no saver window appeared"
     sleep 2
     shoot "$1"
     xdotool key space

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/scratch_directory.h"
 #include "contact_sheet.h"
 #include "digit_font.h"
 #include "png_file.h"
@@ -51,16 +52,6 @@ void expect_rgb(const RgbImage& image, int x, int y, int red, int green, int blu
     EXPECT_EQ(p[2], blue) << x << "," << y;
 }
 
-class TemporaryDirectory {
-  public:
-    TemporaryDirectory() {
-        char pattern[] = "/tmp/ashfly-pictures-test.XXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~TemporaryDirectory() { std::system(("rm -rf '" + path + "'").c_str()); }
-    std::string path;
-};
-
 int entries(const std::string& directory) {
     std::string command = "ls -A '" + directory + "' | wc -l";
     FILE* pipe = popen(command.c_str(), "r");
@@ -75,7 +66,7 @@ int entries(const std::string& directory) {
 }
 
 TEST(FramePictures, BothDepthsGiveTheSameRgbPixelsThroughAPngFile) {
-    TemporaryDirectory directory;
+    ScratchDirectory directory{"pictures"};
     for (int bits : {32, 24}) {
         SCOPED_TRACE(bits);
         std::vector<unsigned char> frame = marked_frame(bits);
@@ -105,7 +96,7 @@ TEST(FramePictures, RefusesAFrameOfTheWrongSize) {
 }
 
 TEST(FramePictures, AnUnwritablePngLeavesNothingBehindAndNamesThePath) {
-    TemporaryDirectory directory;
+    ScratchDirectory directory{"pictures"};
     std::string blocker = directory.path + "/plain-file";
     FILE* file = std::fopen(blocker.c_str(), "w");
     ASSERT_NE(file, nullptr);

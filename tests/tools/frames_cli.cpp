@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/scratch_directory.h"
 #include "png_file.h"
 
 namespace {
@@ -26,15 +27,13 @@ constexpr std::size_t FRAME_24 = 589824;
 class FramesTool : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/ashfly-frames-test.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
+        ASSERT_FALSE(scratch.path.empty());
+        root = scratch.path;
         config = root + "/config";
         temporary = root + "/tmp";
         ASSERT_EQ(mkdir(config.c_str(), 0700), 0);
         ASSERT_EQ(mkdir(temporary.c_str(), 0700), 0);
     }
-    void TearDown() override { std::system(("rm -rf '" + root + "'").c_str()); }
 
     // Runs the tool with the arguments (already quoted where needed) and the
     // extra environment settings; gives its exit code and keeps its standard
@@ -74,6 +73,7 @@ class FramesTool : public ::testing::Test {
         return names;
     }
 
+    ScratchDirectory scratch{"frames"};
     std::string root, config, temporary, said;
 };
 

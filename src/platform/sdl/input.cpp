@@ -27,7 +27,15 @@ int cursor_display_count = 0;
 
 // The pointer is put at the centre once the window has focus; moves reported
 // before the warp has arrived are the pointer's old place, not the user.
-enum PointerState { POINTER_WAITING_FOR_FOCUS, POINTER_WAITING_FOR_WARP, POINTER_SETTLED };
+// Under Xwayland a warp cannot move the real pointer, and one on the root
+// window crashes some Xwayland servers: there the pointer is left where it
+// is, and its first reported place stands for the centre.
+enum PointerState {
+    POINTER_WAITING_FOR_FOCUS,
+    POINTER_WAITING_FOR_WARP,
+    POINTER_WAITING_FOR_FIRST_MOVE,
+    POINTER_SETTLED
+};
 PointerState pointer_state = POINTER_SETTLED;
 Uint64 pointer_state_since = 0;
 // Without a window manager no focus event may come; the warp goes ahead after
@@ -39,6 +47,12 @@ constexpr int CENTRE_Y = 192;
 
 constexpr int WARPS_AGAIN = 8;
 int warps_left = 0;
+
+// Where the pointer was before the first warp, to be put back at the end.
+bool pointer_warped = false;
+SDL_Point pointer_before = {0, 0};
+// Added to every pointer position: nothing but under Xwayland.
+SDL_Point pointer_offset = {0, 0};
 
 Uint16 held_buttons = 0;  // MK_LBUTTON, MK_RBUTTON, MK_MBUTTON as pressed
 
@@ -58,12 +72,36 @@ WPARAM key_state_flags(Uint16 buttons) {
     return flags;
 }
 
-LPARAM frame_position(int x, int y) {
-    return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y));
-}
-
 bool is_saver_window(Uint32 window_id) {
     return sdl_screen.native != nullptr && SDL_GetWindowID(sdl_screen.native) == window_id;
+}
+
+// Input in the saver window or on a cover of another monitor.
+bool is_saver_input(Uint32 window_id) {
+    return is_saver_window(window_id) || is_monitor_cover(window_id);
+}
+
+// SDL maps the saver window's own positions into the frame; a cover's are
+// mapped the same way from their place on the screen, so they lie far
+// outside the frame.
+SDL_Point frame_point(Uint32 window_id, int x, int y) {
+    if (!is_monitor_cover(window_id)) {
+        return SDL_Point{x, y};
+    }
+    SDL_Point desktop = cover_point_on_desktop(window_id, x, y);
+    int left = 0;
+    int top = 0;
+    SDL_GetWindowPosition(sdl_screen.native, &left, &top);
+    float frame_x = 0;
+    float frame_y = 0;
+    SDL_RenderWindowToLogical(sdl_screen.renderer, desktop.x - left, desktop.y - top, &frame_x, &frame_y);
+    return SDL_Point{static_cast<int>(frame_x), static_cast<int>(frame_y)};
+}
+
+LPARAM frame_position(SDL_Point point) {
+    int x = point.x + pointer_offset.x;
+    int y = point.y + pointer_offset.y;
+    return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y));
 }
 
 // The middle of frame pixel (256, 192) in desktop coordinates.
@@ -82,6 +120,7 @@ SDL_Point centre_on_desktop() {
 void warp_to_centre() {
     SDL_Point centre = centre_on_desktop();
     SDL_WarpMouseGlobal(centre.x, centre.y);
+    pointer_warped = true;
     pointer_state = POINTER_WAITING_FOR_WARP;
     pointer_state_since = SDL_GetTicks64();
 }
@@ -166,17 +205,22 @@ void post_button(const SDL_MouseButtonEvent& button) {
         held_buttons &= static_cast<Uint16>(~flag);
     }
     UINT message = down ? down_message : up_message;
-    post_input_message(sdl_screen.window, message, key_state_flags(held_buttons), frame_position(button.x, button.y));
+    post_input_message(sdl_screen.window, message, key_state_flags(held_buttons),
+                       frame_position(frame_point(button.windowID, button.x, button.y)));
 }
 
 void post_motion(const SDL_MouseMotionEvent& motion) {
+    SDL_Point point = frame_point(motion.windowID, motion.x, motion.y);
     if (pointer_state == POINTER_WAITING_FOR_WARP) {
-        if (motion.x < CENTRE_X - 2 || motion.x > CENTRE_X + 1 || motion.y < CENTRE_Y - 1 || motion.y > CENTRE_Y + 1) {
+        if (point.x < CENTRE_X - 2 || point.x > CENTRE_X + 1 || point.y < CENTRE_Y - 1 || point.y > CENTRE_Y + 1) {
             return;
         }
         pointer_state = POINTER_SETTLED;
     } else if (pointer_state == POINTER_WAITING_FOR_FOCUS) {
         return;
+    } else if (pointer_state == POINTER_WAITING_FOR_FIRST_MOVE) {
+        pointer_offset = SDL_Point{CENTRE_X - point.x, CENTRE_Y - point.y};
+        pointer_state = POINTER_SETTLED;
     }
     Uint16 buttons = 0;
     if (motion.state & SDL_BUTTON_LMASK) {
@@ -188,7 +232,7 @@ void post_motion(const SDL_MouseMotionEvent& motion) {
     if (motion.state & SDL_BUTTON_MMASK) {
         buttons |= MK_MBUTTON;
     }
-    post_input_message(sdl_screen.window, WM_MOUSEMOVE, key_state_flags(buttons), frame_position(motion.x, motion.y));
+    post_input_message(sdl_screen.window, WM_MOUSEMOVE, key_state_flags(buttons), frame_position(point));
 }
 
 // A close request closes the saver window as Alt+F4 does; it runs inside the
@@ -205,6 +249,9 @@ void handle_event(const SDL_Event& event) {
         request_close();
         break;
     case SDL_WINDOWEVENT:
+        if (is_monitor_cover(event.window.windowID) && event.window.event == SDL_WINDOWEVENT_CLOSE) {
+            request_close();
+        }
         if (!is_saver_window(event.window.windowID)) {
             break;
         }
@@ -220,19 +267,24 @@ void handle_event(const SDL_Event& event) {
         break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-        if (is_saver_window(event.key.windowID) || event.key.windowID == 0) {
+        if (is_saver_input(event.key.windowID) || event.key.windowID == 0) {
             post_key(event.key);
         }
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-        if (is_saver_window(event.button.windowID) && event.button.which != SDL_TOUCH_MOUSEID) {
+        if (is_saver_input(event.button.windowID) && event.button.which != SDL_TOUCH_MOUSEID) {
             post_button(event.button);
         }
         break;
     case SDL_MOUSEMOTION:
-        if (is_saver_window(event.motion.windowID) && event.motion.which != SDL_TOUCH_MOUSEID) {
+        if (is_saver_input(event.motion.windowID) && event.motion.which != SDL_TOUCH_MOUSEID) {
             post_motion(event.motion);
+        }
+        break;
+    case SDL_SYSWMEVENT:
+        if (sdl_screen.in_host_window && host_window_gone(&event)) {
+            request_close();
         }
         break;
     default:
@@ -254,6 +306,14 @@ bool pump_once(bool wait) {
     }
     if (sdl_screen.native != nullptr && pointer_state != POINTER_SETTLED) {
         advance_pointer_centring();
+    }
+    if (sdl_screen.xwayland && !sdl_screen.in_host_window) {
+        keep_full_screen_under_xwayland();
+    }
+    // The host's window may be gone without a word but an X error.
+    if (sdl_screen.in_host_window && host_window_gone(nullptr) && window_is_alive(sdl_screen.window)) {
+        request_close();
+        return true;
     }
     SDL_Event event;
     bool any = false;
@@ -295,17 +355,33 @@ void stop_close_signals() {
 }
 
 void start_pointer_centring() {
-    pointer_state = POINTER_WAITING_FOR_FOCUS;
     pointer_state_since = SDL_GetTicks64();
     warps_left = WARPS_AGAIN;
     held_buttons = 0;
+    pointer_offset = SDL_Point{0, 0};
+    pointer_warped = false;
+    SDL_GetGlobalMouseState(&pointer_before.x, &pointer_before.y);
+    if (sdl_screen.xwayland) {
+        pointer_state = POINTER_WAITING_FOR_FIRST_MOVE;
+        return;
+    }
+    pointer_state = POINTER_WAITING_FOR_FOCUS;
     if (SDL_GetKeyboardFocus() == sdl_screen.native) {
         warp_to_centre();
     }
 }
 
+void restore_pointer() {
+    if (pointer_warped) {
+        SDL_WarpMouseGlobal(pointer_before.x, pointer_before.y);
+        pointer_warped = false;
+    }
+    pointer_state = POINTER_SETTLED;
+}
+
+// A host's window keeps the cursor the host gave it.
 void apply_cursor_visibility() {
-    if (sdl_screen.video_started) {
+    if (sdl_screen.video_started && !sdl_screen.in_host_window) {
         SDL_ShowCursor(cursor_display_count >= 0 ? SDL_ENABLE : SDL_DISABLE);
     }
 }

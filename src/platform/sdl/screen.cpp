@@ -13,6 +13,12 @@
 // frame is scaled straight into the window surface row by row instead
 // (scale.cpp), the same pixels in the same place for 0.7 ms less.
 //
+// The other monitors get black covers (monitor_covers.cpp) for the run, and
+// the pointer the start put at the centre goes back at the end. When a
+// screen-saver host names its window in XSCREENSAVER_WINDOW, that window
+// takes the place of the saver's own (host_window.cpp) and everything else
+// stays the same: the frame, its scaling and the pacing.
+//
 // Layer settings (environment):
 //   ASHFLY_REFUSE_32BPP=1   refuses the 32-bit mode, so the saver's fallback
 //                           to 24 bits runs for real (the capturing screen
@@ -27,7 +33,6 @@
 //                           (timing.cpp).
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "platform/backend.h"
 #include "platform/win32/frame_surface.h"
@@ -67,19 +72,42 @@ void show_frame_area_black() {
     SDL_RenderPresent(sdl_screen.renderer);
 }
 
-// The native window, renderer and refresh clock, made at the first mode set.
-bool open_native_window() {
-    int monitor = monitor_under_pointer();
+// The saver's own window over the whole monitor under the pointer, the
+// other monitors covered first so that the saver's window gets the focus.
+SDL_Window* open_full_screen_window(int monitor) {
     SDL_Rect bounds;
     if (SDL_GetDisplayBounds(monitor, &bounds) != 0) {
         report_display_failure("no monitor", SDL_GetError());
+        return nullptr;
+    }
+    open_monitor_covers(monitor);
+    Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_HIDDEN;
+    SDL_Window* native = SDL_CreateWindow("ashfly", bounds.x, bounds.y, bounds.w, bounds.h, flags);
+    if (native == nullptr) {
+        report_display_failure("no full-screen window", SDL_GetError());
+    }
+    return native;
+}
+
+// The native window, renderer and refresh clock, made at the first mode set.
+// A host's window is shown in as it is: not shown, raised or focused, its
+// cursor and the pointer left alone.
+bool open_native_window() {
+    int monitor = 0;
+    if (host_window_requested()) {
+        sdl_screen.native = open_host_window();
+        sdl_screen.in_host_window = sdl_screen.native != nullptr;
+        monitor = sdl_screen.native != nullptr ? SDL_max(SDL_GetWindowDisplayIndex(sdl_screen.native), 0) : 0;
+    } else {
+        monitor = monitor_under_pointer();
+        sdl_screen.native = open_full_screen_window(monitor);
+    }
+    if (sdl_screen.native == nullptr) {
         return true;
     }
-    Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_HIDDEN;
-    sdl_screen.native = SDL_CreateWindow("ashfly", bounds.x, bounds.y, bounds.w, bounds.h, flags);
-    if (sdl_screen.native == nullptr) {
-        report_display_failure("no full-screen window", SDL_GetError());
-        return true;
+    sdl_screen.xwayland = x_server_is_xwayland(sdl_screen.native);
+    if (sdl_screen.xwayland && !sdl_screen.in_host_window) {
+        start_full_screen_under_xwayland(monitor);
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     sdl_screen.renderer = make_renderer(sdl_screen.native);
@@ -99,12 +127,16 @@ bool open_native_window() {
     sdl_screen.presents_wait =
         (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 && (info.flags & SDL_RENDERER_SOFTWARE) == 0 && reported_rate > 0;
     SDL_RenderSetLogicalSize(sdl_screen.renderer, FRAME_WIDTH, FRAME_HEIGHT);
-    apply_cursor_visibility();
-    SDL_ShowWindow(sdl_screen.native);
-    SDL_RaiseWindow(sdl_screen.native);
+    if (!sdl_screen.in_host_window) {
+        apply_cursor_visibility();
+        SDL_ShowWindow(sdl_screen.native);
+        SDL_RaiseWindow(sdl_screen.native);
+    }
     show_frame_area_black();
     start_refresh_clock(sdl_screen.refresh_rate);
-    start_pointer_centring();
+    if (!sdl_screen.in_host_window) {
+        start_pointer_centring();
+    }
     return false;
 }
 
@@ -132,17 +164,24 @@ void close_native_window() {
     if (sdl_screen.native != nullptr) {
         SDL_DestroyWindow(sdl_screen.native);
     }
+    if (sdl_screen.in_host_window) {
+        close_host_window();
+    }
+    close_monitor_covers();
+    restore_pointer();
     sdl_screen.texture = nullptr;
     sdl_screen.renderer = nullptr;
     sdl_screen.native = nullptr;
 }
 
 // A closed saver window takes the screen with it at once; the DirectDraw
-// object's release then has only the video to stop.
+// object's release then has only the video to stop. A host's window stays
+// as the host left it.
 void saver_window_destroyed(HWND) {
-    if (sdl_screen.native != nullptr) {
+    if (sdl_screen.native != nullptr && !sdl_screen.in_host_window) {
         SDL_HideWindow(sdl_screen.native);
     }
+    close_monitor_covers();
 }
 
 struct SdlSurface final : IDirectDrawSurface {
@@ -174,7 +213,8 @@ struct SdlSurface final : IDirectDrawSurface {
         if (unlocked != FRAME_UNLOCK_FRAME) {
             return unlocked == FRAME_UNLOCK_REFUSED ? DDERR_INVALIDPARAMS : DD_OK;
         }
-        if (sdl_screen.texture == nullptr || frame.bits_per_pixel != sdl_screen.bits_per_pixel) {
+        if (sdl_screen.texture == nullptr || frame.bits_per_pixel != sdl_screen.bits_per_pixel ||
+            (sdl_screen.in_host_window && host_window_gone(nullptr))) {
             return DD_OK;
         }
         timing_begins(TIMING_PRESENT);
@@ -251,7 +291,13 @@ struct SdlDirectDraw final : IDirectDraw {
             report_display_failure("the display mode", "needs exclusive full-screen mode first");
             return DDERR_NOEXCLUSIVEMODE;
         }
+        // The 24-bit mode asked after a 32-bit one whose window could not be
+        // made would only fail again, and say so twice.
+        if (sdl_screen.native_failed) {
+            return DDERR_GENERIC;
+        }
         if (sdl_screen.native == nullptr && open_native_window()) {
+            sdl_screen.native_failed = true;
             return DDERR_GENERIC;
         }
         if (make_texture(static_cast<int>(bits))) {
@@ -294,16 +340,12 @@ struct SdlDirectDraw final : IDirectDraw {
     }
 };
 
-// Without DISPLAY or WAYLAND_DISPLAY there is no desktop to show on; asking
-// SDL anyway would only print the Wayland library's complaints.
+// ashfly shows through X, in a Wayland session through Xwayland: without
+// DISPLAY there is nothing to show on.
 const char* nothing_to_show_on() {
-    if (std::getenv("SDL_VIDEODRIVER") != nullptr) {
-        return nullptr;
-    }
     const char* x_display = std::getenv("DISPLAY");
-    const char* wayland_display = std::getenv("WAYLAND_DISPLAY");
-    if ((x_display == nullptr || x_display[0] == '\0') && (wayland_display == nullptr || wayland_display[0] == '\0')) {
-        return "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    if (x_display == nullptr || x_display[0] == '\0') {
+        return "DISPLAY is not set (ashfly shows through X; in a Wayland session, through Xwayland)";
     }
     return nullptr;
 }
@@ -337,25 +379,13 @@ HRESULT WINAPI DirectDrawCreate(GUID FAR*, LPDIRECTDRAW FAR* direct_draw, IUnkno
         std::fprintf(stderr, "ashfly: cannot open the display: %s\n", no_screen);
         return DDERR_NODIRECTDRAWHW;
     }
-    // Only X is there to try when no Wayland display is named; trying Wayland
-    // too would print its library's own complaint.
-    const char* wayland_display = std::getenv("WAYLAND_DISPLAY");
-    if (std::getenv("SDL_VIDEODRIVER") == nullptr && (wayland_display == nullptr || wayland_display[0] == '\0')) {
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-    }
+    // X whatever SDL_VIDEODRIVER says: SDL's Wayland driver crashes inside
+    // its start-up on some compositors (SDL 2.26 under a headless weston),
+    // and the other drivers show no desktop.
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        const char* x_display = std::getenv("DISPLAY");
-        std::fprintf(stderr, "ashfly: cannot open the display: %s%s%s\n", SDL_GetError(),
-                     x_display ? " on DISPLAY=" : "", x_display ? x_display : "");
-        return DDERR_NODIRECTDRAWHW;
-    }
-    // Where no screen answers, SDL falls back to drawing into memory; that
-    // is no display for a screen saver unless someone asked for it.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (std::getenv("SDL_VIDEODRIVER") == nullptr && driver != nullptr &&
-        (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        std::fprintf(stderr, "ashfly: cannot open the display: no screen answered\n");
+        std::fprintf(stderr, "ashfly: cannot open the display: %s on DISPLAY=%s\n", SDL_GetError(),
+                     std::getenv("DISPLAY"));
         return DDERR_NODIRECTDRAWHW;
     }
     sdl_screen = SdlScreen{};

@@ -13,6 +13,7 @@ struct SdlScreen {
     bool video_started;
     HWND window;         // the window given to SetCooperativeLevel
     SDL_Window* native;  // made by the first successful SetDisplayMode
+    bool native_failed;  // it could not be made
     SDL_Renderer* renderer;
     SDL_Texture* texture;  // 512 x 384, streaming, in the frame's byte layout
     int bits_per_pixel;    // of the mode set, 0 before
@@ -23,7 +24,9 @@ struct SdlScreen {
     // keeps its window image, so the black bars need painting only after the
     // window was made, shown or resized; an accelerated one clears always.
     int clears_left;
-    bool rows_scaler;  // the software renderer at 32 bits, unless ASHFLY_SDL_SCALER=sdl
+    bool rows_scaler;     // the software renderer at 32 bits, unless ASHFLY_SDL_SCALER=sdl
+    bool in_host_window;  // native is the window of a screen-saver host
+    bool xwayland;        // the X server is Xwayland: no pointer warp
 };
 
 constexpr int FRAMES_CLEARED_AFTER_CHANGE = 3;
@@ -52,6 +55,40 @@ void stop_close_signals();
 // centre of the frame.
 void start_pointer_centring();
 void apply_cursor_visibility();
+
+// Back where it was before the saver put it at the centre.
+void restore_pointer();
+
+// --- host_window.cpp ---
+// True when XSCREENSAVER_WINDOW is set: the frame goes into the host's window.
+bool host_window_requested();
+// SDL's window over the host's window; null, after one line on stderr, when
+// the variable names no window or SDL cannot draw in it.
+SDL_Window* open_host_window();
+// True once the host's window is gone; the event, when given, is looked at
+// first for the window's end.
+bool host_window_gone(const SDL_Event* event);
+// After SDL's window over it was destroyed.
+void close_host_window();
+
+// --- monitor_covers.cpp ---
+// A black window on every monitor but the saver's.
+void open_monitor_covers(int saver_monitor);
+bool is_monitor_cover(Uint32 window_id);
+// A point in a cover window in desktop coordinates.
+SDL_Point cover_point_on_desktop(Uint32 window_id, int x, int y);
+// Where a window manager would place borderless windows as it likes; again
+// when it dropped the state.
+void make_monitor_covers_full_screen(bool again);
+void close_monitor_covers();
+
+// --- xwayland.cpp ---
+bool x_server_is_xwayland(SDL_Window* window);
+// Full screen for the saver's window and the covers, asked of the compositor
+// and, for the first seconds, asked again when it was dropped (the pump
+// calls the second).
+void start_full_screen_under_xwayland(int monitor);
+void keep_full_screen_under_xwayland();
 
 // --- vblank.cpp ---
 // A steady clock at the monitor's refresh rate, for where presents do not wait.

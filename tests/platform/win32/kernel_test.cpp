@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "../../support/scratch_directory.h"
 #include "platform/win32/command_line.h"
 #include "platform/win32.h"
 
@@ -108,15 +109,8 @@ TEST_F(KernelEnvironment, WindowsDirectoryTooSmallBufferGetsTheNeededSize) {
 class KernelFiles : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/ashfly-kernel-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory = pattern;
-    }
-    void TearDown() override {
-        for (const char* name : {"/a", "/b"}) {
-            unlink((directory + name).c_str());
-        }
-        rmdir(directory.c_str());
+        ASSERT_FALSE(scratch.path.empty());
+        directory = scratch.path;
     }
     std::string contents(const std::string& path) {
         std::string text;
@@ -139,6 +133,7 @@ class KernelFiles : public ::testing::Test {
         EXPECT_TRUE(FlushFileBuffers(file));
         EXPECT_TRUE(CloseHandle(file));
     }
+    ScratchDirectory scratch{"kernel"};
     std::string directory;
 };
 

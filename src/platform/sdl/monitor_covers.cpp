@@ -1,0 +1,89 @@
+// The other monitors while the stand-alone saver runs: each gets a black
+// borderless window of its own for the whole run, so that no desktop,
+// notification or open document stays in view beside the frame. Their input
+// counts as the saver window's (input.cpp), and they go with the display.
+//
+// The windows are painted by the X server itself: their background is set
+// to black, so every exposure is filled without a renderer or a present.
+#include <X11/Xlib.h>
+
+#include <SDL_syswm.h>
+
+#include "platform/sdl/screen.h"
+
+namespace {
+
+constexpr int MOST_COVERS = 16;
+SDL_Window* covers[MOST_COVERS];
+int cover_count = 0;
+
+void paint_black(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+        return;
+    }
+    Display* display = info.info.x11.display;
+    XSetWindowBackground(display, info.info.x11.window, BlackPixel(display, DefaultScreen(display)));
+    XClearWindow(display, info.info.x11.window);
+    XFlush(display);
+}
+
+}  // namespace
+
+void open_monitor_covers(int saver_monitor) {
+    cover_count = 0;
+    int monitors = SDL_GetNumVideoDisplays();
+    for (int monitor = 0; monitor < monitors && cover_count < MOST_COVERS; ++monitor) {
+        SDL_Rect bounds;
+        if (monitor == saver_monitor || SDL_GetDisplayBounds(monitor, &bounds) != 0) {
+            continue;
+        }
+        // A monitor left uncovered is no reason to refuse the saver.
+        Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR;
+        SDL_Window* cover = SDL_CreateWindow("ashfly", bounds.x, bounds.y, bounds.w, bounds.h, flags);
+        if (cover != nullptr) {
+            paint_black(cover);
+            covers[cover_count++] = cover;
+        }
+    }
+}
+
+bool is_monitor_cover(Uint32 window_id) {
+    for (int i = 0; i < cover_count; ++i) {
+        if (SDL_GetWindowID(covers[i]) == window_id) {
+            return true;
+        }
+    }
+    return false;
+}
+
+SDL_Point cover_point_on_desktop(Uint32 window_id, int x, int y) {
+    SDL_Point point = {x, y};
+    for (int i = 0; i < cover_count; ++i) {
+        if (SDL_GetWindowID(covers[i]) == window_id) {
+            int left = 0;
+            int top = 0;
+            SDL_GetWindowPosition(covers[i], &left, &top);
+            point.x += left;
+            point.y += top;
+        }
+    }
+    return point;
+}
+
+void make_monitor_covers_full_screen(bool again) {
+    for (int i = 0; i < cover_count; ++i) {
+        if (again) {
+            SDL_SetWindowFullscreen(covers[i], 0);
+        }
+        SDL_SetWindowFullscreen(covers[i], SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+}
+
+void close_monitor_covers() {
+    for (int i = 0; i < cover_count; ++i) {
+        SDL_DestroyWindow(covers[i]);
+    }
+    cover_count = 0;
+}

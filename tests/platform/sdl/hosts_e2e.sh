@@ -1,0 +1,575 @@
+#!/bin/bash
+# The saver under the hosts that start it on Linux, end to end on real X
+# servers of the test's own:
+#   hosts_e2e.sh ASHFLY_BINARY DISPLAY_NUMBER CASE
+# host_window, host_window_destroyed, bad_host_windows, root_switches: a
+#   window made by the test (host_window.py) named in XSCREENSAVER_WINDOW;
+# xscreensaver, xscreensaver_settings: the XScreenSaver daemon, and its
+#   settings program's preview, run as an unprivileged user;
+# xsecurelock, saver_multiplex: the locker, and its saver_multiplex alone;
+# two_monitors: Xorg's dummy driver with two outputs side by side;
+# xwayland, xwayland_wayland_driver, xwayland_pointer: a headless weston with
+#   Xwayland (the last runs the input probe, given instead of ashfly).
+# The last three are skipped, with the reason, where their server cannot run.
+set -u
+
+binary=$(realpath "$1")
+display_number=$2
+case_name=$3
+here=$(cd "$(dirname "$0")" && pwd)
+
+work=$(mktemp -d)
+chmod 755 "$work"
+server_pid=""
+saver_pid=""
+host_pid=""
+daemon_pid=""
+
+cleanup() {
+    [ -n "$saver_pid" ] && kill -KILL "$saver_pid" 2>/dev/null
+    [ -n "$daemon_pid" ] && kill -KILL -- "-$daemon_pid" 2>/dev/null
+    [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null
+    exec 3>&- 2>/dev/null
+    [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL [$case_name]: $*" >&2
+    [ -s "$work/stderr" ] && sed 's/^/  saver stderr: /' "$work/stderr" >&2
+    exit 1
+}
+
+skip() {
+    echo "SKIPPED [$case_name]: $*"
+    exit 0
+}
+
+. "$here/../../support/xvfb.sh"
+
+start_xvfb() {
+    start_own_xvfb "$display_number" 1280x1024x24 "$work/xvfb.log" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    server_pid=$xvfb_pid
+}
+
+# The settings file: trail None, two systems, red and green, so that a swap
+# of red and blue shows as blue. write_settings DIRECTORY
+write_settings() {
+    mkdir -p "$1"
+    printf '\x01\x02\xff\x00\x00\x00\xff\x00' >"$1/ashfly.ini"
+}
+
+# The host's window: host_window.py WIDTH HEIGHT in pure blue, which no
+# frame of red and green particles has, driven through file descriptor 3.
+start_host_window() {
+    rm -f "$work/host.fifo" "$work/host.out"
+    mkfifo "$work/host.fifo"
+    python3 "$here/host_window.py" "$1" "$2" 0000c0 <"$work/host.fifo" >"$work/host.out" &
+    host_pid=$!
+    exec 3>"$work/host.fifo"
+    for _ in $(seq 100); do
+        [ -s "$work/host.out" ] && break
+        sleep 0.05
+    done
+    host_window=$(head -n 1 "$work/host.out")
+    [ -n "$host_window" ] || fail "the host's window was not made"
+}
+
+host_says() { # host_says COMMAND: the helper's answer, its last line
+    local lines
+    lines=$(wc -l <"$work/host.out")
+    echo "$1" >&3
+    for _ in $(seq 100); do
+        [ "$(wc -l <"$work/host.out")" -gt "$lines" ] && break
+        sleep 0.02
+    done
+    tail -n 1 "$work/host.out"
+}
+
+start_saver() { # start_saver ARGUMENTS...: with the test's settings
+    write_settings "$work/config"
+    XDG_CONFIG_HOME="$work/config" "$binary" "$@" >"$work/stdout" 2>"$work/stderr" &
+    saver_pid=$!
+}
+
+# The sanitizer build runs the program several times slower: its CMake
+# stretches the limits by ASHFLY_TEST_TIME_SCALE.
+expect_exit_within() { # expect_exit_within SECONDS CODE
+    local tenths=$(($1 * 10 * ${ASHFLY_TEST_TIME_SCALE:-1}))
+    for _ in $(seq "$tenths"); do
+        kill -0 "$saver_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$saver_pid" 2>/dev/null && fail "the saver is still running after $1 s"
+    wait "$saver_pid"
+    local code=$?
+    saver_pid=""
+    [ "$code" = "$2" ] || fail "exit code $code, expected $2"
+}
+
+expect_running() { # expect_running SECONDS
+    sleep "$1"
+    kill -0 "$saver_pid" 2>/dev/null || fail "the saver ended on its own"
+}
+
+# Lit pixels of a picture (or the part CROP, WxH+X+Y, of it) by kind: RED,
+# GREEN, BLUE (the host's own colour, or a red/blue swap), OTHER.
+count_colours() { # count_colours PICTURE [CROP]
+    convert "$1" ${2:+-crop "$2" +repage} -alpha off -format %c histogram:info:- |
+        awk '{ n = $1 + 0; line = $0; sub(/^[^(]*\(/, "", line); sub(/\).*$/, "", line); gsub(/ /, "", line);
+               split(line, c, ","); r = c[1] + 0; g = c[2] + 0; b = c[3] + 0;
+               if (r > 100 && g < 60 && b < 60) red += n; else if (g > 100 && r < 60 && b < 60) green += n;
+               else if (b > 100 && r < 60 && g < 60) blue += n; else if (r + g + b > 0) other += n; }
+             END { printf "RED=%d GREEN=%d BLUE=%d OTHER=%d\n", red, green, blue, other }'
+}
+
+# Both systems' colours in the picture, at least $3 pixels of each.
+expect_both_colours() { # expect_both_colours PICTURE CROP MINIMUM
+    local counts
+    counts=$(count_colours "$1" "$2") || fail "no colours counted"
+    eval "$counts"
+    echo "$case_name: $counts${2:+ in $2}"
+    [ "$RED" -ge "$3" ] || fail "too few pixels in system 1's red ($counts)"
+    [ "$GREEN" -ge "$3" ] || fail "too few pixels in system 2's green ($counts)"
+}
+
+# The width of the box around every lit pixel of a picture.
+lit_width() {
+    convert "$1" -alpha off -threshold 0 -trim -format %w info:
+}
+
+# True while the copy of the program that the hosts run as nobody runs; one
+# that ended but was not yet reaped (its parent gone) does not count.
+copy_runs() {
+    ps -u nobody -o stat=,args= | awk -v copy="$work/ashfly" '$1 !~ /^Z/ && $2 == copy { found = 1 } END { exit !found }'
+}
+
+pointer() {
+    xdotool getmouselocation | awk '{ print $1, $2 }'
+}
+
+# The host's window names no input of anyone's but its own button presses:
+# keys, releases, motion, crossing, focus and keymap are left to the host.
+expect_no_input_selected() {
+    local masks
+    masks=$(host_says masks)
+    [ $((masks & 0x207ffb)) = 0 ] || fail "input selected on the host's window (event masks $masks)"
+}
+
+# XScreenSaver refuses to start savers as root ("not launching hacks"): it
+# runs as nobody with a HOME of its own holding the settings file and a
+# .xscreensaver whose only saver is a copy of the program under test.
+as_nobody() {
+    setpriv --reuid=nobody --regid=nogroup --clear-groups \
+        env -i HOME="$work/home" DISPLAY="$DISPLAY" PATH=/usr/bin:/bin "$@"
+}
+
+start_xscreensaver_daemon() {
+    cp "$binary" "$work/ashfly"
+    write_settings "$work/home/.config"
+    cat >"$work/home/.xscreensaver" <<EOF
+mode:		one
+selected:	0
+timeout:	1:00:00
+lock:		False
+splash:		False
+fade:		False
+unfade:		False
+dpmsEnabled:	False
+programs:	$work/ashfly -root	\n\\
+
+EOF
+    chown -R nobody:nogroup "$work/home"
+    setsid bash -c "$(declare -f as_nobody); work=$work; as_nobody xscreensaver --no-splash --verbose" \
+        >"$work/daemon.log" 2>&1 &
+    daemon_pid=$!
+    for _ in $(seq 100); do
+        as_nobody xscreensaver-command -time >/dev/null 2>&1 && return
+        sleep 0.1
+    done
+    fail "the XScreenSaver daemon does not answer: $(tail -5 "$work/daemon.log")"
+}
+
+case "$case_name" in
+host_window)
+    start_xvfb
+    start_host_window 320 240
+    # The pointer rests inside the host's window, where a warp or a cursor
+    # change would show.
+    xdotool mousemove 100 100
+    before=$(pointer)
+    properties=$(xprop -id "$host_window")
+    export XSCREENSAVER_WINDOW=$host_window
+    start_saver -root
+    unset XSCREENSAVER_WINDOW
+    expect_running 1.5
+    import -window "$host_window" "$work/small.png" || fail "no picture of the host's window"
+    [ "$(identify -format %wx%h "$work/small.png")" = 320x240 ] || fail "the host's window changed its size"
+    expect_both_colours "$work/small.png" "" 100
+    [ "$BLUE" = 0 ] || fail "the host's own colour shows through ($BLUE pixels)"
+    small_width=$(lit_width "$work/small.png")
+    expect_no_input_selected
+    [ "$(xprop -id "$host_window")" = "$properties" ] || fail "the host's window's properties changed"
+    # The settings preview is resized with its dialog: the picture follows.
+    [ "$(host_says 'resize 640 480')" = ok ] || fail "the host's window was not resized"
+    sleep 0.5
+    import -window "$host_window" "$work/large.png" || fail "no picture of the resized window"
+    expect_both_colours "$work/large.png" "" 400
+    [ "$BLUE" = 0 ] || fail "the grown part of the host's window is not drawn ($BLUE pixels)"
+    large_width=$(lit_width "$work/large.png")
+    [ "$large_width" -gt $((small_width * 3 / 2)) ] ||
+        fail "the picture did not grow with the window (lit $small_width then $large_width pixels wide)"
+    [ "$(pointer)" = "$before" ] || fail "the pointer moved from $before to $(pointer)"
+    python3 "$here/../../display/cursor_is_visible.py" || fail "the pointer is hidden over the host's window"
+    kill -TERM "$saver_pid"
+    expect_exit_within 1 0
+    [ -s "$work/stderr" ] && fail "the saver printed something"
+    xwininfo -id "$host_window" | grep -q 'Map State: IsViewable' || fail "the host's window is not shown any more"
+    [ "$(xprop -id "$host_window")" = "$properties" ] || fail "the host's window's properties changed"
+    expect_no_input_selected
+    ;;
+host_window_destroyed)
+    # The host destroys its window under the running saver: the saver ends,
+    # quietly, where Xlib's default would print an X error and exit 1.
+    start_xvfb
+    start_host_window 640 480
+    XSCREENSAVER_WINDOW=$host_window start_saver /s
+    expect_running 1
+    [ "$(host_says destroy)" = ok ] || fail "the host's window was not destroyed"
+    expect_exit_within 1 0
+    [ -s "$work/stderr" ] && fail "the saver printed something"
+    ;;
+bad_host_windows)
+    # A value that names no window: one line naming it, exit 1, never the
+    # whole screen.
+    start_xvfb
+    start_host_window 64 48
+    host_says destroy >/dev/null
+    for value in junk 0x0 "$host_window" "$((host_window))" ""; do
+        XSCREENSAVER_WINDOW=$value start_saver -root
+        expect_exit_within 1 1
+        [ "$(wc -l <"$work/stderr")" = 1 ] || fail "'$value': not one line on stderr"
+        grep -qF "XSCREENSAVER_WINDOW=$value names no window" "$work/stderr" ||
+            fail "'$value': the line does not name the value"
+        xdotool search --name '^ashfly$' >/dev/null 2>&1 && fail "'$value': a window of the saver's own appeared"
+    done
+    ;;
+root_switches)
+    # The hosts' spellings select the saver only where a host's window is named.
+    start_xvfb
+    start_host_window 320 240
+    # The hosts end a saver with SIGTERM; SIGINT and SIGHUP end it as well.
+    for switch_and_signal in "-root INT" "--root HUP"; do
+        set -- $switch_and_signal
+        switch=$1
+        XSCREENSAVER_WINDOW=$host_window start_saver "$switch"
+        expect_running 1
+        kill -"$2" "$saver_pid"
+        expect_exit_within 1 0
+        start_saver "$switch"
+        expect_exit_within 1 0
+        [ -s "$work/stderr" ] && fail "'$switch' without a host's window said something"
+    done
+    ;;
+xscreensaver)
+    # The real daemon: "programs:" run through the shell with the window in
+    # XSCREENSAVER_WINDOW and -root made --root.
+    command -v xscreensaver >/dev/null || skip "xscreensaver is not installed"
+    start_xvfb
+    start_xscreensaver_daemon
+    as_nobody xscreensaver-command -activate >/dev/null 2>&1 || fail "the daemon did not activate"
+    for _ in $(seq 100); do
+        copy_runs && break
+        sleep 0.05
+    done
+    copy_runs || fail "the daemon started no ashfly: $(tail -5 "$work/daemon.log")"
+    sleep 1.5
+    import -window root "$work/root.png" || fail "no screenshot"
+    expect_both_colours "$work/root.png" "" 500
+    as_nobody xscreensaver-command -deactivate >/dev/null 2>&1 || fail "the daemon did not deactivate"
+    sleep 1
+    copy_runs && fail "ashfly still runs a second after the deactivation: $(tail -8 "$work/daemon.log")"
+    as_nobody xscreensaver-command -exit >/dev/null 2>&1
+    ;;
+xscreensaver_settings)
+    # The settings program runs the chosen saver's preview in a window of its
+    # own, resized with the dialog, and ends it when it closes.
+    command -v xscreensaver-settings >/dev/null || skip "xscreensaver-settings is not installed"
+    start_xvfb
+    # With no daemon the settings program asks to start one, over the preview.
+    start_xscreensaver_daemon
+    as_nobody xscreensaver-settings >"$work/settings.log" 2>&1 &
+    saver_pid=$!
+    # The function's shell runs the settings program as its one child.
+    settings=""
+    preview=""
+    for _ in $(seq 200); do
+        settings=${settings:-$(pgrep -u nobody -P "$saver_pid")}
+        saver=${settings:+$(pgrep -u nobody -P "$settings" -x ashfly)}
+        preview=${saver:+$(tr '\0' '\n' <"/proc/$saver/environ" | sed -n 's/^XSCREENSAVER_WINDOW=//p')}
+        [ -n "$preview" ] && break
+        sleep 0.05
+    done
+    [ -n "$preview" ] || fail "the settings program started no ashfly: $(tail -5 "$work/settings.log")"
+    dialog=""
+    for window in $(xdotool search --pid "$settings" 2>/dev/null); do
+        [ "$(xwininfo -id "$window" | awk '/Width:/ { print $2 }')" -gt 200 ] && dialog=$window
+    done
+    [ -n "$dialog" ] || fail "no settings dialog"
+    sleep 1
+    small=$(xwininfo -id "$preview" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
+    import -window "$preview" "$work/small.png" || fail "no picture of the preview"
+    expect_both_colours "$work/small.png" "" 100
+    small_width=$(lit_width "$work/small.png")
+    xdotool windowsize "$dialog" 1270 1010
+    sleep 1
+    large=$(xwininfo -id "$preview" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
+    [ "$large" != "$small" ] || fail "the preview stayed $small with its dialog resized"
+    import -window "$preview" "$work/large.png" || fail "no picture of the resized preview"
+    expect_both_colours "$work/large.png" "" 100
+    large_width=$(lit_width "$work/large.png")
+    # The particles' spread changes from frame to frame: with the preview
+    # only a fifth larger, its growth is shown, not checked (host_window
+    # checks it with a window twice as large).
+    echo "preview $small, lit $small_width wide; then $large, lit $large_width wide"
+    kill -TERM "$settings"
+    wait "$saver_pid"
+    saver_pid=""
+    sleep 1
+    ps -o stat= -p "$saver" | grep -qv '^Z' && fail "ashfly still runs a second after the settings program ended"
+    as_nobody xscreensaver-command -exit >/dev/null 2>&1
+    ;;
+xsecurelock)
+    # The locker itself, which runs XSECURELOCK_SAVER under its
+    # saver_multiplex; ending the locker ends both.
+    command -v xsecurelock >/dev/null || skip "xsecurelock is not installed"
+    start_xvfb
+    write_settings "$work/config"
+    XDG_CONFIG_HOME="$work/config" XSECURELOCK_SAVER="$binary" xsecurelock >"$work/stdout" 2>"$work/stderr" &
+    saver_pid=$!
+    saver=""
+    for _ in $(seq 100); do
+        multiplex=$(pgrep -P "$saver_pid" -x saver_multiplex)
+        saver=${multiplex:+$(pgrep -P "$multiplex" -x ashfly)}
+        [ -n "$saver" ] && break
+        sleep 0.05
+    done
+    [ -n "$saver" ] || fail "xsecurelock started no ashfly"
+    sleep 1.5
+    import -window root "$work/root.png" || fail "no screenshot"
+    expect_both_colours "$work/root.png" "" 500
+    kill -TERM "$saver_pid"
+    wait "$saver_pid"
+    saver_pid=""
+    sleep 1
+    ps -o stat= -p "$saver" | grep -qv '^Z' && fail "ashfly still runs a second after xsecurelock was ended"
+    ;;
+saver_multiplex)
+    # saver_multiplex makes a window per monitor inside the one it is given
+    # and starts XSECURELOCK_SAVER in each as "PROGRAM -root", the window's
+    # id in decimal; it ends them with SIGTERM.
+    multiplex=/usr/libexec/xsecurelock/saver_multiplex
+    [ -x "$multiplex" ] || skip "xsecurelock is not installed"
+    # Given a window of the test's own, as xsecurelock gives it its own.
+    start_xvfb
+    start_host_window 1280 1024
+    write_settings "$work/config"
+    XDG_CONFIG_HOME="$work/config" XSCREENSAVER_WINDOW=$((host_window)) XSECURELOCK_SAVER="$binary" \
+        "$multiplex" >"$work/stdout" 2>"$work/stderr" &
+    saver_pid=$!
+    for _ in $(seq 100); do
+        pgrep -P "$saver_pid" >/dev/null && break
+        sleep 0.05
+    done
+    saver=$(pgrep -P "$saver_pid")
+    [ -n "$saver" ] || fail "saver_multiplex started nothing"
+    [ "$(ps -o comm= -p "$saver")" = ashfly ] || fail "saver_multiplex started $(ps -o args= -p "$saver")"
+    sleep 1.5
+    import -window root "$work/root.png" || fail "no screenshot"
+    expect_both_colours "$work/root.png" "" 500
+    [ "$BLUE" = 0 ] || fail "the host's own colour shows through ($BLUE pixels)"
+    # saver_multiplex itself ends as the signal's default makes it.
+    kill -TERM "$saver_pid"
+    wait "$saver_pid"
+    saver_pid=""
+    sleep 1
+    ps -o stat= -p "$saver" | grep -qv '^Z' && fail "ashfly still runs a second after saver_multiplex was ended"
+    [ -s "$work/stderr" ] && fail "something was printed"
+    ;;
+two_monitors)
+    # Xvfb and Xephyr give SDL one monitor; Xorg's dummy driver gives two.
+    command -v Xorg >/dev/null || skip "Xorg is not installed"
+    [ -e /usr/lib/xorg/modules/drivers/dummy_drv.so ] || skip "Xorg's dummy driver is not installed"
+    [ "$(id -u)" = 0 ] || skip "Xorg with the dummy driver needs root here"
+    cat >"$work/xorg.conf" <<EOF
+Section "ServerFlags"
+    Option "AutoAddDevices" "false"
+    Option "AutoEnableDevices" "false"
+EndSection
+Section "Device"
+    Identifier "dummy"
+    Driver "dummy"
+    VideoRam 256000
+EndSection
+Section "Monitor"
+    Identifier "monitor"
+    HorizSync 5.0 - 1000.0
+    VertRefresh 5.0 - 200.0
+EndSection
+Section "Screen"
+    Identifier "screen"
+    Device "dummy"
+    Monitor "monitor"
+    DefaultDepth 24
+    SubSection "Display"
+        Depth 24
+        Virtual 3840 1080
+    EndSubSection
+EndSection
+EOF
+    mkdir "$work/xorg.conf.d"
+    # The server picks a free display number itself and says which.
+    Xorg -displayfd 3 -config "$work/xorg.conf" -configdir "$work/xorg.conf.d" -noreset -nolisten tcp \
+        -logfile "$work/xorg.log" 3>"$work/xorg.display" >"$work/xorg.out" 2>&1 &
+    server_pid=$!
+    for _ in $(seq 200); do
+        [ -s "$work/xorg.display" ] && break
+        kill -0 "$server_pid" 2>/dev/null || fail "Xorg did not start: $(tail -5 "$work/xorg.out")"
+        sleep 0.05
+    done
+    [ -s "$work/xorg.display" ] || fail "Xorg did not answer"
+    export DISPLAY=":$(head -n 1 "$work/xorg.display")"
+    xrandr --output DUMMY0 --mode 1920x1080 &&
+        xrandr --newmode 1280x1024_60 108.00 1280 1328 1440 1688 1024 1025 1028 1066 +hsync +vsync &&
+        xrandr --addmode DUMMY1 1280x1024_60 &&
+        xrandr --output DUMMY1 --mode 1280x1024_60 --right-of DUMMY0 || fail "the two outputs were not set up"
+    # SDL reads the outputs as the server last saw them; xrandr's own query
+    # makes it look again, after which both monitors are there for SDL too.
+    for _ in $(seq 50); do
+        [ "$(xrandr --listmonitors | head -n 1)" = "Monitors: 2" ] && break
+        sleep 0.1
+    done
+    xsetroot -solid '#0000c0'
+    xdotool mousemove 100 100
+    before=$(pointer)
+    start_saver /s
+    # Settled once the pointer is at the centre of the first monitor's frame.
+    for _ in $(seq 200); do
+        eval "$(xdotool getmouselocation --shell)"
+        [ "$X" -ge 955 ] && [ "$X" -le 967 ] && [ "$Y" -ge 535 ] && [ "$Y" -le 547 ] && break
+        kill -0 "$saver_pid" 2>/dev/null || fail "the saver ended before the pointer was centred"
+        sleep 0.05
+    done
+    sleep 1
+    import -window root "$work/during.png" || fail "no screenshot"
+    expect_both_colours "$work/during.png" 1920x1080+0+0 500
+    [ "$BLUE" = 0 ] || fail "the desktop shows on the saver's monitor"
+    eval "$(count_colours "$work/during.png" 1280x1024+1920+0)"
+    [ "$((RED + GREEN + BLUE + OTHER))" = 0 ] || fail "the second monitor is not black ($BLUE of the desktop)"
+    xdotool mousemove 2500 500
+    expect_exit_within 2 0
+    sleep 0.3
+    import -window root "$work/after.png" || fail "no screenshot after the end"
+    for monitor in 1920x1080+0+0 1280x1024+1920+0; do
+        eval "$(count_colours "$work/after.png" "$monitor")"
+        [ "$((RED + GREEN + OTHER))" = 0 ] || fail "$monitor does not show the desktop again"
+    done
+    [ "$(pointer)" = "$before" ] || fail "the pointer is at $(pointer), not back at $before"
+    # The pointer on the second monitor: the frame goes there, and the first
+    # is covered, its cover starting at the desktop's origin.
+    xdotool mousemove 2500 300
+    before=$(pointer)
+    start_saver /s
+    # Settled at the centre of the second monitor's frame: x 2560, y 512.
+    for _ in $(seq 200); do
+        eval "$(xdotool getmouselocation --shell)"
+        [ "$X" -ge 2554 ] && [ "$X" -le 2566 ] && [ "$Y" -ge 506 ] && [ "$Y" -le 518 ] && break
+        kill -0 "$saver_pid" 2>/dev/null || fail "the saver ended before the pointer was centred"
+        sleep 0.05
+    done
+    sleep 1
+    import -window root "$work/during.png" || fail "no screenshot"
+    expect_both_colours "$work/during.png" 1280x1024+1920+0 500
+    [ "$BLUE" = 0 ] || fail "the desktop shows on the saver's monitor"
+    eval "$(count_colours "$work/during.png" 1920x1080+0+0)"
+    [ "$((RED + GREEN + BLUE + OTHER))" = 0 ] || fail "the first monitor is not black ($BLUE of the desktop)"
+    xdotool key space
+    expect_exit_within 2 32
+    [ "$(pointer)" = "$before" ] || fail "the pointer is at $(pointer), not back at $before"
+    ;;
+xwayland | xwayland_wayland_driver | xwayland_pointer)
+    # A headless weston with Xwayland, Debian 12's Wayland session on a test
+    # machine. Input cannot be injected through it: signals end the saver.
+    command -v weston >/dev/null || skip "weston is not installed"
+    command -v Xwayland >/dev/null || skip "Xwayland is not installed"
+    runtime=$work/runtime
+    mkdir -m 700 "$runtime"
+    socket=ashfly-test-$display_number
+    export XDG_RUNTIME_DIR=$runtime
+    weston --backend=headless-backend.so --use-pixman --xwayland --width=1280 --height=1024 --socket="$socket" \
+        --idle-time=0 --debug >"$work/weston.log" 2>&1 &
+    server_pid=$!
+    for _ in $(seq 100); do
+        grep -q 'xserver listening on display' "$work/weston.log" && break
+        kill -0 "$server_pid" 2>/dev/null || skip "weston did not start: $(tail -3 "$work/weston.log")"
+        sleep 0.1
+    done
+    x_display=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$work/weston.log" | head -n 1)
+    [ -n "$x_display" ] || skip "weston started no Xwayland"
+    export DISPLAY=$x_display WAYLAND_DISPLAY=$socket
+    xdpyinfo >/dev/null 2>&1 || skip "Xwayland does not answer"
+    xwayland=$(pgrep -P "$server_pid" -x Xwayland)
+    [ -n "$xwayland" ] || fail "no Xwayland process under weston"
+    if [ "$case_name" = xwayland_pointer ]; then
+        # Here the program is the input probe (see input_probe.cpp). No warp
+        # puts the pointer at the centre: its first reported place stands for
+        # the centre, wherever it is.
+        start_saver
+        sleep 2
+        kill -0 "$xwayland" 2>/dev/null || fail "Xwayland died: $(grep -m 2 'Segmentation\|Fatal' "$work/weston.log")"
+        first_move=$(grep -m 1 '^0x200 ' "$work/stdout")
+        [ "$first_move" = "0x200 0 256 192 0xc00100" ] || fail "first move heard: '$first_move'"
+        kill -TERM "$saver_pid"
+        expect_exit_within 1 0
+        exit 0
+    fi
+    if [ "$case_name" = xwayland_wayland_driver ]; then
+        export SDL_VIDEODRIVER=wayland
+    fi
+    start_saver /s
+    sleep 5
+    # weston starts a new Xwayland for the next client when one dies: the
+    # same process must still be there.
+    kill -0 "$xwayland" 2>/dev/null || fail "Xwayland died: $(grep -m 2 'Segmentation\|Fatal' "$work/weston.log")"
+    xdpyinfo >/dev/null 2>&1 || fail "Xwayland does not answer"
+    [ "$(pgrep -P "$server_pid" -x Xwayland)" = "$xwayland" ] || fail "Xwayland was restarted"
+    # With DISPLAY set the saver runs through X whatever the video driver
+    # asked for.
+    kill -0 "$saver_pid" 2>/dev/null || fail "the saver ended on its own"
+    (cd "$work" && weston-screenshooter >/dev/null 2>&1) || fail "no weston screenshot"
+    desktop=$(ls "$work"/wayland-screenshot*.png | head -n 1)
+    expect_both_colours "$desktop" "" 500
+    # The 1280 x 960 frame leaves black bars of 32 rows above and below it,
+    # where weston's panel would show if the saver did not cover it.
+    eval "$(count_colours "$desktop" 1280x32+0+0)"
+    [ "$((RED + GREEN + BLUE + OTHER))" = 0 ] || fail "the desktop's top shows beside the saver"
+    kill -TERM "$saver_pid"
+    expect_exit_within 1 0
+    [ -s "$work/stderr" ] && fail "the saver printed something"
+    if [ "$case_name" = xwayland_wayland_driver ]; then
+        # Without DISPLAY there is no X to fall back on: one line and exit 1,
+        # where SDL's Wayland driver would crash in its start-up here.
+        unset DISPLAY
+        start_saver /s
+        expect_exit_within 2 1
+        [ "$(wc -l <"$work/stderr")" = 1 ] || fail "without DISPLAY: not one line on stderr"
+    fi
+    kill -0 "$xwayland" 2>/dev/null || fail "Xwayland died at the saver's end"
+    ;;
+*)
+    fail "unknown case"
+    ;;
+esac
+exit 0
