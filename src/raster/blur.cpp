@@ -13,13 +13,9 @@
 //
 // In 32 bits the channels travel as lanes of one 64-bit word, blue and red
 // in the 0x00FF00FF lanes of its lower half and green in 0x0000FF00 of its
-// upper half, each lane wide enough for the sums. The serial sweep takes four
-// pixels per step. With floor((a + floor(b / 4)) / 4) = floor((4a + b) / 16),
-// the k-th new pixel after a known left value L is floor((q + L) / 4^k), where
-// q = s1 + 4 s2 + ... + 4^(k-1) sk adds up the three-neighbour sums s1..sk
-// of the pixels up to it, which do not depend on L. So only the fourth new
-// value waits for the one before it. A sum is at most 765 and L at most 255,
-// so q + L is at most 65280 for k = 4, and fits each channel's 16-bit lane.
+// upper half, each lane wide enough for the sums. The serial sweep takes two
+// pixels per step, using floor((a + floor((b + c) / 4)) / 4) =
+// floor((4a + b + c) / 16), so the second pixel does not wait for the first.
 
 namespace {
 
@@ -27,13 +23,6 @@ constexpr int ROW_BYTES_24 = 3 * SCREEN_WIDTH;
 constexpr std::uint32_t BLUE_RED = 0x00FF00FFu;
 constexpr std::uint32_t GREEN = 0x0000FF00u;
 constexpr std::uint64_t ALL_LANES = BLUE_RED | static_cast<std::uint64_t>(GREEN) << 32;
-
-// The three bytes blue, green, red of a pixel whose new channels lie in the
-// low bytes of the 16-bit lanes of value, packed into the low three bytes.
-inline std::uint64_t packed_pixel(std::uint64_t value) {
-    const std::uint64_t spread = value | value >> 8;
-    return (spread & 0xFFFFu) | ((spread >> 8) & 0xFF0000u);
-}
 
 }  // namespace
 
@@ -54,35 +43,23 @@ void blur_32(BackBuffer32* back) {
             sums[2 * x] = (top & BLUE_RED) + (bottom & BLUE_RED) + (right & BLUE_RED);
             sums[2 * x + 1] = (top & GREEN) + (bottom & GREEN) + (right & GREEN);
         }
-        for (int x = 0; x < SCREEN_WIDTH; x += 4) {
-            std::uint64_t s1;
-            std::uint64_t s2;
-            std::uint64_t s3;
-            std::uint64_t s4;
-            std::memcpy(&s1, sums + 2 * x, sizeof s1);
-            std::memcpy(&s2, sums + 2 * x + 2, sizeof s2);
-            std::memcpy(&s3, sums + 2 * x + 4, sizeof s3);
-            std::memcpy(&s4, sums + 2 * x + 6, sizeof s4);
-            const std::uint64_t q2 = 4 * s2 + s1;
-            const std::uint64_t q3 = 16 * s3 + q2;
-            const std::uint64_t q4 = 64 * s4 + q3;
-            const std::uint64_t n1 = ((s1 + left) >> 2) & ALL_LANES;
-            const std::uint64_t n2 = ((q2 + left) >> 4) & ALL_LANES;
-            const std::uint64_t n3 = ((q3 + left) >> 6) & ALL_LANES;
-            left = ((q4 + left) >> 8) & ALL_LANES;
-            row[x] = static_cast<std::uint32_t>(n1 | n1 >> 32);
-            row[x + 1] = static_cast<std::uint32_t>(n2 | n2 >> 32);
-            row[x + 2] = static_cast<std::uint32_t>(n3 | n3 >> 32);
-            row[x + 3] = static_cast<std::uint32_t>(left | left >> 32);
+        for (int x = 0; x < SCREEN_WIDTH; x += 2) {
+            std::uint64_t first;
+            std::uint64_t second;
+            std::memcpy(&first, sums + 2 * x, sizeof first);
+            std::memcpy(&second, sums + 2 * x + 2, sizeof second);
+            const std::uint64_t new_first = ((first + left) >> 2) & ALL_LANES;
+            left = ((4 * second + first + left) >> 4) & ALL_LANES;
+            row[x] = static_cast<std::uint32_t>(new_first | new_first >> 32);
+            row[x + 1] = static_cast<std::uint32_t>(left | left >> 32);
         }
     }
 }
 
 // In 24 bits a pixel's three sums are read as one word of four 16-bit lanes
 // (blue, green, red and the next pixel's blue, which the mask drops), on the
-// little-endian machines whose frame layout this is. Its serial sweep takes
-// two pixels per step and stores their six bytes at once: with its packing
-// the four-pixel step costs more than it saves.
+// little-endian machines whose frame layout this is. The serial sweep again
+// takes two pixels per step.
 void blur_24(BackBuffer24* back) {
     constexpr std::uint64_t THREE_LANES = 0x0000FFFFFFFFFFFFull;
     constexpr std::uint64_t LOW_BYTES = 0x000000FF00FF00FFull;
@@ -106,14 +83,12 @@ void blur_24(BackBuffer24* back) {
             second &= THREE_LANES;
             const std::uint64_t new_first = ((first + left) >> 2) & LOW_BYTES;
             left = ((4 * second + first + left) >> 4) & LOW_BYTES;
-            const std::uint64_t pair = packed_pixel(new_first) | packed_pixel(left) << 24;
-            if (b + 8 <= ROW_BYTES_24) {
-                // One store for both pixels; its last two bytes fall on the
-                // next pixel of the row, which the next step writes.
-                std::memcpy(row + b, &pair, sizeof pair);
-            } else {
-                std::memcpy(row + b, &pair, 6);
-            }
+            row[b] = static_cast<std::uint8_t>(new_first);
+            row[b + 1] = static_cast<std::uint8_t>(new_first >> 16);
+            row[b + 2] = static_cast<std::uint8_t>(new_first >> 32);
+            row[b + 3] = static_cast<std::uint8_t>(left);
+            row[b + 4] = static_cast<std::uint8_t>(left >> 16);
+            row[b + 5] = static_cast<std::uint8_t>(left >> 32);
         }
     }
 }
