@@ -7,6 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
+scripts/xscreensaver_daemon.sh
 
 jobs=$(nproc)
 cmake --preset default >/dev/null

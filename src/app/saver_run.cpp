@@ -126,6 +126,12 @@ bool start_saver(HINSTANCE instance) {
 void run_pass() {
     step_frame();
     finish_frame();
+    // A trail byte with neither bit set (a zero-filled file) shows nothing,
+    // so finish_frame waited for no vertical blank and the loop would spin a
+    // whole core on a black screen. One wait still paces such a pass.
+    if ((Settings.trail_mode & (TRAIL_NONE | TRAIL_BOX)) == 0) {
+        wait_vertical_blank();
+    }
     poll_message(&saver_message, saver_window, 0, 0, PM_REMOVE, &QuitRequest);
 }
 

@@ -17,7 +17,8 @@ int run_saver(HINSTANCE instance);
 bool start_saver(HINSTANCE instance);
 
 // One pass of the frame loop: step_frame, finish_frame, then one poll, which
-// may raise QuitRequest. Allocates nothing.
+// may raise QuitRequest. A pass whose trail mode has neither bit, and so shows
+// nothing, still waits for one vertical blank. Allocates nothing.
 void run_pass();
 
 // Releases system 1, system 2, the back buffer, the depth buffer and the

@@ -194,6 +194,7 @@ typedef CHOOSECOLORA* LPCHOOSECOLORA;
 
 // The virtual-key codes the screen backend produces. Letters and digits are
 // their ASCII capitals; F1 to F24 run on from VK_F1 and VK_F13.
+#define VK_CANCEL 0x03
 #define VK_BACK 0x08
 #define VK_TAB 0x09
 #define VK_CLEAR 0x0C
@@ -203,6 +204,16 @@ typedef CHOOSECOLORA* LPCHOOSECOLORA;
 #define VK_MENU 0x12
 #define VK_PAUSE 0x13
 #define VK_CAPITAL 0x14
+#define VK_KANA 0x15
+#define VK_HANGUL 0x15
+#define VK_JUNJA 0x17
+#define VK_FINAL 0x18
+#define VK_HANJA 0x19
+#define VK_KANJI 0x19
+#define VK_CONVERT 0x1C
+#define VK_NONCONVERT 0x1D
+#define VK_ACCEPT 0x1E
+#define VK_MODECHANGE 0x1F
 #define VK_ESCAPE 0x1B
 #define VK_SPACE 0x20
 #define VK_PRIOR 0x21
@@ -245,6 +256,7 @@ typedef CHOOSECOLORA* LPCHOOSECOLORA;
 #define VK_F13 0x7C
 #define VK_NUMLOCK 0x90
 #define VK_SCROLL 0x91
+#define VK_OEM_NEC_EQUAL 0x92
 #define VK_BROWSER_BACK 0xA6
 #define VK_BROWSER_FORWARD 0xA7
 #define VK_BROWSER_REFRESH 0xA8
@@ -274,9 +286,18 @@ typedef CHOOSECOLORA* LPCHOOSECOLORA;
 #define VK_OEM_5 0xDC
 #define VK_OEM_6 0xDD
 #define VK_OEM_7 0xDE
+#define VK_OEM_8 0xDF
 #define VK_OEM_102 0xE2
+#define VK_OEM_FINISH 0xF1
+#define VK_OEM_COPY 0xF2
+#define VK_OEM_AUTO 0xF3
+#define VK_OEM_ENLW 0xF4
 #define VK_CRSEL 0xF7
 #define VK_EXSEL 0xF8
+#define VK_EREOF 0xF9
+#define VK_PLAY 0xFA
+#define VK_ZOOM 0xFB
+#define VK_OEM_CLEAR 0xFE
 
 // Window styles.
 #define WS_OVERLAPPED 0x00000000L
@@ -341,8 +362,12 @@ LPSTR WINAPI GetCommandLineA(void);
 // 0 when there is no such directory.
 UINT WINAPI GetWindowsDirectoryA(LPSTR buffer, UINT size);
 
-// Files, for replacing the settings file whole. Handles from CreateFileA are
-// never null; a failed open gives INVALID_HANDLE_VALUE and sets the last error.
+// Files, for reading the settings file and replacing it whole. Handles from
+// CreateFileA are never null; a failed open gives INVALID_HANDLE_VALUE and
+// sets the last error. As Windows does for a directory, CreateFileA opens
+// nothing but a regular file (after following symbolic links): a directory, a
+// pipe, a socket or a device gives ERROR_ACCESS_DENIED, and opening one never
+// blocks.
 struct SECURITY_ATTRIBUTES;
 typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
 struct OVERLAPPED;
@@ -353,12 +378,18 @@ typedef DWORD* LPDWORD;
 #define INVALID_HANDLE_VALUE ((HANDLE)(LONG_PTR)-1)
 #define GENERIC_READ 0x80000000L
 #define GENERIC_WRITE 0x40000000L
+#define FILE_SHARE_READ 0x00000001
+#define FILE_SHARE_WRITE 0x00000002
+#define FILE_SHARE_DELETE 0x00000004
 #define CREATE_NEW 1
 #define CREATE_ALWAYS 2
 #define OPEN_EXISTING 3
 #define FILE_ATTRIBUTE_NORMAL 0x00000080
 #define MOVEFILE_REPLACE_EXISTING 0x00000001
 #define MOVEFILE_WRITE_THROUGH 0x00000008
+#define FILE_NAME_NORMALIZED 0x0
+#define FORMAT_MESSAGE_IGNORE_INSERTS 0x00000200
+#define FORMAT_MESSAGE_FROM_SYSTEM 0x00001000
 
 #define ERROR_SUCCESS 0L
 #define ERROR_FILE_NOT_FOUND 2L
@@ -370,6 +401,8 @@ typedef DWORD* LPDWORD;
 #define ERROR_FILE_EXISTS 80L
 #define ERROR_INVALID_PARAMETER 87L
 #define ERROR_DISK_FULL 112L
+#define ERROR_ALREADY_EXISTS 183L
+#define ERROR_FILE_TOO_LARGE 223L
 
 DWORD WINAPI GetLastError(void);
 void WINAPI SetLastError(DWORD error);
@@ -379,8 +412,30 @@ HANDLE WINAPI CreateFileA(LPCSTR path, DWORD access, DWORD share_mode, LPSECURIT
 BOOL WINAPI WriteFile(HANDLE file, LPCVOID bytes, DWORD count, LPDWORD written, LPOVERLAPPED overlapped);
 BOOL WINAPI FlushFileBuffers(HANDLE file);
 BOOL WINAPI CloseHandle(HANDLE object);
+BOOL WINAPI ReadFile(HANDLE file, LPVOID bytes, DWORD count, LPDWORD read, LPOVERLAPPED overlapped);
+// Cuts the file, or lengthens it, to the current position.
+BOOL WINAPI SetEndOfFile(HANDLE file);
 BOOL WINAPI MoveFileExA(LPCSTR existing, LPCSTR replacement, DWORD flags);
+// Renames replacement over replaced, which keeps its permissions: the
+// replacement takes the replaced file's permission bits. ERROR_FILE_NOT_FOUND
+// when replaced does not exist. The rename is made durable, as the file
+// system's journal makes it on Windows.
+BOOL WINAPI ReplaceFileA(LPCSTR replaced, LPCSTR replacement, LPCSTR backup, DWORD flags, LPVOID exclude,
+                         LPVOID reserved);
 BOOL WINAPI DeleteFileA(LPCSTR path);
+// A new directory private to its user (0700, as configuration directories
+// are kept); ERROR_ALREADY_EXISTS when the name is taken, ERROR_PATH_NOT_FOUND
+// when its parent is missing.
+BOOL WINAPI CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES security);
+// The path of the file itself, every symbolic link on the way resolved.
+// Returns its length without the NUL, or, when size is too small, the size
+// needed with it; 0 on failure.
+DWORD WINAPI GetFinalPathNameByHandleA(HANDLE file, LPSTR path, DWORD size, DWORD flags);
+// With FORMAT_MESSAGE_FROM_SYSTEM: the system's text for an error code (for
+// the last error that came from the system: its own words, such as
+// "Permission denied").
+DWORD WINAPI FormatMessageA(DWORD flags, LPCVOID source, DWORD message_id, DWORD language_id, LPSTR buffer, DWORD size,
+                            void* arguments);
 
 // USER and GDI
 ATOM WINAPI RegisterClassA(CONST WNDCLASSA* window_class);

@@ -1,5 +1,5 @@
-// The 8-byte settings file: read through a byte stream, replaced whole
-// through the Win32 file services.
+// The 8-byte settings file: read and replaced whole through the Win32 file
+// services.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,9 +38,65 @@ char* settings_path() {
     return path;
 }
 
-void store_byte(std::uint8_t* field, std::FILE* file) {
-    int byte = std::fgetc(file);
-    *field = byte == EOF ? 0xFF : static_cast<std::uint8_t>(byte);
+// One byte of the file into field: 255 when the file has ended or the read
+// fails.
+void store_byte(std::uint8_t* field, HANDLE file) {
+    std::uint8_t byte = 0;
+    DWORD got = 0;
+    *field = ReadFile(file, &byte, 1, &got, nullptr) && got == 1 ? byte : 0xFF;
+}
+
+// Where the file's bytes really live: the final target of a symbolic link
+// (kept by dotfile managers), so that a write replaces the target and leaves
+// the link. The path itself when it names no file or cannot be resolved.
+char* write_target(const char* path) {
+    HANDLE file = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    char* target = nullptr;
+    if (file != INVALID_HANDLE_VALUE) {
+        DWORD needed = GetFinalPathNameByHandleA(file, nullptr, 0, FILE_NAME_NORMALIZED);
+        target = needed == 0 ? nullptr : static_cast<char*>(std::malloc(needed));
+        if (target != nullptr && GetFinalPathNameByHandleA(file, target, needed, FILE_NAME_NORMALIZED) >= needed) {
+            std::free(target);
+            target = nullptr;
+        }
+        CloseHandle(file);
+    }
+    if (target == nullptr) {
+        std::size_t size = std::strlen(path) + 1;
+        target = static_cast<char*>(std::malloc(size));
+        if (target != nullptr) {
+            std::memcpy(target, path, size);
+        }
+    }
+    return target;
+}
+
+bool is_separator(char c) {
+    return c == '/' || c == '\\';
+}
+
+// Makes the directory that holds path, and any missing above it. True on
+// failure.
+bool create_directory_of(char* path) {
+    std::size_t end = std::strlen(path);
+    while (end > 0 && !is_separator(path[end - 1])) {
+        --end;
+    }
+    while (end > 1 && is_separator(path[end - 1])) {
+        --end;
+    }
+    if (end <= 1) {
+        return true;
+    }
+    char kept = path[end];
+    path[end] = '\0';
+    bool failed = !CreateDirectoryA(path, nullptr) && GetLastError() != ERROR_ALREADY_EXISTS;
+    if (failed && GetLastError() == ERROR_PATH_NOT_FOUND && !create_directory_of(path)) {
+        failed = !CreateDirectoryA(path, nullptr) && GetLastError() != ERROR_ALREADY_EXISTS;
+    }
+    path[end] = kept;
+    return failed;
 }
 
 // A fresh file beside the settings file, under a name no one else uses;
@@ -57,36 +113,90 @@ HANDLE create_temporary(const char* path, char* temporary, std::size_t size) {
     return INVALID_HANDLE_VALUE;
 }
 
-// The new contents go to a temporary file that is synced and then renamed
-// over the old one, so a full disk or an I/O error leaves the old settings as
-// they were instead of a cut-off file.
-bool replace_settings_file(const std::uint8_t (&bytes)[8]) {
-    char* path = settings_path();
-    if (path == nullptr) {
+// Writes, syncs and closes; on failure *error holds the first failure's code.
+bool write_whole(HANDLE file, const std::uint8_t (&bytes)[8], bool cut, DWORD* error) {
+    DWORD written = 0;
+    bool failed = !WriteFile(file, bytes, sizeof bytes, &written, nullptr) || written != sizeof bytes ||
+                  (cut && !SetEndOfFile(file)) || !FlushFileBuffers(file);
+    if (failed) {
+        *error = GetLastError();
+    }
+    if (!CloseHandle(file) && !failed) {
+        failed = true;
+        *error = GetLastError();
+    }
+    return failed;
+}
+
+// The new contents go to a temporary file beside the target that is synced
+// and then renamed over it, so a full disk or an I/O error leaves the old
+// settings as they were instead of a cut-off file; the target keeps its
+// permissions. True on failure, with the reason's code in *error.
+bool replace_settings_file(const char* path, const std::uint8_t (&bytes)[8], DWORD* error) {
+    *error = ERROR_NOT_ENOUGH_MEMORY;
+    char* target = write_target(path);
+    if (target == nullptr) {
         return true;
     }
-    std::size_t temporary_size = std::strlen(path) + TEMPORARY_SUFFIX_ROOM;
+    std::size_t temporary_size = std::strlen(target) + TEMPORARY_SUFFIX_ROOM;
     char* temporary = static_cast<char*>(std::malloc(temporary_size));
     if (temporary == nullptr) {
-        std::free(path);
+        std::free(target);
         return true;
     }
     bool failed = true;
-    HANDLE file = create_temporary(path, temporary, temporary_size);
+    HANDLE file = create_temporary(target, temporary, temporary_size);
+    // A fresh account may have no configuration directory yet.
+    if (file == INVALID_HANDLE_VALUE &&
+        (GetLastError() == ERROR_PATH_NOT_FOUND || GetLastError() == ERROR_FILE_NOT_FOUND)) {
+        if (!create_directory_of(target)) {
+            file = create_temporary(target, temporary, temporary_size);
+        }
+    }
     if (file != INVALID_HANDLE_VALUE) {
-        DWORD written = 0;
-        bool wrote = WriteFile(file, bytes, sizeof bytes, &written, nullptr) && written == sizeof bytes;
-        bool synced = wrote && FlushFileBuffers(file);
-        bool closed = CloseHandle(file);
-        failed =
-            !(synced && closed && MoveFileExA(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+        failed = write_whole(file, bytes, false, error);
+        if (!failed && !ReplaceFileA(target, temporary, nullptr, 0, nullptr, nullptr)) {
+            failed = GetLastError() != ERROR_FILE_NOT_FOUND ||
+                     !MoveFileExA(temporary, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+            if (failed) {
+                *error = GetLastError();
+            }
+        }
         if (failed) {
             DeleteFileA(temporary);
         }
+    } else if (GetLastError() == ERROR_ACCESS_DENIED) {
+        // A directory that takes no new file may still hold a writable
+        // settings file, which a plain write would have changed: the eight
+        // bytes go into it in place.
+        HANDLE existing = CreateFileA(target, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        *error = ERROR_ACCESS_DENIED;
+        if (existing != INVALID_HANDLE_VALUE) {
+            failed = write_whole(existing, bytes, true, error);
+        }
+    } else {
+        *error = GetLastError();
     }
     std::free(temporary);
-    std::free(path);
+    std::free(target);
     return failed;
+}
+
+// One line for the terminal or the host's log beside the message box: which
+// file and why.
+void report_write_failure(const char* path, DWORD error) {
+    char reason[256];
+    if (FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, reason,
+                       sizeof reason, nullptr) == 0) {
+        std::snprintf(reason, sizeof reason, "error %lu", static_cast<unsigned long>(error));
+    }
+    // The system's texts may end in a full stop and a line break.
+    std::size_t length = std::strlen(reason);
+    while (length > 0 && (reason[length - 1] == '\n' || reason[length - 1] == '\r' || reason[length - 1] == '.' ||
+                          reason[length - 1] == ' ')) {
+        reason[--length] = '\0';
+    }
+    std::fprintf(stderr, "ashfly: cannot write %s: %s\n", path, reason);
 }
 
 }  // namespace
@@ -96,9 +206,12 @@ void read_settings() {
     if (path == nullptr) {
         return;
     }
-    std::FILE* file = std::fopen(path, "rb");
+    // Only a regular file is opened, and never in a way that blocks: a pipe,
+    // a device or a directory at the path reads as a missing file.
+    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     std::free(path);
-    if (file == nullptr) {
+    if (file == INVALID_HANDLE_VALUE) {
         return;
     }
     store_byte(&Settings.trail_mode, file);
@@ -109,7 +222,7 @@ void read_settings() {
     store_byte(&Settings.colour2.red, file);
     store_byte(&Settings.colour2.green, file);
     store_byte(&Settings.colour2.blue, file);
-    std::fclose(file);
+    CloseHandle(file);
 }
 
 void write_settings(const SettingsRecord& settings) {
@@ -117,7 +230,19 @@ void write_settings(const SettingsRecord& settings) {
         settings.trail_mode,   settings.system_count, settings.colour1.red,   settings.colour1.green,
         settings.colour1.blue, settings.colour2.red,  settings.colour2.green, settings.colour2.blue,
     };
-    if (replace_settings_file(bytes)) {
+    char* path = settings_path();
+    DWORD error = ERROR_SUCCESS;
+    bool failed = true;
+    if (path == nullptr) {
+        std::fprintf(stderr, "ashfly: cannot write ashfly.ini: there is no directory to keep it in\n");
+    } else {
+        failed = replace_settings_file(path, bytes, &error);
+        if (failed) {
+            report_write_failure(path, error);
+        }
+    }
+    if (failed) {
         MessageBoxA(nullptr, WRITE_FAILED_TEXT, WRITE_FAILED_CAPTION, MB_OK);
     }
+    std::free(path);
 }

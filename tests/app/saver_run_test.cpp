@@ -121,8 +121,10 @@ TEST_F(SaverRun, TrailModeDecidesWaitsAndPresentsPerPass) {
     struct Case {
         std::uint8_t trail_mode;
         int per_pass;
+        int waits_per_pass;
     };
-    const Case cases[] = {{1, 1}, {2, 1}, {3, 2}, {0, 0}, {4, 0}, {255, 2}};
+    // Neither bit shows nothing, but the pass is still paced by one wait.
+    const Case cases[] = {{1, 1, 1}, {2, 1, 1}, {3, 2, 2}, {0, 0, 1}, {4, 0, 1}, {252, 0, 1}, {255, 2, 2}};
     const int passes = 3;
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.trail_mode));
@@ -130,7 +132,7 @@ TEST_F(SaverRun, TrailModeDecidesWaitsAndPresentsPerPass) {
         const SaverRunResult& run = run_in_child([] { return run_passes(passes); });
         EXPECT_EQ(0, run.exit_code);
         EXPECT_EQ(passes, run.counts.polls);
-        EXPECT_EQ(passes * c.per_pass, run.counts.waits);
+        EXPECT_EQ(passes * c.waits_per_pass, run.counts.waits);
         EXPECT_EQ(passes * c.per_pass, run.counts.presents);
         ASSERT_EQ(passes * c.per_pass, run.frames);
         for (int i = 0; i < run.frames; ++i) {

@@ -329,6 +329,27 @@ input_messages)
     heard "0x100 107 1 0 0x1"
     heard "0x100 27 1 0 0x1"
     heard "0x100 13 1 0 0x1"
+    # Every key has a code: Menu is VK_APPS, keypad = VK_OEM_NEC_EQUAL, and a
+    # key that Windows has no code for gives 0xFF, as Windows reports it.
+    xdotool key Menu KP_Equal XF86MonBrightnessUp
+    heard "0x100 93 1 0 0x1"
+    heard "0x100 146 1 0 0x1"
+    heard "0x100 255 1 0 0x1"
+    # Keys SDL itself drops, having no scancode for their X key code (a
+    # keysym xdotool has to put in the keymap first, F21 and a launch key
+    # here), still arrive as a press with 0xFF.
+    presses() { grep -c '^0x100 ' "$work/stdout"; }
+    for key in 0x1008ff99 F21 XF86LaunchA; do
+        before=$(presses)
+        xdotool key "$key"
+        for _ in $(seq 40); do
+            [ "$(presses)" -gt "$before" ] && break
+            sleep 0.05
+        done
+        [ "$(presses)" -gt "$before" ] || fail "no key press heard for $key"
+        [ "$(grep '^0x100 ' "$work/stdout" | tail -n 1)" = "0x100 255 1 0 0x1" ] ||
+            fail "$key heard as '$(grep '^0x100 ' "$work/stdout" | tail -n 1)'"
+    done
     kill -TERM "$saver_pid"
     expect_exit 0
     heard "0x10 0 0 0 0"

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -11,8 +12,11 @@
 #include <string>
 #include <vector>
 
+#include <grp.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include "../support/child_stderr.h"
@@ -48,6 +52,65 @@ Bytes read_file(const std::string& path) {
 void write_file(const std::string& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+mode_t mode_of(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// The stderr of a failed write: the line naming the file and the reason, then
+// the message box (which the test build prints).
+std::string write_failed(const std::string& path, const std::string& reason) {
+    return "ashfly: cannot write " + path + ": " + reason + "\n" + WRITE_FAILED_LINE;
+}
+
+// Permissions do not stop root: a child that tests them becomes nobody.
+void become_unprivileged() {
+    if (geteuid() == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) {
+            _exit(3);
+        }
+    }
+}
+
+// What can stand at the settings path besides a regular file.
+enum PathKind { MISSING, REGULAR, FIFO, DIRECTORY, SOCKET, DEVICE_LINK, LINK_TO_FILE, DANGLING_LINK };
+
+void make_at(const std::string& path, PathKind kind, const Bytes& contents) {
+    switch (kind) {
+    case MISSING:
+        break;
+    case REGULAR:
+        write_file(path, contents);
+        break;
+    case FIFO:
+        ASSERT_EQ(0, mkfifo(path.c_str(), 0644));
+        break;
+    case DIRECTORY:
+        ASSERT_EQ(0, mkdir(path.c_str(), 0755));
+        break;
+    case SOCKET: {
+        int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        ASSERT_LT(path.size(), sizeof address.sun_path);
+        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        ASSERT_EQ(0, bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address));
+        close(fd);
+        break;
+    }
+    case DEVICE_LINK:
+        ASSERT_EQ(0, symlink("/dev/zero", path.c_str()));
+        break;
+    case LINK_TO_FILE:
+        write_file(path + ".target", contents);
+        ASSERT_EQ(0, symlink("ashfly.ini.target", path.c_str()));
+        break;
+    case DANGLING_LINK:
+        ASSERT_EQ(0, symlink("nowhere", path.c_str()));
+        break;
+    }
 }
 
 class SettingsFile : public ::testing::Test {
@@ -94,29 +157,38 @@ SettingsRecord record_of(const Bytes& stored) {
 TEST_F(SettingsFile, ReadTakesEachFileLengthByItsRules) {
     struct Case {
         const char* name;
-        bool exists;
+        PathKind kind;
         Bytes contents;
         SettingsRecord want;
     };
+    // Only a regular file is read, never blocking: whatever else stands at
+    // the path (a pipe that would hang every mode, a directory that read as
+    // an empty file, a device) keeps the defaults, as a missing file does.
     const Case cases[] = {
-        {"missing", false, {}, DEFAULTS},
-        {"empty", true, {}, {PIXEL_32, 255, 255, {255, 255, 255}, {255, 255, 255}}},
-        {"three bytes", true, {3, 1, 0x10}, {PIXEL_32, 3, 1, {0x10, 255, 255}, {255, 255, 255}}},
-        {"eight bytes", true, STORED, record_of(STORED)},
-        {"nine bytes", true, {2, 1, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77}, record_of(STORED)},
+        {"missing", MISSING, {}, DEFAULTS},
+        {"empty", REGULAR, {}, {PIXEL_32, 255, 255, {255, 255, 255}, {255, 255, 255}}},
+        {"three bytes", REGULAR, {3, 1, 0x10}, {PIXEL_32, 3, 1, {0x10, 255, 255}, {255, 255, 255}}},
+        {"eight bytes", REGULAR, STORED, record_of(STORED)},
+        {"nine bytes", REGULAR, {2, 1, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77}, record_of(STORED)},
+        {"link to a file", LINK_TO_FILE, STORED, record_of(STORED)},
+        {"link to a short file", LINK_TO_FILE, {3}, {PIXEL_32, 3, 255, {255, 255, 255}, {255, 255, 255}}},
+        {"fifo", FIFO, {}, DEFAULTS},
+        {"directory", DIRECTORY, {}, DEFAULTS},
+        {"socket", SOCKET, {}, DEFAULTS},
+        {"link to a device", DEVICE_LINK, {}, DEFAULTS},
+        {"dangling link", DANGLING_LINK, {}, DEFAULTS},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        unlink(path.c_str());
-        if (c.exists) {
-            write_file(path, c.contents);
-        }
+        remove_tree(path);
+        remove_tree(path + ".target");
+        make_at(path, c.kind, c.contents);
         Settings = DEFAULTS;
         testing::internal::CaptureStderr();
         read_settings();
         EXPECT_EQ("", testing::internal::GetCapturedStderr());
         expect_settings(c.want, Settings);
-        if (c.exists) {
+        if (c.kind == REGULAR) {
             EXPECT_EQ(c.contents, read_file(path)) << "reading changed the file";
         }
     }
@@ -169,13 +241,96 @@ TEST_F(SettingsFile, PathsOfAnyLengthWork) {
     expect_settings(record_of(STORED), Settings);
 }
 
-TEST_F(SettingsFile, WriteIntoMissingDirectoryReportsAndCreatesNothing) {
-    std::string missing = directory + "/missing";
-    setenv("XDG_CONFIG_HOME", missing.c_str(), 1);
+// A fresh account: no ~/.config, or an XDG_CONFIG_HOME not made yet. The
+// missing directories are made private to the user, as XDG asks.
+TEST_F(SettingsFile, WriteMakesMissingDirectoriesPrivate) {
+    std::string nested = directory + "/a/b/c";
+    setenv("XDG_CONFIG_HOME", nested.c_str(), 1);
     testing::internal::CaptureStderr();
     write_settings(record_of(STORED));
-    EXPECT_EQ(WRITE_FAILED_LINE, testing::internal::GetCapturedStderr());
-    EXPECT_TRUE(directory_entries(directory).empty());
+    EXPECT_EQ("", testing::internal::GetCapturedStderr());
+    EXPECT_EQ(STORED, read_file(nested + "/ashfly.ini"));
+    for (const char* made : {"/a", "/a/b", "/a/b/c"}) {
+        EXPECT_EQ(0700u, mode_of(directory + made)) << made;
+    }
+    EXPECT_EQ(std::vector<std::string>{"ashfly.ini"}, directory_entries(nested));
+
+    std::string home = directory + "/home";
+    ASSERT_EQ(0, mkdir(home.c_str(), 0755));
+    unsetenv("XDG_CONFIG_HOME");
+    setenv("HOME", home.c_str(), 1);
+    write_settings(record_of(STORED));
+    EXPECT_EQ(STORED, read_file(home + "/.config/ashfly.ini"));
+    EXPECT_EQ(0700u, mode_of(home + "/.config"));
+    Settings = DEFAULTS;
+    read_settings();
+    expect_settings(record_of(STORED), Settings);
+}
+
+// Dotfile managers keep configuration as symlinks: the write goes to the
+// final target, replaced beside it, and the link stays a link. The file keeps
+// its own permission bits, linked or not.
+TEST_F(SettingsFile, WriteGoesThroughSymlinksAndKeepsTheFileMode) {
+    std::string dotfiles = directory + "/dotfiles";
+    ASSERT_EQ(0, mkdir(dotfiles.c_str(), 0755));
+    ASSERT_EQ(0, mkdir((dotfiles + "/deeper").c_str(), 0755));
+    std::string target = dotfiles + "/deeper/ashfly.ini";
+    write_file(target, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+    ASSERT_EQ(0, chmod(target.c_str(), 0600));
+    // A chain of two links, the first relative.
+    ASSERT_EQ(0, symlink("deeper/ashfly.ini", (dotfiles + "/ashfly.ini").c_str()));
+    ASSERT_EQ(0, symlink("dotfiles/ashfly.ini", path.c_str()));
+
+    testing::internal::CaptureStderr();
+    write_settings(record_of(STORED));
+    EXPECT_EQ("", testing::internal::GetCapturedStderr());
+    struct stat info;
+    ASSERT_EQ(0, lstat(path.c_str(), &info));
+    EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link was replaced by a file";
+    EXPECT_EQ(STORED, read_file(target));
+    EXPECT_EQ(0600u, mode_of(target));
+    EXPECT_EQ((std::vector<std::string>{"ashfly.ini", "dotfiles"}), directory_entries(directory));
+    EXPECT_EQ(std::vector<std::string>{"ashfly.ini"}, directory_entries(dotfiles + "/deeper"));
+
+    std::string plain = directory + "/plain";
+    ASSERT_EQ(0, mkdir(plain.c_str(), 0755));
+    setenv("XDG_CONFIG_HOME", plain.c_str(), 1);
+    write_file(plain + "/ashfly.ini", {9});
+    ASSERT_EQ(0, chmod((plain + "/ashfly.ini").c_str(), 0640));
+    write_settings(record_of(STORED));
+    EXPECT_EQ(STORED, read_file(plain + "/ashfly.ini"));
+    EXPECT_EQ(0640u, mode_of(plain + "/ashfly.ini"));
+}
+
+// A directory that takes no new file: a writable settings file in it is
+// written in place, as a plain write would have done; a read-only one is
+// reported and left as it was.
+TEST_F(SettingsFile, ReadOnlyDirectoryTakesTheBytesInPlaceOrReports) {
+    struct Case {
+        mode_t file_mode;
+        bool written;
+    };
+    const Bytes old = {1, 2, 0xAA, 0xBB, 0xCC, 0x01, 0x02, 0x03, 0x04, 0x05};
+    const Case cases[] = {{0666, true}, {0444, false}};
+    std::string locked = directory + "/locked";
+    ASSERT_EQ(0, chmod(directory.c_str(), 0755));
+    ASSERT_EQ(0, mkdir(locked.c_str(), 0755));
+    std::string settings_file = locked + "/ashfly.ini";
+    setenv("XDG_CONFIG_HOME", locked.c_str(), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file_mode);
+        ASSERT_EQ(0, chmod(locked.c_str(), 0755));
+        write_file(settings_file, old);
+        ASSERT_EQ(0, chmod(settings_file.c_str(), c.file_mode));
+        ASSERT_EQ(0, chmod(locked.c_str(), 0555));
+        std::string said = stderr_of_child([] {
+            become_unprivileged();
+            write_settings(record_of(STORED));
+        });
+        EXPECT_EQ(c.written ? "" : write_failed(settings_file, "Permission denied"), said);
+        EXPECT_EQ(c.written ? STORED : old, read_file(settings_file));
+        EXPECT_EQ(std::vector<std::string>{"ashfly.ini"}, directory_entries(locked));
+    }
 }
 
 TEST_F(SettingsFile, RenameThatCannotHappenLeavesNoTemporaryFile) {
@@ -183,7 +338,7 @@ TEST_F(SettingsFile, RenameThatCannotHappenLeavesNoTemporaryFile) {
     write_file(path + "/inside", {1, 2, 3});
     testing::internal::CaptureStderr();
     write_settings(record_of(STORED));
-    EXPECT_EQ(WRITE_FAILED_LINE, testing::internal::GetCapturedStderr());
+    EXPECT_EQ(write_failed(path, "Is a directory"), testing::internal::GetCapturedStderr());
     EXPECT_EQ(std::vector<std::string>{"ashfly.ini"}, directory_entries(directory));
     EXPECT_EQ(std::vector<std::string>{"inside"}, directory_entries(path));
 }
@@ -195,7 +350,7 @@ TEST_F(SettingsFile, FailedWriteLeavesOldFileByteIdentical) {
     for (rlim_t limit : {rlim_t{0}, rlim_t{4}}) {
         SCOPED_TRACE(limit);
         write_file(path, old);
-        EXPECT_EQ(WRITE_FAILED_LINE, write_with_size_limit(limit, record_of(STORED)));
+        EXPECT_EQ(write_failed(path, "File too large"), write_with_size_limit(limit, record_of(STORED)));
         EXPECT_EQ(old, read_file(path));
         EXPECT_EQ(std::vector<std::string>{"ashfly.ini"}, directory_entries(directory));
     }
@@ -212,7 +367,8 @@ TEST_F(SettingsFile, NoDirectoryAtAll) {
 
     testing::internal::CaptureStderr();
     write_settings(Settings);
-    EXPECT_EQ(WRITE_FAILED_LINE, testing::internal::GetCapturedStderr());
+    EXPECT_EQ("ashfly: cannot write ashfly.ini: there is no directory to keep it in\n" + WRITE_FAILED_LINE,
+              testing::internal::GetCapturedStderr());
 }
 
 }  // namespace

@@ -340,9 +340,11 @@ about)
 unwritable)
     write_file 01 02 11 22 33 44 55 66
     chmod 0555 "$config"
-    # Permissions do not stop root: run the program as nobody then.
+    # A writable file in a read-only directory would be written in place, so
+    # the file is read-only too. Permissions do not stop root: run the
+    # program as nobody then.
+    chmod 0444 "$settings"
     if [ "$(id -u)" -eq 0 ]; then
-        chmod 0444 "$settings"
         ashfly_as_user() { setpriv --reuid=65534 --regid=65534 --clear-groups "$ashfly" "$@"; }
     else
         ashfly_as_user() { "$ashfly" "$@"; }
@@ -368,6 +370,35 @@ unwritable)
     chmod 0755 "$config"
     expect_file 01 02 11 22 33 44 55 66
     [ -z "$(ls "$config" | grep -v '^ashfly.ini$' | grep -v '^stderr$')" ] || fail "files were left beside the settings"
+    grep -qxF "ashfly: cannot write $settings: Permission denied" "$shots/unwritable-stderr.txt" ||
+        fail "stderr does not say which file and why: $(cat "$shots/unwritable-stderr.txt")"
+    ;;
+file_size_limit)
+    # Past a file-size limit the write fails as on a full disk: the message
+    # box, the line on stderr, the old file kept and no temporary file left,
+    # not the end of the program by SIGXFSZ. Stderr goes through a pipe,
+    # which the limit does not bind.
+    write_file 01 02 11 22 33 44 55 66
+    (ulimit -f 0 && exec "$ashfly" /c) 2> >(cat >"$shots/file-size-limit-stderr.txt") &
+    pid=$!
+    dialog=$(find_window '^Ashfly Setup$' "$pid")
+    [ -n "$dialog" ] || { fail "no setup dialog appeared"; exit 1; }
+    sleep 0.3
+    ox=$(window_value "$dialog" "Absolute upper-left X")
+    oy=$(window_value "$dialog" "Absolute upper-left Y")
+    width=$(window_value "$dialog" Width)
+    height=$(window_value "$dialog" Height)
+    click_box
+    click_ok
+    box=$(find_window '^error$')
+    [ -n "$box" ] || fail "no message box captioned \"error\""
+    xdotool key Return
+    expect_ended_with 0
+    expect_file 01 02 11 22 33 44 55 66
+    [ -z "$(ls "$config" | grep -v '^ashfly.ini$' | grep -v '^stderr$')" ] || fail "files were left beside the settings"
+    sleep 0.2
+    grep -qxF "ashfly: cannot write $settings: File too large" "$shots/file-size-limit-stderr.txt" ||
+        fail "stderr does not say which file and why: $(cat "$shots/file-size-limit-stderr.txt")"
     ;;
 saver_shows_choice)
     # Red for system 1, Box trails, one system: chosen in the dialog.

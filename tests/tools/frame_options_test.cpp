@@ -86,6 +86,60 @@ TEST(FrameOptions, LeavesTheSettingsFileInChargeWithoutOverrides) {
     EXPECT_EQ(settings.system_count, 0);
 }
 
+TEST(FrameOptions, TakesValuesJoinedByAnEqualsSign) {
+    FrameOptions options;
+    std::string error;
+    ASSERT_FALSE(parse({"--passes=40", "--every=5", "--trail=0", "--count", "1", "--colour1=255,0,7", "--depth=24",
+                        "--png=frames", "--sheet=s.png", "--quiet"},
+                       &options, &error))
+        << error;
+    EXPECT_EQ(options.passes, 40);
+    EXPECT_EQ(options.every, 5);
+    EXPECT_EQ(options.trail, 0);
+    EXPECT_EQ(options.count, 1);
+    EXPECT_EQ(options.colour1.blue, 7);
+    EXPECT_EQ(options.depth, 24);
+    EXPECT_EQ(options.png_dir, "frames");
+    EXPECT_EQ(options.sheet_file, "s.png");
+    EXPECT_TRUE(options.quiet);
+    // Only the first '=' splits; the rest belongs to the value.
+    ASSERT_FALSE(parse({"--passes=1", "--raw=a=b"}, &options, &error)) << error;
+    EXPECT_EQ(options.raw_file, "a=b");
+    EXPECT_FALSE(options.quiet);
+
+    ASSERT_FALSE(parse({"--version"}, &options, &error));
+    EXPECT_TRUE(options.version);
+}
+
+// Each error names the switch, what it takes and what it was given.
+TEST(FrameOptions, ErrorsSayWhatASwitchTakes) {
+    struct Case {
+        std::vector<const char*> arguments;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"--passes", "0", "--raw", "f"}, "--passes takes a whole number from 1 to 1000000, not '0'"},
+        {{"--passes=1000001", "--raw", "f"}, "--passes takes a whole number from 1 to 1000000, not '1000001'"},
+        {{"--raw", "f", "--passes"}, "--passes takes a whole number from 1 to 1000000"},
+        {{"--passes", "3", "--raw", "f", "--every", "x"}, "--every takes a whole number from 1 to 1000000, not 'x'"},
+        {{"--passes", "3", "--raw", "f", "--trail", "256"}, "--trail takes a whole number from 0 to 255, not '256'"},
+        {{"--passes", "3", "--raw", "f", "--count=-1"}, "--count takes a whole number from 0 to 255, not '-1'"},
+        {{"--passes", "3", "--raw", "f", "--colour1", "red"},
+         "--colour1 takes R,G,B with each from 0 to 255, not 'red'"},
+        {{"--passes", "3", "--raw", "f", "--colour2=1,2,300"},
+         "--colour2 takes R,G,B with each from 0 to 255, not '1,2,300'"},
+        {{"--passes", "3", "--raw", "f", "--depth", "16"}, "--depth takes 32 or 24, not '16'"},
+        {{"--passes", "3", "--raw="}, "--raw takes a file name, not ''"},
+        {{"--passes", "3", "--png"}, "--png takes a directory"},
+    };
+    for (const Case& c : cases) {
+        FrameOptions options;
+        std::string error;
+        EXPECT_TRUE(parse(c.arguments, &options, &error)) << c.error;
+        EXPECT_EQ(error, c.error);
+    }
+}
+
 TEST(FrameOptions, RefusesWrongArguments) {
     const std::vector<std::vector<const char*>> wrong = {
         {},

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -38,9 +41,10 @@ class FramesTool : public ::testing::Test {
     // Runs the tool with the arguments (already quoted where needed) and the
     // extra environment settings; gives its exit code and keeps its standard
     // error.
-    int run(const std::string& arguments, const std::string& environment = "") {
+    // A shell prefix ("ulimit -f 100;") sets limits for the run.
+    int run(const std::string& arguments, const std::string& environment = "", const std::string& prefix = "") {
         std::string errors = root + "/stderr.txt";
-        std::string command = "env -u ASHFLY_REFUSE_32BPP " + environment + " XDG_CONFIG_HOME='" + config +
+        std::string command = prefix + "env -u ASHFLY_REFUSE_32BPP " + environment + " XDG_CONFIG_HOME='" + config +
                               "' TMPDIR='" + temporary + "' '" ASHFLY_FRAMES_TOOL "' " + arguments + " >/dev/null 2>'" +
                               errors + "' </dev/null";
         int status = std::system(command.c_str());
@@ -77,7 +81,26 @@ class FramesTool : public ::testing::Test {
     std::string root, config, temporary, said;
 };
 
-TEST_F(FramesTool, WrongArgumentsGiveTheUsageAndExitCode2) {
+// What a command printed on its standard output (and, with 2>&1, its error).
+std::string output_of(const std::string& command) {
+    std::string printed;
+    FILE* pipe = popen(command.c_str(), "r");
+    char chunk[512];
+    std::size_t got;
+    while (pipe && (got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) {
+        printed.append(chunk, got);
+    }
+    if (pipe) {
+        pclose(pipe);
+    }
+    return printed;
+}
+
+std::size_t lines_in(const std::string& text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+TEST_F(FramesTool, WrongArgumentsGiveOneLineAPointerToHelpAndExitCode2) {
     const char* wrong[] = {
         "",
         "--passes 3",
@@ -90,10 +113,141 @@ TEST_F(FramesTool, WrongArgumentsGiveTheUsageAndExitCode2) {
     };
     for (const char* arguments : wrong) {
         EXPECT_EQ(run(arguments), 2) << arguments;
-        EXPECT_NE(said.find("usage: ashfly-frames"), std::string::npos) << arguments << "\n" << said;
+        EXPECT_EQ(said.rfind("ashfly-frames: ", 0), 0u) << arguments << "\n" << said;
+        EXPECT_EQ(lines_in(said), 2u) << arguments << "\n" << said;
+        EXPECT_NE(said.find("Try 'ashfly-frames --help'"), std::string::npos) << arguments << "\n" << said;
+        EXPECT_EQ(said.find("usage:"), std::string::npos) << arguments << "\n" << said;
     }
     EXPECT_EQ(listing(root).size(), 3u) << "nothing written but the test's own files";
     EXPECT_EQ(run("--help"), 0);
+    EXPECT_NE(output_of("'" ASHFLY_FRAMES_TOOL "' --help").find("usage: ashfly-frames"), std::string::npos);
+    EXPECT_EQ(output_of("'" ASHFLY_FRAMES_TOOL "' --version"), "ashfly-frames " ASHFLY_PROJECT_VERSION "\n");
+    EXPECT_EQ(run("--version"), 0);
+    EXPECT_EQ(said, "");
+}
+
+// One line on stderr at the end says what was written and where; --quiet
+// says nothing. Off a terminal there is no progress line.
+TEST_F(FramesTool, TheSummarySaysWhatWasWrittenAndWhere) {
+    std::string raw = root + "/frames.raw";
+    ASSERT_EQ(run("--passes 3 --raw '" + raw + "'"), 0) << said;
+    EXPECT_EQ(said.rfind("ashfly-frames: wrote 3 frames of 3 passes in ", 0), 0u) << said;
+    EXPECT_NE(said.find(raw + " (2359296 bytes)"), std::string::npos) << said;
+    EXPECT_EQ(lines_in(said), 1u) << said;
+    EXPECT_EQ(said.find('\r'), std::string::npos) << said;
+
+    std::string pngs = root + "/pngs";
+    std::string sheet = root + "/sheet.png";
+    ASSERT_EQ(run("--passes 5 --every 2 --png '" + pngs + "' --sheet '" + sheet + "'"), 0) << said;
+    EXPECT_NE(said.find("wrote 2 frames of 5 passes"), std::string::npos) << said;
+    EXPECT_NE(said.find(pngs + "/frame-000002.png to frame-000004.png"), std::string::npos) << said;
+    EXPECT_NE(said.find(sheet), std::string::npos) << said;
+
+    ASSERT_EQ(run("--passes 3 --quiet --raw '" + raw + "'"), 0) << said;
+    EXPECT_EQ(said, "");
+    EXPECT_EQ(read_file(raw).size(), 3 * FRAME_32);
+}
+
+// On a terminal (script gives the tool one) a run longer than a second
+// redraws one progress line; --quiet shows neither it nor the summary.
+TEST_F(FramesTool, ATerminalSeesTheProgress) {
+    std::string tool =
+        "XDG_CONFIG_HOME='" + config + "' '" ASHFLY_FRAMES_TOOL "' --passes 4000 --every 1000 --raw /dev/null";
+    std::string shown = output_of("script -qfec \"" + tool + "\" /dev/null");
+    EXPECT_NE(shown.find("\rashfly-frames: "), std::string::npos) << shown;
+    EXPECT_NE(shown.find(" of 4000 passes done, "), std::string::npos) << shown;
+    EXPECT_NE(shown.find(" frames written, "), std::string::npos) << shown;
+    EXPECT_NE(shown.find("ashfly-frames: wrote 4 frames of 4000 passes"), std::string::npos) << shown;
+    std::string quiet = output_of("script -qfec \"" + tool + " --quiet\" /dev/null");
+    EXPECT_EQ(quiet.find("ashfly-frames"), std::string::npos) << quiet;
+}
+
+// A trail byte with neither bit shows nothing: said so, nothing written.
+TEST_F(FramesTool, SettingsThatShowNoFramesWriteNone) {
+    for (const char* trail : {"0", "4", "252"}) {
+        std::string raw = root + "/frames.raw";
+        ASSERT_EQ(run(std::string("--passes 3 --trail ") + trail + " --raw '" + raw + "'"), 0) << said;
+        EXPECT_NE(said.find("show no frames"), std::string::npos) << said;
+        EXPECT_NE(access(raw.c_str(), F_OK), 0) << "a file was written";
+        EXPECT_EQ(listing(root).size(), 3u);
+    }
+}
+
+// Past a file-size limit the write fails with a clear message and exit 1,
+// and nothing is left, instead of SIGXFSZ ending the tool.
+TEST_F(FramesTool, AFileSizeLimitIsAnOutputError) {
+    const std::string cases[] = {"--raw '" + root + "/frames.raw'", "--png '" + root + "/pngs'"};
+    for (const std::string& output : cases) {
+        SCOPED_TRACE(output);
+        EXPECT_EQ(run("--passes 2 --colour1 1,2,3 " + output, "", "ulimit -f 1; "), 1) << said;
+        EXPECT_NE(said.find("File too large"), std::string::npos) << said;
+        EXPECT_EQ(lines_in(said), 1u) << said;
+        for (const std::string& name : listing(root)) {
+            EXPECT_NE(name[0], '.') << "left behind: " << name;
+        }
+        if (access((root + "/pngs").c_str(), F_OK) == 0) {
+            EXPECT_TRUE(listing(root + "/pngs").empty());
+        }
+    }
+    EXPECT_EQ(access((root + "/frames.raw").c_str(), F_OK), -1);
+}
+
+// Ended by SIGTERM or SIGINT, the tool removes its hidden partial output and
+// exits with 128 + the signal.
+TEST_F(FramesTool, ASignalTakesThePartialOutputWithIt) {
+    for (int signal_number : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal_number);
+        std::string raw = root + "/frames.raw";
+        pid_t child = fork();
+        if (child == 0) {
+            setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+            freopen("/dev/null", "w", stderr);
+            signal(SIGINT, SIG_DFL);
+            execl(ASHFLY_FRAMES_TOOL, "ashfly-frames", "--passes", "1000000", "--every", "100000", "--raw", raw.c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ASSERT_GT(child, 0);
+        bool pending = false;
+        for (int tries = 0; tries < 1000 && !pending; ++tries) {
+            for (const std::string& name : listing(root)) {
+                pending = pending || name.rfind(".frames.raw.", 0) == 0;
+            }
+            if (!pending) {
+                usleep(10000);
+            }
+        }
+        EXPECT_TRUE(pending) << "the partial output never appeared";
+        usleep(200000);  // well into the run
+        kill(child, signal_number);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
+        EXPECT_EQ(WEXITSTATUS(status), 128 + signal_number);
+        EXPECT_EQ(listing(root).size(), 2u) << "config and tmp only";
+    }
+}
+
+// A run the disk cannot hold fails before it writes anything.
+TEST_F(FramesTool, ARunThatWouldFillTheDiskFailsAtOnce) {
+    struct statvfs space;
+    ASSERT_EQ(statvfs(root.c_str(), &space), 0);
+    unsigned long long free_bytes = static_cast<unsigned long long>(space.f_bavail) * space.f_frsize;
+    if (free_bytes > 1000000ull * FRAME_32) {
+        GTEST_SKIP() << "this disk holds even the longest run";
+    }
+    const std::string cases[] = {"--raw '" + root + "/frames.raw'", "--png '" + root + "/pngs'"};
+    for (const std::string& output : cases) {
+        EXPECT_EQ(run("--passes 1000000 " + output), 1) << said;
+        EXPECT_NE(said.find("are free"), std::string::npos) << said;
+        EXPECT_EQ(access((root + "/frames.raw").c_str(), F_OK), -1);
+        if (access((root + "/pngs").c_str(), F_OK) == 0) {
+            EXPECT_TRUE(listing(root + "/pngs").empty());
+        }
+        for (const std::string& name : listing(root)) {
+            EXPECT_NE(name[0], '.') << "left behind: " << name;
+        }
+    }
 }
 
 TEST_F(FramesTool, AnUnwritableOutputExitsWith1NamesItAndLeavesNothing) {
@@ -131,6 +285,7 @@ TEST_F(FramesTool, EveryPresentIsAFrameOnePerTrailBitPerPass) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("trail ") + c.trail + " every " + c.every);
         std::string raw = root + "/frames.raw";
+        unlink(raw.c_str());
         ASSERT_EQ(run(std::string("--passes 3 --trail ") + c.trail + " --every " + c.every + " --raw '" + raw + "'"), 0)
             << said;
         EXPECT_EQ(read_file(raw).size(), c.frames * FRAME_32);
@@ -202,7 +357,8 @@ TEST_F(FramesTool, PngFilesHoldTheRawFramesAsRedGreenBlue) {
     std::string bytes = read_file(raw);
     ASSERT_EQ(bytes.size(), 2 * FRAME_32);
     std::vector<std::string> names = listing(pngs);
-    ASSERT_EQ(names, (std::vector<std::string>{"frame-000001.png", "frame-000002.png"}));
+    // Named by their numbers among the frames shown, as the sheet labels them.
+    ASSERT_EQ(names, (std::vector<std::string>{"frame-000002.png", "frame-000004.png"}));
     for (int frame = 0; frame < 2; ++frame) {
         RgbImage image = {};
         ASSERT_FALSE(read_png_file(pngs + "/" + names[frame], &image));
@@ -247,6 +403,15 @@ TEST_F(FramesTool, WithoutOverridesTheSettingsFileDecides) {
     EXPECT_EQ(read_file(raw).size(), FRAME_32);
     EXPECT_EQ(read_file(config + "/ashfly.ini"), std::string("\x03\x01\x00\xff\x00\xff\x00\x00", 8));
     EXPECT_EQ(listing(config).size(), 1u);
+}
+
+// A pipe at the settings path is no settings file: the defaults stand, and
+// the tool does not wait for a writer that never comes.
+TEST_F(FramesTool, APipeAtTheSettingsPathReadsAsNoFile) {
+    ASSERT_EQ(mkfifo((config + "/ashfly.ini").c_str(), 0644), 0);
+    std::string raw = root + "/frames.raw";
+    ASSERT_EQ(run("--passes 2 --raw '" + raw + "'"), 0) << said;
+    EXPECT_EQ(read_file(raw).size(), 2 * FRAME_32) << "trail None, one frame a pass, as by default";
 }
 
 TEST_F(FramesTool, TheSheetShowsTheWrittenFrames) {

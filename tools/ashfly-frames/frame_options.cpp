@@ -1,24 +1,29 @@
 #include "frame_options.h"
 
 #include <cstring>
+#include <string>
 
 const char FRAME_USAGE[] =
     "usage: ashfly-frames --passes N [--every K] [--trail T] [--count C]\n"
     "                     [--colour1 R,G,B] [--colour2 R,G,B] [--depth 32|24]\n"
-    "                     (--png DIR | --raw FILE) [--sheet FILE]\n"
+    "                     (--png DIR | --raw FILE) [--sheet FILE] [--quiet]\n"
+    "       ashfly-frames --help | --version\n"
     "Renders the frames the saver would show in its first N passes.\n"
     "  --passes N       passes of the frame loop, 1 to 1000000\n"
-    "  --every K        write every K-th frame shown (default 1)\n"
+    "  --every K        write every K-th frame shown, 1 to 1000000 (default 1)\n"
     "  --trail T        trail_mode byte, 0-255 (bit 0 None, bit 1 Box)\n"
     "  --count C        system_count byte, 0-255 (bit 0 one system, bit 1 two)\n"
     "  --colour1 R,G,B  colour of system 1, each 0-255\n"
     "  --colour2 R,G,B  colour of system 2\n"
     "  --depth 32|24    24: the display refuses 32 bits per pixel, as some do\n"
-    "  --png DIR        DIR/frame-000001.png and on, RGB\n"
+    "  --png DIR        DIR/frame-NNNNNN.png, RGB, NNNNNN the frame's number\n"
+    "                   among the frames shown (as the sheet labels it)\n"
     "  --raw FILE       the written frames' bytes back to back, as presented\n"
     "  --sheet FILE     a PNG contact sheet of the written frames (at most 100),\n"
     "                   each labelled with its number among the frames shown\n"
-    "Settings not given come from the settings file, as in the saver.\n";
+    "  --quiet          no progress line and no summary on stderr\n"
+    "Each switch also takes its value as --switch=value. Settings not given\n"
+    "come from the settings file, as in the saver.\n";
 
 namespace {
 
@@ -87,32 +92,57 @@ bool parse_frame_options(int argc, const char* const* argv, FrameOptions* option
             options->help = true;
             return false;
         }
-        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (flag == "--version") {
+            options->version = true;
+            return false;
+        }
+        if (flag == "--quiet") {
+            options->quiet = true;
+            continue;
+        }
+        // --name=value, or --name value.
+        std::string joined_value;
+        bool joined = false;
+        std::string::size_type equals = flag.find('=');
+        if (flag.compare(0, 2, "--") == 0 && equals != std::string::npos) {
+            joined_value = flag.substr(equals + 1);
+            flag.erase(equals);
+            joined = true;
+        }
+        const char* value = joined ? joined_value.c_str() : i + 1 < argc ? argv[i + 1] : nullptr;
         bool bad = false;
         bool twice = false;
+        std::string takes;  // what the switch takes, for the error
         if (flag == "--passes") {
             twice = options->passes != 0;
+            takes = "a whole number from 1 to " + std::to_string(MAX_PASSES);
             bad = parse_number(value, 1, MAX_PASSES, &options->passes);
         } else if (flag == "--every") {
             twice = seen_every;
             seen_every = true;
+            takes = "a whole number from 1 to " + std::to_string(MAX_PASSES);
             bad = parse_number(value, 1, MAX_PASSES, &options->every);
         } else if (flag == "--trail") {
             twice = options->trail >= 0;
+            takes = "a whole number from 0 to 255";
             bad = parse_number(value, 0, 255, &options->trail);
         } else if (flag == "--count") {
             twice = options->count >= 0;
+            takes = "a whole number from 0 to 255";
             bad = parse_number(value, 0, 255, &options->count);
         } else if (flag == "--colour1") {
             twice = options->has_colour1;
             options->has_colour1 = true;
+            takes = "R,G,B with each from 0 to 255";
             bad = value == nullptr || parse_colour(value, &options->colour1);
         } else if (flag == "--colour2") {
             twice = options->has_colour2;
             options->has_colour2 = true;
+            takes = "R,G,B with each from 0 to 255";
             bad = value == nullptr || parse_colour(value, &options->colour2);
         } else if (flag == "--depth") {
             twice = options->depth != 0;
+            takes = "32 or 24";
             bad = value == nullptr || (std::strcmp(value, "32") != 0 && std::strcmp(value, "24") != 0);
             if (!bad) {
                 options->depth = value[0] == '3' ? 32 : 24;
@@ -122,6 +152,7 @@ bool parse_frame_options(int argc, const char* const* argv, FrameOptions* option
                                   : flag == "--raw" ? options->raw_file
                                                     : options->sheet_file;
             twice = !target.empty();
+            takes = flag == "--png" ? "a directory" : "a file name";
             bad = value == nullptr || *value == '\0';
             if (!bad) {
                 target = value;
@@ -135,10 +166,12 @@ bool parse_frame_options(int argc, const char* const* argv, FrameOptions* option
             return true;
         }
         if (bad) {
-            *error = value ? flag + " does not take '" + value + "'" : flag + " needs a value";
+            *error = flag + " takes " + takes + (value ? ", not '" + std::string(value) + "'" : "");
             return true;
         }
-        ++i;
+        if (!joined) {
+            ++i;
+        }
     }
     if (options->passes == 0) {
         *error = "--passes is required";

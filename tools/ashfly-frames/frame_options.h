@@ -21,6 +21,8 @@ struct FrameOptions {
     std::string raw_file;
     std::string sheet_file;  // empty: no sheet
     bool help;               // --help: print the usage and do nothing else
+    bool version;            // --version: print the version and do nothing else
+    bool quiet;              // --quiet: no progress line, no summary
 };
 
 // The most frames one contact sheet takes.
@@ -28,8 +30,9 @@ constexpr int SHEET_MAX_FRAMES = 100;
 
 extern const char FRAME_USAGE[];
 
-// Reads argv[1..argc-1] into options. True when the arguments are wrong, with
-// the reason in error (one line, no newline).
+// Reads argv[1..argc-1] into options; a switch's value may follow it or be
+// joined to it by '='. True when the arguments are wrong, with the reason in
+// error (one line, no newline, saying what the switch takes).
 bool parse_frame_options(int argc, const char* const* argv, FrameOptions* options, std::string* error);
 
 // True when the four stored settings are all given, so the settings file has

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 struct PendingFile {
     std::FILE* stream;      // open for writing while pending, else null
@@ -28,3 +29,17 @@ bool ensure_directory(const std::string& path, std::string* error);
 
 // True when standard error is a terminal.
 bool stderr_is_terminal();
+
+// Removes every temporary file still pending. Safe in a signal handler.
+void remove_pending_files();
+
+// Bytes an output will take: path is the file, or the directory of PNG files.
+struct SpaceNeed {
+    std::string path;
+    unsigned long long bytes;
+};
+
+// True when the outputs would not fit, with some room to spare, in the free
+// space of their file systems (outputs on one file system count together),
+// with the figures in error. A device or a pipe (/dev/null) needs no space.
+bool lacks_room(const std::vector<SpaceNeed>& needs, std::string* error);

@@ -16,7 +16,7 @@ mkdir "$scratch/config"
 export XDG_CONFIG_HOME="$scratch/config"
 
 "$tool" --passes 160 --trail 2 --every 160 --png "$scratch/hero"
-convert "$scratch/hero/frame-000001.png" -filter point -resize 200% -strip "$out/hero.png"
+convert "$scratch/hero/frame-000160.png" -filter point -resize 200% -strip "$out/hero.png"
 "$tool" --passes 128 --every 8 --raw /dev/null --sheet "$out/sheet-defaults.png"
 "$tool" --passes 192 --trail 2 --every 24 --raw /dev/null --sheet "$out/sheet-box.png"
 ls -l "$out"

@@ -8,9 +8,12 @@
 // point in the black bars left of or above the frame as 16-bit two's
 // complement) and the MK_ key-state flags in wParam; a press includes its own
 // button, a release no longer does.
+#include <X11/Xlib.h>
 #include <signal.h>
 
 #include <cstring>
+
+#include <SDL_syswm.h>
 
 #include "platform/backend.h"
 #include "platform/sdl/keymap.h"
@@ -24,6 +27,13 @@ const int close_signals[3] = {SIGTERM, SIGINT, SIGHUP};
 bool signals_installed = false;
 
 int cursor_display_count = 0;
+
+// SDL drops a key press whose X key code it has no scancode for (keys put in
+// the keymap after SDL started, vendor and launch keys) before any key event,
+// where Windows gives every key press a key message. X's own press comes
+// first, as a system event; when SDL's key event does not follow it in the
+// same pump, the press is posted with KEY_WITHOUT_CODE.
+bool raw_press_unanswered = false;
 
 // The pointer is put at the centre once the window has focus; moves reported
 // before the warp has arrived are the pointer's old place, not the user.
@@ -175,6 +185,18 @@ void post_key(const SDL_KeyboardEvent& key) {
     post_input_message(sdl_screen.window, message, virtual_key, static_cast<LPARAM>(flags));
 }
 
+bool is_x_key_press(const SDL_Event& event) {
+    return event.syswm.msg != nullptr && event.syswm.msg->subsystem == SDL_SYSWM_X11 &&
+           event.syswm.msg->msg.x11.event.type == KeyPress;
+}
+
+void post_unanswered_press() {
+    if (raw_press_unanswered && window_is_alive(sdl_screen.window)) {
+        post_input_message(sdl_screen.window, WM_KEYDOWN, KEY_WITHOUT_CODE, 1);
+    }
+    raw_press_unanswered = false;
+}
+
 void post_button(const SDL_MouseButtonEvent& button) {
     UINT down_message = 0;
     UINT up_message = 0;
@@ -267,6 +289,7 @@ void handle_event(const SDL_Event& event) {
         break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
+        raw_press_unanswered = false;
         if (is_saver_input(event.key.windowID) || event.key.windowID == 0) {
             post_key(event.key);
         }
@@ -285,6 +308,9 @@ void handle_event(const SDL_Event& event) {
     case SDL_SYSWMEVENT:
         if (sdl_screen.in_host_window && host_window_gone(&event)) {
             request_close();
+        }
+        if (!sdl_screen.in_host_window && is_x_key_press(event)) {
+            raw_press_unanswered = true;
         }
         break;
     default:
@@ -326,6 +352,7 @@ bool pump_once(bool wait) {
         handle_event(event);
         any = true;
     }
+    post_unanswered_press();
     return any;
 }
 

@@ -390,6 +390,9 @@ HRESULT WINAPI DirectDrawCreate(GUID FAR*, LPDIRECTDRAW FAR* direct_draw, IUnkno
     }
     sdl_screen = SdlScreen{};
     sdl_screen.video_started = true;
+    // X's own events too: a key press SDL has no scancode for is seen only
+    // there (input.cpp), and the host's window says there when it is gone.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     start_close_signals();
     *direct_draw = new SdlDirectDraw;
     return DD_OK;

@@ -7,6 +7,7 @@
 // for them, as for every letter it does not know). They read no settings and
 // open no display. Every other command line goes to WinMain unchanged but
 // for the hosts' spelling of the saver switch below.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -83,6 +84,10 @@ int main(int argc, char** argv) {
     if (answered_help_or_version(argc, argv, &exit_code)) {
         return exit_code;
     }
+    // Past a file-size limit a write fails (EFBIG), as a full disk does on
+    // Windows, and takes the failure path that tells the user, instead of
+    // the signal ending the process with a temporary file left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::vector<const char*> arguments(argv, argv + argc);
     if (argc > 1 && is_host_saver_switch(arguments[1])) {
         arguments[1] = "/s";

@@ -161,9 +161,17 @@ expect_no_input_selected() {
 # XScreenSaver refuses to start savers as root ("not launching hacks"): it
 # runs as nobody with a HOME of its own holding the settings file and a
 # .xscreensaver whose only saver is a copy of the program under test.
+# The daemon's own package comes unpacked (scripts/xscreensaver_daemon.sh),
+# copied beside the test's files where nobody can reach it.
+xscreensaver_root=${ASHFLY_XSCREENSAVER_ROOT:-$here/../../../build/hosts/xscreensaver}
 as_nobody() {
-    setpriv --reuid=nobody --regid=nogroup --clear-groups \
-        env -i HOME="$work/home" DISPLAY="$DISPLAY" PATH=/usr/bin:/bin "$@"
+    setpriv --reuid=nobody --regid=nogroup --clear-groups env -i HOME="$work/home" DISPLAY="$DISPLAY" \
+        PATH="$work/xscreensaver/usr/libexec/xscreensaver:$work/xscreensaver/usr/bin:/usr/bin:/bin" "$@"
+}
+
+have_xscreensaver() {
+    [ -x "$xscreensaver_root/usr/bin/xscreensaver" ] || return 1
+    [ -d "$work/xscreensaver" ] || cp -a "$xscreensaver_root" "$work/xscreensaver"
 }
 
 start_xscreensaver_daemon() {
@@ -276,7 +284,7 @@ root_switches)
 xscreensaver)
     # The real daemon: "programs:" run through the shell with the window in
     # XSCREENSAVER_WINDOW and -root made --root.
-    command -v xscreensaver >/dev/null || skip "xscreensaver is not installed"
+    have_xscreensaver || skip "the XScreenSaver daemon is not unpacked (scripts/xscreensaver_daemon.sh)"
     start_xvfb
     start_xscreensaver_daemon
     as_nobody xscreensaver-command -activate >/dev/null 2>&1 || fail "the daemon did not activate"
@@ -296,7 +304,7 @@ xscreensaver)
 xscreensaver_settings)
     # The settings program runs the chosen saver's preview in a window of its
     # own, resized with the dialog, and ends it when it closes.
-    command -v xscreensaver-settings >/dev/null || skip "xscreensaver-settings is not installed"
+    have_xscreensaver || skip "the XScreenSaver daemon is not unpacked (scripts/xscreensaver_daemon.sh)"
     start_xvfb
     # With no daemon the settings program asks to start one, over the preview.
     start_xscreensaver_daemon

@@ -71,9 +71,35 @@ TEST(Keymap, KeysGiveTheirWin32Codes) {
         {SDL_SCANCODE_Q, SDLK_a, 'A'},
         // Digits the layout does not give (the French top row) keep their place.
         {SDL_SCANCODE_1, SDLK_AMPERSAND, '1'},
-        {SDL_SCANCODE_UNKNOWN, SDLK_UNKNOWN, 0},
+        // Keys that used to be dropped, so they did not end the saver.
+        {SDL_SCANCODE_MENU, SDLK_MENU, 0x5D},
+        {SDL_SCANCODE_APPLICATION, SDLK_APPLICATION, 0x5D},
+        {SDL_SCANCODE_KP_EQUALS, SDLK_KP_EQUALS, 0x92},
+        {SDL_SCANCODE_INTERNATIONAL1, SDLK_UNKNOWN, 0xE2},
+        {SDL_SCANCODE_INTERNATIONAL4, SDLK_UNKNOWN, 0x1C},
+        {SDL_SCANCODE_LANG1, SDLK_UNKNOWN, 0x15},
+        {SDL_SCANCODE_CALCULATOR, SDLK_CALCULATOR, 0xB7},
+        {SDL_SCANCODE_WWW, SDLK_WWW, 0xAC},
+        {SDL_SCANCODE_VOLUMEUP, SDLK_VOLUMEUP, 0xAF},
+        {SDL_SCANCODE_AUDIOPLAY, SDLK_AUDIOPLAY, 0xB3},
+        // Keys Windows has no code for share one.
+        {SDL_SCANCODE_BRIGHTNESSUP, SDLK_BRIGHTNESSUP, 0xFF},
+        {SDL_SCANCODE_EJECT, SDLK_EJECT, 0xFF},
+        {SDL_SCANCODE_AUDIOREWIND, SDLK_AUDIOREWIND, 0xFF},
+        {SDL_SCANCODE_KP_000, SDLK_KP_000, 0xFF},
+        {SDL_SCANCODE_UNKNOWN, SDLK_UNKNOWN, 0xFF},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(virtual_key_for(key(c.scancode, c.sym)), c.expected) << SDL_GetScancodeName(c.scancode);
+    }
+}
+
+// Any key press ends the saver, so no key may be left without a code: not one
+// SDL names, not a scancode it does not know.
+TEST(Keymap, EveryScancodeHasACode) {
+    for (int scancode = 0; scancode < SDL_NUM_SCANCODES; ++scancode) {
+        UINT code = virtual_key_for(key(static_cast<SDL_Scancode>(scancode), SDLK_UNKNOWN));
+        EXPECT_NE(code, 0u) << scancode << " " << SDL_GetScancodeName(static_cast<SDL_Scancode>(scancode));
+        EXPECT_LE(code, 0xFFu) << scancode;
     }
 }

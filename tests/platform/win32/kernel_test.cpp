@@ -2,6 +2,8 @@
 // directory standing for the Windows directory, and the file services.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -177,6 +179,124 @@ TEST_F(KernelFiles, FailuresAreReported) {
     make(a, "kept");
     EXPECT_FALSE(MoveFileExA(a.c_str(), directory.c_str(), MOVEFILE_REPLACE_EXISTING));
     EXPECT_EQ("kept", contents(a));
+}
+
+// Only a regular file opens, as on Windows, where a directory is no file,
+// and opening never blocks: a pipe without a writer would hang a reader.
+TEST_F(KernelFiles, OpensOnlyRegularFilesAndNeverBlocks) {
+    std::string file = directory + "/file";
+    make(file, "abc");
+    std::string fifo = directory + "/fifo";
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0644));
+    std::string link = directory + "/link";
+    ASSERT_EQ(0, symlink("file", link.c_str()));
+    std::string device_link = directory + "/device";
+    ASSERT_EQ(0, symlink("/dev/zero", device_link.c_str()));
+    for (const std::string& refused : {fifo, directory, device_link, std::string("/dev/null")}) {
+        for (DWORD access : {DWORD{GENERIC_READ}, DWORD{GENERIC_WRITE}, DWORD{0}}) {
+            SCOPED_TRACE(refused + " access " + std::to_string(access));
+            EXPECT_EQ(INVALID_HANDLE_VALUE,
+                      CreateFileA(refused.c_str(), access, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+            EXPECT_EQ(static_cast<DWORD>(ERROR_ACCESS_DENIED), GetLastError());
+        }
+    }
+    HANDLE opened = CreateFileA(link.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, opened);
+    char bytes[8] = {};
+    DWORD got = 0;
+    EXPECT_TRUE(ReadFile(opened, bytes, sizeof bytes, &got, nullptr));
+    EXPECT_EQ(3u, got);
+    EXPECT_EQ("abc", std::string(bytes, got));
+    EXPECT_TRUE(ReadFile(opened, bytes, sizeof bytes, &got, nullptr)) << "the end is no failure";
+    EXPECT_EQ(0u, got);
+    EXPECT_TRUE(CloseHandle(opened));
+    EXPECT_FALSE(ReadFile(INVALID_HANDLE_VALUE, bytes, 1, &got, nullptr));
+}
+
+TEST_F(KernelFiles, FinalPathResolvesEveryLink) {
+    std::string file = directory + "/file";
+    make(file, "abc");
+    ASSERT_EQ(0, symlink("file", (directory + "/one").c_str()));
+    ASSERT_EQ(0, symlink((directory + "/one").c_str(), (directory + "/two").c_str()));
+    char* real = realpath(file.c_str(), nullptr);
+    ASSERT_NE(nullptr, real);
+    std::string expected = real;
+    std::free(real);
+    HANDLE opened =
+        CreateFileA((directory + "/two").c_str(), 0, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, opened);
+    DWORD needed = GetFinalPathNameByHandleA(opened, nullptr, 0, FILE_NAME_NORMALIZED);
+    EXPECT_EQ(expected.size() + 1, needed);
+    std::string path(needed, '#');
+    EXPECT_EQ(needed, GetFinalPathNameByHandleA(opened, &path[0], needed - 1, FILE_NAME_NORMALIZED));
+    EXPECT_EQ('#', path[0]) << "a too small buffer was written";
+    EXPECT_EQ(needed - 1, GetFinalPathNameByHandleA(opened, &path[0], needed, FILE_NAME_NORMALIZED));
+    EXPECT_STREQ(expected.c_str(), path.c_str());
+    EXPECT_TRUE(CloseHandle(opened));
+}
+
+TEST_F(KernelFiles, ReplaceKeepsThePermissionsOfTheReplacedFile) {
+    std::string a = directory + "/a";
+    std::string b = directory + "/b";
+    make(a, "new");
+    make(b, "old");
+    ASSERT_EQ(0, chmod(b.c_str(), 0600));
+    EXPECT_TRUE(ReplaceFileA(b.c_str(), a.c_str(), nullptr, 0, nullptr, nullptr));
+    EXPECT_EQ("new", contents(b));
+    struct stat info;
+    ASSERT_EQ(0, stat(b.c_str(), &info));
+    EXPECT_EQ(0600u, info.st_mode & 07777);
+    EXPECT_NE(0, access(a.c_str(), F_OK));
+
+    make(a, "newer");
+    std::string missing = directory + "/missing";
+    EXPECT_FALSE(ReplaceFileA(missing.c_str(), a.c_str(), nullptr, 0, nullptr, nullptr));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), GetLastError());
+    EXPECT_EQ("newer", contents(a)) << "the replacement stays when there is nothing to replace";
+}
+
+TEST_F(KernelFiles, CutAtThePosition) {
+    std::string a = directory + "/a";
+    make(a, "abcdef");
+    HANDLE opened = CreateFileA(a.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, opened);
+    DWORD written = 0;
+    EXPECT_TRUE(WriteFile(opened, "xy", 2, &written, nullptr));
+    EXPECT_TRUE(SetEndOfFile(opened));
+    EXPECT_TRUE(CloseHandle(opened));
+    EXPECT_EQ("xy", contents(a));
+}
+
+TEST_F(KernelFiles, NewDirectoriesArePrivate) {
+    mode_t previous = umask(022);
+    std::string made = directory + "/made";
+    EXPECT_TRUE(CreateDirectoryA(made.c_str(), nullptr));
+    umask(previous);
+    struct stat info;
+    ASSERT_EQ(0, stat(made.c_str(), &info));
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(0700u, info.st_mode & 07777);
+    EXPECT_FALSE(CreateDirectoryA(made.c_str(), nullptr));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_ALREADY_EXISTS), GetLastError());
+    EXPECT_FALSE(CreateDirectoryA((directory + "/no/such").c_str(), nullptr));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_PATH_NOT_FOUND), GetLastError());
+}
+
+// The system's own words for an error, even after later calls succeeded.
+TEST_F(KernelFiles, ErrorTextsAreTheSystemsOwn) {
+    char text[256];
+    std::string a = directory + "/a";
+    make(a, "x");
+    std::string empty = directory + "/empty";
+    ASSERT_EQ(0, mkdir(empty.c_str(), 0755));
+    EXPECT_FALSE(MoveFileExA(a.c_str(), empty.c_str(), MOVEFILE_REPLACE_EXISTING));
+    DWORD error = GetLastError();
+    make(directory + "/b", "y");
+    ASSERT_NE(0u, FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
+                                 sizeof text, nullptr));
+    EXPECT_STREQ(std::strerror(EISDIR), text);
+    ASSERT_NE(0u, FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, ERROR_DISK_FULL, 0, text, sizeof text, nullptr));
+    EXPECT_STREQ(std::strerror(ENOSPC), text);
 }
 
 }  // namespace
