@@ -2,7 +2,9 @@
 # Installs, with apt-get, the Debian 12 packages that are missing for a job:
 #   deps.sh run      build and run the saver
 #   deps.sh test     build and run every test of scripts/test.sh
-#   deps.sh windows  build the saver for Windows and run it there (mingw-w64)
+#   deps.sh windows  build the saver for Windows (mingw-w64)
+#   deps.sh wine     run the Windows build's tests, scripts/test-windows.sh:
+#                    mingw-w64, Wine with its 32-bit part (about 3 GB), Xvfb
 # It says one line per step; apt's own output goes to build/deps-apt.log and
 # is shown only when apt fails.
 set -euo pipefail
@@ -26,6 +28,12 @@ test_packages=(clang-format xvfb xauth xdotool imagemagick x11-utils openbox pyt
 # mingw-w64 checks that the resource script is one Windows accepts and that
 # the system's sources build for Windows unchanged.
 windows_packages=(binutils-mingw-w64-i686 mingw-w64-i686-dev g++-mingw-w64-i686-win32)
+# Wine runs the 32-bit Windows build; wine32 needs i386 as a foreign
+# architecture. Without recommended packages Wine has no XRandR and no
+# OpenGL, which is the set-up the Windows tests were measured with (a
+# 512 x 384 X screen offers only its own mode; a Wine desktop on a 16-bit
+# screen offers 24 bits but not 32).
+wine_packages=(wine wine64 wine32:i386 xvfb xauth xdotool imagemagick x11-utils python3)
 
 job=${1:-run}
 packages=("${build_packages[@]}")
@@ -33,8 +41,9 @@ case $job in
 run) ;;
 test) packages+=("${test_packages[@]}") ;;
 windows) packages+=("${windows_packages[@]}") ;;
+wine) packages+=("${windows_packages[@]}" "${wine_packages[@]}") ;;
 *)
-  echo "deps.sh: no job '$job'; the jobs are run, test and windows" >&2
+  echo "deps.sh: no job '$job'; the jobs are run, test, windows and wine" >&2
   exit 2
   ;;
 esac
@@ -72,6 +81,10 @@ run() {
 noun=packages
 [ ${#missing[@]} -eq 1 ] && noun=package
 echo "Installing ${#missing[@]} $noun: ${missing[*]}"
+if [ "$job" = wine ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  echo "  adding the i386 architecture"
+  run "dpkg --add-architecture i386" "${sudo[@]}" dpkg --add-architecture i386
+fi
 echo "  updating the package lists"
 run "apt-get update" "${sudo[@]}" apt-get update
 echo "  downloading and installing"

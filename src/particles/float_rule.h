@@ -11,10 +11,12 @@
 // A test compares the compiled turn with a step-by-step evaluation.
 //
 // glibc's sinf and cosf differ from the rounded double sine and cosine in the
-// last bit for about 1 % of arguments, so they are never used.
+// last bit for about 1 % of arguments, so they are never used. The double
+// sine and cosine are the system's own (particles/sine_cosine.h), the same in
+// every build.
 #pragma once
 
-#include <cmath>
+#include "particles/sine_cosine.h"
 
 // a + b
 inline float add_rounded(double a, double b) {
@@ -47,9 +49,9 @@ inline float mul_div_add_rounded(double a, double b, double c, double d) {
 }
 
 inline float sine_rounded(double angle) {
-    return static_cast<float>(std::sin(angle));
+    return static_cast<float>(sine(angle));
 }
 
 inline float cosine_rounded(double angle) {
-    return static_cast<float>(std::cos(angle));
+    return static_cast<float>(cosine(angle));
 }

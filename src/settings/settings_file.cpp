@@ -49,9 +49,11 @@ void store_byte(std::uint8_t* field, HANDLE file) {
 // Where the file's bytes really live: the final target of a symbolic link
 // (kept by dotfile managers), so that a write replaces the target and leaves
 // the link. The path itself when it names no file or cannot be resolved.
-char* write_target(const char* path) {
+// *is_file says whether a regular file is there.
+char* write_target(const char* path, bool* is_file) {
     HANDLE file = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    *is_file = file != INVALID_HANDLE_VALUE;
     char* target = nullptr;
     if (file != INVALID_HANDLE_VALUE) {
         DWORD needed = GetFinalPathNameByHandleA(file, nullptr, 0, FILE_NAME_NORMALIZED);
@@ -134,7 +136,8 @@ bool write_whole(HANDLE file, const std::uint8_t (&bytes)[8], bool cut, DWORD* e
 // permissions. True on failure, with the reason's code in *error.
 bool replace_settings_file(const char* path, const std::uint8_t (&bytes)[8], DWORD* error) {
     *error = ERROR_NOT_ENOUGH_MEMORY;
-    char* target = write_target(path);
+    bool is_file = false;
+    char* target = write_target(path, &is_file);
     if (target == nullptr) {
         return true;
     }
@@ -155,8 +158,11 @@ bool replace_settings_file(const char* path, const std::uint8_t (&bytes)[8], DWO
     }
     if (file != INVALID_HANDLE_VALUE) {
         failed = write_whole(file, bytes, false, error);
-        if (!failed && !ReplaceFileA(target, temporary, nullptr, 0, nullptr, nullptr)) {
-            failed = GetLastError() != ERROR_FILE_NOT_FOUND ||
+        // ReplaceFileA, which keeps the old file's permissions, is only given
+        // a regular file: Wine's replaces a directory too, with everything in
+        // it, where Windows refuses. Anything else is the rename's to refuse.
+        if (!failed && !(is_file && ReplaceFileA(target, temporary, nullptr, 0, nullptr, nullptr))) {
+            failed = (is_file && GetLastError() != ERROR_FILE_NOT_FOUND) ||
                      !MoveFileExA(temporary, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
             if (failed) {
                 *error = GetLastError();

@@ -1,16 +1,14 @@
 #!/bin/sh
-# Builds the system's own sources, everything under src/ but src/platform,
-# for 32-bit Windows against the mingw-w64 Windows headers and libraries, with
-# the resource script compiled by windres: the same sources that run on Linux
-# over our stand-in layer must link as a Windows program calling the real
-# Win32, DirectDraw and common-dialog services. The numbers our own half of
-# src/platform/win32.h declares (messages, styles, flags, error codes) and the
-# constants the resource-script converter knows are checked against those
-# headers first. Skipped (77) without mingw-w64's C++ compiler.
-#   windows_build_check.sh SOURCE_DIR GENERATED_DIR
-# (GENERATED_DIR holds the headers CMake makes, ashfly_version.h.)
+# The Windows screen saver builds from the same room targets of src/ as the
+# Linux build: the windows preset, over the real Win32, DirectDraw and
+# common-dialog headers and libraries of mingw-w64, into a scratch directory,
+# must give ashfly.scr. The numbers our own half of src/platform/win32.h
+# declares (messages, styles, flags, error codes) and the constants the
+# resource-script converter knows are checked against those headers first.
+# Skipped (77) without mingw-w64's C++ compiler. scripts/test-windows.sh runs
+# the program under Wine.
+#   windows_build_check.sh SOURCE_DIR
 source_dir=$1
-generated_dir=$2
 compiler=$(command -v i686-w64-mingw32-g++)
 windres=$(command -v i686-w64-mingw32-windres)
 if [ -z "$compiler" ] || [ -z "$windres" ]; then
@@ -34,10 +32,8 @@ sed -n '/^\/\/ The Windows constants a dialog script may name/,/^#define WINDOWS
 } >"$out/names.cpp"
 "$compiler" -std=c++17 -fsyntax-only "$out/names.cpp" || exit 1
 echo "$(wc -l <"$out/names.txt") names of win32.h and the resource-script converter have their Windows values"
-sources=$(find "$source_dir/src" -name '*.cpp' -not -path '*/src/platform/*' | sort)
-"$windres" -I "$source_dir/src/setup" "$source_dir/src/setup/ashfly.rc" -O coff -o "$out/resources.o" || exit 1
-# shellcheck disable=SC2086
-"$compiler" -std=c++17 -O2 -Wall -Wextra -Werror -ffp-contract=off -fno-tree-slp-vectorize \
-    -I "$source_dir/src" -I "$generated_dir" $sources "$out/resources.o" -o "$out/ashfly.exe" \
-    -mwindows -static -lddraw -lcomdlg32 -lgdi32 -luser32 || exit 1
-echo "built $(echo "$sources" | wc -l) sources into a Windows program of $(wc -c <"$out/ashfly.exe") bytes"
+cd "$source_dir" || exit 1
+cmake --preset windows -B "$out/build" >"$out/configure.log" 2>&1 || { cat "$out/configure.log"; exit 1; }
+cmake --build "$out/build" -j2 || exit 1
+[ -f "$out/build/bin/ashfly.scr" ] || { echo "no bin/ashfly.scr"; exit 1; }
+echo "built ashfly.scr of $(wc -c <"$out/build/bin/ashfly.scr") bytes"
