@@ -1,11 +1,13 @@
 #!/bin/bash
 # The saver measured on screen: a full-screen run on an Xvfb of its own at
-# 1920 x 1080 with the default settings, for each renderer and pixel depth,
+# 1920 x 1080 with the default settings, for each renderer, pixel depth and
+# scaler (ASHFLY_SDL_SCALER; "sdl" is SDL's own stretch through the texture,
+# nearest, on the software renderer too),
 # and runs in a screen-saver host's window of the monitor's size (a window
 # made here, named in XSCREENSAVER_WINDOW, as XScreenSaver names its own).
 #   bench/saver_measure.sh [ASHFLY_BINARY] [FRAMES] [RUNS]
 # RUNS, a grep pattern, picks runs from the list below by their line, as in
-# 'rows|accelerated 0' (all by default).
+# 'sharp|accelerated 0' (all by default).
 # Figures come from the SDL screen's ASHFLY_SDL_TIMING=FRAMES line (see
 # src/platform/sdl/timing.cpp): CPU per shown frame split into the core's
 # drawing, the present, the vertical-blank wait and the poll; frames per
@@ -16,7 +18,7 @@ set -u
 binary=${1:-$(dirname "$0")/../build/bin/ashfly}
 frames=${2:-600}
 runs_wanted=${3:-}
-display_number=129
+display_number=${ASHFLY_MEASURE_DISPLAY:-129}  # another, for runs side by side
 work=$(mktemp -d)
 xvfb_pid=""
 saver_pid=""
@@ -33,6 +35,7 @@ trap cleanup EXIT
 
 [ -x "$binary" ] || { echo "no program at $binary" >&2; exit 1; }
 export DISPLAY=":$display_number"
+xdpyinfo >/dev/null 2>&1 && { echo "display $DISPLAY is in use: set ASHFLY_MEASURE_DISPLAY" >&2; exit 1; }
 Xvfb "$DISPLAY" -screen 0 1920x1080x24 -nolisten tcp -noreset >/dev/null 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
@@ -42,12 +45,14 @@ value() { # value NAME LINE: the number after NAME in LINE
     echo "$2" | awk -v name="$1" '{ for (i = 1; i < NF; i++) if ($i == name) print $(i + 1) }'
 }
 
-printf "%-6s %-12s %-5s %-5s %8s %8s %8s %8s %8s %8s %7s %9s %9s\n" where renderer bits scaler "cpu/fr" core present wait \
+printf "%-6s %-12s %-5s %-8s %8s %8s %8s %8s %8s %8s %7s %9s %9s\n" where renderer bits scaler "cpu/fr" core present wait \
     poll fps "rss MB" "first(l)" "first(p)"
 # where (screen: the saver's own window; host: a host's window), renderer,
 # 32-bit mode refused, scaler
-for run in "screen software 0 sdl" "screen software 1 sdl" "screen software 0 rows" "screen accelerated 0 sdl" \
-    "screen accelerated 1 sdl" "host software 0 rows" "host software 1 sdl" "host accelerated 0 sdl"; do
+for run in "screen software 0 sdl" "screen software 0 nearest" "screen software 0 sharp" "screen software 0 integer" \
+    "screen software 1 sdl" "screen software 1 nearest" "screen software 1 sharp" "screen accelerated 0 nearest" \
+    "screen accelerated 0 sharp" "screen accelerated 1 sharp" "host software 0 sharp" "host software 1 sharp" \
+    "host accelerated 0 sharp"; do
     [ -n "$runs_wanted" ] && ! echo "$run" | grep -Eq -- "$runs_wanted" && continue
     set -- $run
     where=$1 renderer=$2 refuse=$3 scaler=$4
@@ -89,7 +94,7 @@ for run in "screen software 0 sdl" "screen software 1 sdl" "screen software 0 ro
         echo "$renderer $bits: no figures"; cat "$work/stderr"; continue
     fi
     first_launch_ms=$(( ($(printf "%.0f" "$(value first_present_unix_ns "$first")") - launched_ns) / 1000000 ))
-    printf "%-6s %-12s %-5s %-5s %8s %8s %8s %8s %8s %8s %7.1f %9s %9s\n" "$where" "$(value renderer "$first")" \
+    printf "%-6s %-12s %-5s %-8s %8s %8s %8s %8s %8s %8s %7.1f %9s %9s\n" "$where" "$(value renderer "$first")" \
         "$bits" "$scaler" \
         "$(value cpu_per_frame_ms "$last")" "$(value core_ms "$last")" "$(value present_ms "$last")" \
         "$(value wait_ms "$last")" "$(value poll_ms "$last")" "$(value fps "$last")" \

@@ -92,26 +92,34 @@ expect_display_given_back() {
 }
 
 # Counts the lit pixels of the screen by kind: RED, GREEN, BLUE (the colour
-# a red/blue swap would make), OTHER, and OUTSIDE (lit pixels in the black
-# bars beside the 1440 x 1080 frame).
+# a red/blue swap would make), OTHER, ANY_BLUE (pixels with any blue at all,
+# which no mix of red, green and black makes), and OUTSIDE (lit pixels in the
+# black bars around the frame's area, $1: 1440x1080+240+0, the 4:3 area,
+# unless given).
 count_colours() {
+    local area=${1:-1440x1080+240+0}
     import -window root "$work/shot.png" || fail "no screenshot"
-    convert "$work/shot.png" -crop 1440x1080+240+0 +repage -format %c histogram:info:- |
+    convert "$work/shot.png" -crop "$area" +repage -format %c histogram:info:- |
         awk '{ n = $1 + 0; line = $0; sub(/^[^(]*\(/, "", line); sub(/\).*$/, "", line); gsub(/ /, "", line);
                split(line, c, ","); r = c[1] + 0; g = c[2] + 0; b = c[3] + 0;
+               if (b > 0) any_blue += n;
                if (r > 100 && g < 60 && b < 60) red += n; else if (g > 100 && r < 60 && b < 60) green += n;
                else if (b > 100 && r < 60 && g < 60) blue += n; else if (r + g + b > 0) other += n; }
-             END { printf "RED=%d GREEN=%d BLUE=%d OTHER=%d\n", red, green, blue, other }'
-    convert "$work/shot.png" \( -clone 0 -crop 240x1080+0+0 \) \( -clone 0 -crop 240x1080+1680+0 \) -delete 0 \
-        +append -threshold 0 -format "OUTSIDE=%[fx:int(mean*w*h+0.5)]\n" info:
+             END { printf "RED=%d GREEN=%d BLUE=%d OTHER=%d ANY_BLUE=%d\n", red, green, blue, other, any_blue }'
+    local lit_inside lit_everywhere
+    lit_inside=$(convert "$work/shot.png" -crop "$area" +repage -threshold 0 -format "%[fx:int(mean*w*h+0.5)]" info:)
+    lit_everywhere=$(convert "$work/shot.png" -threshold 0 -format "%[fx:int(mean*w*h+0.5)]" info:)
+    echo "OUTSIDE=$((lit_everywhere - lit_inside))"
 }
 
 # Both systems' colours, nothing in a swapped colour, nothing outside the
-# frame; with $1 "pure", no pixel of any other colour either, as nearest
-# scaling of particles on black makes none (a smoothing scale would).
+# frame's area ($2, as for count_colours). With $1 "pure", no pixel of any
+# other colour either, as nearest and integer scaling of particles on black
+# make none; with "edged", the sharp scaler's mixes at the particles' edges
+# are there, and they are mixes of the frame's colours only.
 expect_both_colours() {
     local counts
-    counts=$(count_colours) || exit 1
+    counts=$(count_colours "${2:-}") || exit 1
     eval "$counts"
     echo "$case_name: $counts" | tr '\n' ' '
     echo
@@ -119,9 +127,15 @@ expect_both_colours() {
     [ "$GREEN" -gt 500 ] || fail "too few pixels in system 2's green ($counts)"
     [ "$BLUE" -eq 0 ] || fail "blue pixels: red and blue swapped? ($counts)"
     [ "$OUTSIDE" -eq 0 ] || fail "lit pixels outside the frame ($counts)"
-    if [ "${1:-}" = pure ]; then
+    case "${1:-}" in
+    pure)
         [ "$OTHER" -eq 0 ] || fail "mixed colours in a frame of lone particles ($counts)"
-    fi
+        ;;
+    edged)
+        [ "$OTHER" -gt 500 ] || fail "no mixed pixels at the particles' edges: not the sharp scaler? ($counts)"
+        [ "$ANY_BLUE" -eq 0 ] || fail "mixed pixels with blue in them, which the frame has not ($counts)"
+        ;;
+    esac
 }
 
 expect_window_covers_screen() {
@@ -222,6 +236,7 @@ other_modes)
     done
     ;;
 screenshot)
+    # The default scaler, sharp: each particle's edge mixed into the black.
     start_xvfb
     write_settings 01
     start_saver /s
@@ -230,7 +245,7 @@ screenshot)
     expect_window_covers_screen
     python3 "$here/cursor_is_visible.py"
     [ $? = 1 ] || fail "the pointer is drawn over the saver"
-    expect_both_colours pure
+    expect_both_colours edged
     xdotool key Escape
     expect_exit 27
     expect_display_given_back
@@ -242,9 +257,55 @@ screenshot_24_bits)
     start_saver /s
     wait_until_settled
     sleep 1
-    expect_both_colours pure
+    expect_both_colours edged
     xdotool key Return
     expect_exit 13
+    ;;
+screenshot_nearest | screenshot_nearest_24_bits)
+    start_xvfb
+    write_settings 01
+    export ASHFLY_SDL_SCALER=nearest
+    [ "$case_name" = screenshot_nearest_24_bits ] && export ASHFLY_REFUSE_32BPP=1
+    start_saver /s
+    wait_until_settled
+    sleep 1
+    expect_both_colours pure
+    xdotool key Escape
+    expect_exit 27
+    ;;
+screenshot_integer)
+    # Twice the frame, 1024 x 768 in the middle of 1920 x 1080, black around.
+    start_xvfb
+    write_settings 01
+    export ASHFLY_SDL_SCALER=integer
+    start_saver /s
+    wait_until_settled
+    sleep 1
+    expect_both_colours pure 1024x768+448+156
+    xdotool key Escape
+    expect_exit 27
+    ;;
+screenshot_accelerated | screenshot_accelerated_integer)
+    # The accelerated renderer's scalers, drawn under Xvfb by Mesa's llvmpipe:
+    # sharp in two GPU steps (whole factor, then linear), integer in one.
+    start_xvfb
+    write_settings 01
+    export ASHFLY_SDL_RENDERER=accelerated ASHFLY_SDL_TIMING=1000000
+    [ "$case_name" = screenshot_accelerated_integer ] && export ASHFLY_SDL_SCALER=integer
+    start_saver /s
+    wait_until_settled
+    sleep 1
+    if ! grep -q "^ashfly timing: renderer opengl" "$work/stderr"; then
+        echo "no OpenGL renderer here: skipped ($(grep -o 'renderer [^ ]*' "$work/stderr"))"
+        exit 0
+    fi
+    if [ "$case_name" = screenshot_accelerated ]; then
+        expect_both_colours edged
+    else
+        expect_both_colours pure 1024x768+448+156
+    fi
+    xdotool key Escape
+    expect_exit 27
     ;;
 box_trails)
     # Box trails smear the particles into their neighbours: colours that no

@@ -1,5 +1,5 @@
 # The saver end to end: the built program on an Xvfb of its own per test
-# (displays :110 to :129), driven by xdotool, checked by exit code, screenshot
+# (displays :110 to :121 and :124 to :128), driven by xdotool, checked by exit code, screenshot
 # and stderr. See saver_e2e.sh for the cases.
 if(TARGET ashfly)
   find_program(ASHFLY_XVFB Xvfb)
@@ -15,6 +15,23 @@ if(TARGET ashfly)
                COMMAND ${CMAKE_CURRENT_LIST_DIR}/saver_e2e.sh $<TARGET_FILE:ashfly> ${display_number} ${case})
       set_tests_properties(saver_e2e.${case} PROPERTIES LABELS xvfb TIMEOUT 30)
       ashfly_sanitized_tests(saver_e2e.${case})
+      math(EXPR display_number "${display_number} + 1")
+    endforeach()
+    # The scalers other than the default, on displays of their own (:122 is the input probe's).
+    set(display_number 124)
+    foreach(case screenshot_nearest screenshot_nearest_24_bits screenshot_integer)
+      add_test(NAME saver_e2e.${case}
+               COMMAND ${CMAKE_CURRENT_LIST_DIR}/saver_e2e.sh $<TARGET_FILE:ashfly> ${display_number} ${case})
+      set_tests_properties(saver_e2e.${case} PROPERTIES LABELS xvfb TIMEOUT 30)
+      ashfly_sanitized_tests(saver_e2e.${case})
+      math(EXPR display_number "${display_number} + 1")
+    endforeach()
+    # The accelerated renderer through Mesa's OpenGL: not in the sanitizer
+    # build, whose leak check would report Mesa's own memory.
+    foreach(case screenshot_accelerated screenshot_accelerated_integer)
+      add_test(NAME saver_e2e.${case}
+               COMMAND ${CMAKE_CURRENT_LIST_DIR}/saver_e2e.sh $<TARGET_FILE:ashfly> ${display_number} ${case})
+      set_tests_properties(saver_e2e.${case} PROPERTIES LABELS xvfb TIMEOUT 30)
       math(EXPR display_number "${display_number} + 1")
     endforeach()
   else()

@@ -2,16 +2,14 @@
 //
 // The "mode change" turns the saver window into a borderless SDL window over
 // the whole monitor under the pointer (with or without a window manager) and
-// shows the 512 x 384 frame in it at the largest scale that keeps its 4:3
-// shape, nearest-neighbour, with black bars. The primary surface's memory is
-// the flat frame memory of frame_surface.h (pitch 2048 or 1536 bytes); each
-// unlock after the start-up's probe hands it to the screen through a streaming
-// texture of the same byte layout: XRGB8888 for B, G, R, 0 and BGR24 for
-// B, G, R. The one exception is the software renderer at 32 bits (X without
-// direct rendering, as under Xvfb): there SDL's own stretch of the texture
-// costs 1.4 ms a frame at 1920 x 1080, more than the whole animation, so the
-// frame is scaled straight into the window surface row by row instead
-// (scale.cpp), the same pixels in the same place for 0.7 ms less.
+// shows the 512 x 384 frame in it, by default at the largest scale that keeps
+// its 4:3 shape with every frame pixel the same size, black bars around
+// (present.cpp). The primary surface's memory is the flat frame memory of
+// frame_surface.h (pitch 2048 or 1536 bytes); each unlock after the
+// start-up's probe hands it to the present: through a streaming texture of
+// the same byte layout (XRGB8888 for B, G, R, 0 and BGR24 for B, G, R) on an
+// accelerated renderer, straight into the window surface by our own scalers
+// on the software one (X without direct rendering, as under Xvfb).
 //
 // The other monitors get black covers (monitor_covers.cpp) for the run, and
 // the pointer the start put at the centre goes back at the end. When a
@@ -25,10 +23,14 @@
 //                           honours the same).
 //   ASHFLY_SDL_RENDERER=software|accelerated
 //                           overrides the renderer choice, for measuring.
-//   ASHFLY_SDL_SCALER=sdl   with the software renderer at 32 bits, shows the
-//                           frame through the texture and SDL's stretch, as
-//                           on every other path, instead of the row scaler;
-//                           for measuring.
+//   ASHFLY_SDL_SCALER=sharp|nearest|integer|sdl
+//                           the scaler (scalers.h): sharp (the default) makes
+//                           every frame pixel the same size, blending only
+//                           its edge; nearest is the plain stretch to 4:3;
+//                           integer the largest whole factor, black around.
+//                           sdl, for measuring: nearest through the texture
+//                           and SDL's own stretch on the software renderer
+//                           too.
 //   ASHFLY_SDL_TIMING=N     prints timing figures after N presents
 //                           (timing.cpp).
 #include <cstdio>
@@ -123,7 +125,6 @@ bool open_native_window() {
     // A vsynced present on a monitor that reports its rate paces the loop
     // itself; elsewhere (Xvfb reports 0 Hz) the refresh clock does.
     sdl_screen.software_renderer = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-    sdl_screen.rows_scaler = sdl_screen.software_renderer && !environment_is("ASHFLY_SDL_SCALER", "sdl");
     sdl_screen.presents_wait =
         (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 && (info.flags & SDL_RENDERER_SOFTWARE) == 0 && reported_rate > 0;
     SDL_RenderSetLogicalSize(sdl_screen.renderer, FRAME_WIDTH, FRAME_HEIGHT);
@@ -155,6 +156,7 @@ bool make_texture(int bits_per_pixel) {
 }
 
 void close_native_window() {
+    drop_present_state();
     if (sdl_screen.texture != nullptr) {
         SDL_DestroyTexture(sdl_screen.texture);
     }
@@ -218,20 +220,7 @@ struct SdlSurface final : IDirectDrawSurface {
             return DD_OK;
         }
         timing_begins(TIMING_PRESENT);
-        if (sdl_screen.rows_scaler && frame.bits_per_pixel == 32 && !scale_frame_into_window(frame.memory)) {
-            SDL_RenderPresent(sdl_screen.renderer);
-            note_present_returned();
-            timing_ends(TIMING_PRESENT);
-            timing_presented();
-            return DD_OK;
-        }
-        SDL_UpdateTexture(sdl_screen.texture, nullptr, frame.memory, frame.pitch);
-        if (!sdl_screen.software_renderer || sdl_screen.clears_left > 0) {
-            SDL_RenderClear(sdl_screen.renderer);
-            --sdl_screen.clears_left;
-        }
-        SDL_RenderCopy(sdl_screen.renderer, sdl_screen.texture, nullptr, nullptr);
-        SDL_RenderPresent(sdl_screen.renderer);
+        present_frame(frame.memory, static_cast<int>(frame.pitch), frame.bits_per_pixel);
         note_present_returned();
         timing_ends(TIMING_PRESENT);
         timing_presented();

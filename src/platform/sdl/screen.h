@@ -24,7 +24,6 @@ struct SdlScreen {
     // keeps its window image, so the black bars need painting only after the
     // window was made, shown or resized; an accelerated one clears always.
     int clears_left;
-    bool rows_scaler;     // the software renderer at 32 bits, unless ASHFLY_SDL_SCALER=sdl
     bool in_host_window;  // native is the window of a screen-saver host
     bool xwayland;        // the X server is Xwayland: no pointer warp
 };
@@ -40,9 +39,12 @@ void report_display_failure(const char* what, const char* reason);
 // settings for tests and measuring).
 bool environment_is(const char* name, const char* value);
 
-// --- scale.cpp ---
-// True when the window surface cannot take the frame this way.
-bool scale_frame_into_window(const unsigned char* frame);
+// --- present.cpp ---
+// Shows a frame (32 or 24 bits, rows pitch bytes apart) through the scaler
+// ASHFLY_SDL_SCALER names, and presents it.
+void present_frame(const unsigned char* frame, int pitch, int bits_per_pixel);
+// Before the renderer goes: what the presents made on it goes first.
+void drop_present_state();
 
 // --- renderer.cpp ---
 SDL_Renderer* make_renderer(SDL_Window* window);

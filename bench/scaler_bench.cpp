@@ -1,0 +1,219 @@
+// The SDL screen's software scalers alone, 512 x 384 at 32 and 24 bits into
+// a screen buffer, each beside its floor: the cheaper of a memset of the
+// bytes it writes (the rows of its area) and a fill of them with streaming
+// stores, both timed in the same run ("floor_ratio" is the scaler's time over
+// the floor's). The scalers write with streaming stores where the processor
+// has AVX2; the screen stays in the cache in this hot loop, and does not in
+// the running saver, which bench/saver_measure.sh measures. The row scaler the software path had
+// before (a table lookup for every pixel of a row, then copies of that row)
+// is kept here as the baseline ("before"). SDL's own stretch is measured on
+// screen by bench/saver_measure.sh (ASHFLY_SDL_SCALER=sdl), as the benchmarks
+// include no SDL.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "platform/sdl/scalers.h"
+
+namespace {
+
+struct Monitor {
+    const char* name;
+    int width;
+    int height;
+};
+
+const Monitor MONITORS[] = {{"1920x1080", 1920, 1080}, {"2560x1440", 2560, 1440}, {"3840x2160", 3840, 2160}};
+
+// Lone lit particles on black, as a None frame is; the scalers' work does not
+// depend on the pixels.
+std::vector<unsigned char> frame_bytes(int bytes_per_pixel) {
+    std::vector<unsigned char> frame(static_cast<std::size_t>(SCALE_SOURCE_WIDTH * SCALE_SOURCE_HEIGHT) *
+                                     static_cast<std::size_t>(bytes_per_pixel));
+    std::uint32_t seed = 1;
+    for (int i = 0; i < 16000; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        std::size_t pixel = (seed >> 8) % (SCALE_SOURCE_WIDTH * SCALE_SOURCE_HEIGHT);
+        for (int channel = 0; channel < 3; ++channel) {
+            frame[pixel * static_cast<std::size_t>(bytes_per_pixel) + static_cast<std::size_t>(channel)] = 0xE0;
+        }
+    }
+    return frame;
+}
+
+struct Screen {
+    int width;
+    int height;
+    std::vector<std::uint32_t> pixels;
+    explicit Screen(const Monitor& monitor)
+        : width(monitor.width),
+          height(monitor.height),
+          pixels(static_cast<std::size_t>(monitor.width) * static_cast<std::size_t>(monitor.height), 0) {}
+    int pitch() const { return width * 4; }
+    std::uint32_t* row(int y) { return pixels.data() + static_cast<std::ptrdiff_t>(y) * width; }
+};
+
+void write_floor(Screen& screen, const ScalePlan& plan) {
+    for (int y = plan.top; y < plan.top + plan.height; ++y) {
+        std::memset(screen.row(y) + plan.left, 0, static_cast<std::size_t>(plan.width) * 4);
+    }
+    benchmark::ClobberMemory();
+}
+
+void stream_floor(Screen& screen, const ScalePlan& plan) {
+    for (int y = plan.top; y < plan.top + plan.height; ++y) {
+        std::uint32_t* row = screen.row(y) + plan.left;
+        int x = 0;
+#if defined(__SSE2__)
+        for (; x < plan.width && (reinterpret_cast<std::uintptr_t>(row + x) & 15) != 0; ++x) {
+            row[x] = 0;
+        }
+        for (; x + 4 <= plan.width; x += 4) {
+            _mm_stream_si128(reinterpret_cast<__m128i*>(row + x), _mm_setzero_si128());
+        }
+#endif
+        for (; x < plan.width; ++x) {
+            row[x] = 0;
+        }
+    }
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
+    benchmark::ClobberMemory();
+}
+
+double seconds_each(void (*fill)(Screen&, const ScalePlan&), Screen& screen, const ScalePlan& plan) {
+    for (int warm = 0; warm < 20; ++warm) {
+        fill(screen, plan);
+    }
+    constexpr int ROUNDS = 300;
+    const auto start = std::chrono::steady_clock::now();
+    for (int round = 0; round < ROUNDS; ++round) {
+        fill(screen, plan);
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / ROUNDS;
+}
+
+double floor_seconds(benchmark::State& state, Screen& screen, const ScalePlan& plan) {
+    double memset_time = seconds_each(write_floor, screen, plan);
+    double stream_time = seconds_each(stream_floor, screen, plan);
+    state.counters["memset_us"] = memset_time * 1e6;
+    state.counters["stream_us"] = stream_time * 1e6;
+    return memset_time < stream_time ? memset_time : stream_time;
+}
+
+// The row scaler of before, as it was, over plain buffers.
+void scale_before(const std::vector<int>& source_column, const unsigned char* frame, Screen& screen,
+                  const ScalePlan& plan) {
+    const std::uint32_t* pixels = reinterpret_cast<const std::uint32_t*>(frame);
+    const std::uint32_t* previous_row = nullptr;
+    int previous_source = -1;
+    for (int y = 0; y < plan.height; ++y) {
+        std::uint32_t* row = screen.row(plan.top + y) + plan.left;
+        int source = (2 * y + 1) * 384 / (2 * plan.height);
+        if (source == previous_source) {
+            std::memcpy(row, previous_row, static_cast<std::size_t>(plan.width) * 4);
+            continue;
+        }
+        const std::uint32_t* source_row = pixels + source * 512;
+        for (int x = 0; x < plan.width; ++x) {
+            row[x] = source_row[source_column[static_cast<std::size_t>(x)]];
+        }
+        previous_row = row;
+        previous_source = source;
+    }
+}
+
+void report(benchmark::State& state, double floor_time, double time, const ScalePlan& plan) {
+    state.counters["floor_us"] = floor_time * 1e6;
+    state.counters["floor_ratio"] = time / floor_time;
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * plan.width * plan.height * 4);
+}
+
+void BM_floor(benchmark::State& state, Monitor monitor, void (*fill)(Screen&, const ScalePlan&)) {
+    Screen screen(monitor);
+    static ScalePlan plan;
+    scale_plan_make(&plan, SCALER_NEAREST, monitor.width, monitor.height);
+    for (auto _ : state) {
+        fill(screen, plan);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * plan.width * plan.height * 4);
+}
+
+void BM_scale(benchmark::State& state, Scaler scaler, int bytes_per_pixel, Monitor monitor) {
+    Screen screen(monitor);
+    static ScalePlan plan;
+    if (scale_plan_make(&plan, scaler, monitor.width, monitor.height)) {
+        state.SkipWithError("no plan");
+        return;
+    }
+    const double floor_time = floor_seconds(state, screen, plan);
+    std::vector<unsigned char> frame = frame_bytes(bytes_per_pixel);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        scale_frame(&plan, frame.data(), bytes_per_pixel, SCALE_SOURCE_WIDTH * bytes_per_pixel, screen.pixels.data(),
+                    screen.pitch(), false);
+        benchmark::ClobberMemory();
+    }
+    report(state, floor_time,
+           std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+               static_cast<double>(state.iterations()),
+           plan);
+}
+
+void BM_before(benchmark::State& state, Monitor monitor) {
+    Screen screen(monitor);
+    static ScalePlan plan;
+    scale_plan_make(&plan, SCALER_NEAREST, monitor.width, monitor.height);
+    std::vector<int> source_column(static_cast<std::size_t>(plan.width));
+    for (int x = 0; x < plan.width; ++x) {
+        source_column[static_cast<std::size_t>(x)] = (2 * x + 1) * 512 / (2 * plan.width);
+    }
+    const double floor_time = floor_seconds(state, screen, plan);
+    std::vector<unsigned char> frame = frame_bytes(4);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        scale_before(source_column, frame.data(), screen, plan);
+        benchmark::ClobberMemory();
+    }
+    report(state, floor_time,
+           std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+               static_cast<double>(state.iterations()),
+           plan);
+}
+
+int register_all() {
+    for (const Monitor& monitor : MONITORS) {
+        std::string size = monitor.name;
+        benchmark::RegisterBenchmark(("BM_floor/memset/" + size).c_str(), BM_floor, monitor, write_floor)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("BM_floor/stream/" + size).c_str(), BM_floor, monitor, stream_floor)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("BM_before/nearest_32/" + size).c_str(), BM_before, monitor)
+            ->Unit(benchmark::kMicrosecond);
+        const struct {
+            const char* name;
+            Scaler scaler;
+        } scalers[] = {{"nearest", SCALER_NEAREST}, {"integer", SCALER_INTEGER}, {"sharp", SCALER_SHARP}};
+        for (const auto& entry : scalers) {
+            for (int bytes_per_pixel : {4, 3}) {
+                std::string name =
+                    std::string("BM_scale/") + entry.name + (bytes_per_pixel == 4 ? "_32/" : "_24/") + size;
+                benchmark::RegisterBenchmark(name.c_str(), BM_scale, entry.scaler, bytes_per_pixel, monitor)
+                    ->Unit(benchmark::kMicrosecond);
+            }
+        }
+    }
+    return 0;
+}
+
+const int registered = register_all();
+
+}  // namespace

@@ -1,0 +1,154 @@
+// The frame on screen: the one present every path of the SDL screen calls,
+// through the scaler ASHFLY_SDL_SCALER names (sharp when it names none).
+//
+// The software renderer (X without direct rendering, as under Xvfb) gets the
+// frame from our own scalers (scalers.h) straight into its window surface,
+// at 32 and at 24 bits. SDL's own stretch of the texture there costs more
+// than the whole animation; ASHFLY_SDL_SCALER=sdl keeps it, nearest, as the
+// baseline for measuring. An accelerated renderer scales on the GPU from the
+// streaming texture: nearest and integer in one copy, sharp in two (the
+// frame at a whole factor into a render target, nearest, then that
+// linearly filtered onto the 4:3 area; scalers.h says which factor).
+//
+// Every scaler leaves SDL's logical size of 512 x 384 in place, so the
+// pointer maps to frame coordinates through the 4:3 area whichever draws.
+#include <cstdlib>
+
+#include "platform/sdl/scalers.h"
+#include "platform/sdl/screen.h"
+
+namespace {
+
+struct PresentState {
+    bool chosen;
+    Scaler scaler;
+    bool sdl_stretch;  // ASHFLY_SDL_SCALER=sdl
+    bool planned;
+    ScalePlan plan;             // for the window surface or the renderer's output
+    SDL_Texture* whole_factor;  // sharp's render target on the GPU
+};
+
+PresentState state;
+
+void choose_scaler() {
+    const char* name = std::getenv("ASHFLY_SDL_SCALER");
+    state.sdl_stretch = environment_is("ASHFLY_SDL_SCALER", "sdl");
+    if (state.sdl_stretch || !scaler_named(name, &state.scaler)) {
+        state.scaler = state.sdl_stretch ? SCALER_NEAREST : SCALER_SHARP;
+    }
+    state.chosen = true;
+    state.planned = false;
+}
+
+bool plan_for(int width, int height) {
+    if (state.planned && state.plan.screen_width == width && state.plan.screen_height == height) {
+        return false;
+    }
+    state.planned = !scale_plan_make(&state.plan, state.scaler, width, height);
+    return !state.planned;
+}
+
+// True when the window surface cannot take the frame this way.
+bool scale_into_window_surface(const unsigned char* frame, int pitch, int bits_per_pixel) {
+    SDL_Surface* surface = SDL_GetWindowSurface(sdl_screen.native);
+    if (surface == nullptr || surface->format->format != SDL_PIXELFORMAT_XRGB8888 || plan_for(surface->w, surface->h)) {
+        return true;
+    }
+    bool paint_bars = sdl_screen.clears_left > 0;
+    if (paint_bars) {
+        --sdl_screen.clears_left;
+    }
+    scale_frame(&state.plan, frame, bits_per_pixel / 8, pitch, static_cast<std::uint32_t*>(surface->pixels),
+                surface->pitch, paint_bars);
+    return false;
+}
+
+// The render target for sharp, at the whole factor of sharp_whole_factor;
+// none where the scale is whole (nearest is then exact) or targets are
+// missing.
+SDL_Texture* whole_factor_target() {
+    int factor = sharp_whole_factor(state.plan.width, state.plan.height);
+    if (state.plan.width % SCALE_SOURCE_WIDTH == 0 || !SDL_RenderTargetSupported(sdl_screen.renderer)) {
+        return nullptr;
+    }
+    if (state.whole_factor != nullptr) {
+        int width = 0;
+        SDL_QueryTexture(state.whole_factor, nullptr, nullptr, &width, nullptr);
+        if (width == factor * SCALE_SOURCE_WIDTH) {
+            return state.whole_factor;
+        }
+        SDL_DestroyTexture(state.whole_factor);
+    }
+    state.whole_factor = SDL_CreateTexture(sdl_screen.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                           factor * SCALE_SOURCE_WIDTH, factor * SCALE_SOURCE_HEIGHT);
+    if (state.whole_factor != nullptr) {
+        SDL_SetTextureBlendMode(state.whole_factor, SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(state.whole_factor, SDL_ScaleModeLinear);
+    }
+    return state.whole_factor;
+}
+
+void copy_through_gpu_scaler() {
+    int width = 0;
+    int height = 0;
+    bool planned = SDL_GetRendererOutputSize(sdl_screen.renderer, &width, &height) == 0 && !plan_for(width, height);
+    Scaler scaler = planned ? state.plan.scaler : SCALER_NEAREST;
+    SDL_Texture* target = scaler == SCALER_SHARP ? whole_factor_target() : nullptr;
+    if (target != nullptr && SDL_SetRenderTarget(sdl_screen.renderer, target) == 0) {
+        SDL_RenderCopy(sdl_screen.renderer, sdl_screen.texture, nullptr, nullptr);
+        SDL_SetRenderTarget(sdl_screen.renderer, nullptr);
+        SDL_RenderClear(sdl_screen.renderer);
+        SDL_RenderCopy(sdl_screen.renderer, target, nullptr, nullptr);
+        return;
+    }
+    SDL_RenderClear(sdl_screen.renderer);
+    if (scaler == SCALER_INTEGER) {
+        // The integer area in the logical coordinates every copy is given in.
+        SDL_FRect area;
+        float right = 0;
+        float bottom = 0;
+        SDL_RenderWindowToLogical(sdl_screen.renderer, state.plan.left, state.plan.top, &area.x, &area.y);
+        SDL_RenderWindowToLogical(sdl_screen.renderer, state.plan.left + state.plan.width,
+                                  state.plan.top + state.plan.height, &right, &bottom);
+        area.w = right - area.x;
+        area.h = bottom - area.y;
+        SDL_RenderCopyF(sdl_screen.renderer, sdl_screen.texture, nullptr, &area);
+        return;
+    }
+    SDL_RenderCopy(sdl_screen.renderer, sdl_screen.texture, nullptr, nullptr);
+}
+
+}  // namespace
+
+void present_frame(const unsigned char* frame, int pitch, int bits_per_pixel) {
+    if (!state.chosen) {
+        choose_scaler();
+    }
+    if (sdl_screen.software_renderer && !state.sdl_stretch &&
+        !scale_into_window_surface(frame, pitch, bits_per_pixel)) {
+        SDL_RenderPresent(sdl_screen.renderer);
+        return;
+    }
+    SDL_UpdateTexture(sdl_screen.texture, nullptr, frame, pitch);
+    if (sdl_screen.software_renderer) {
+        // The software renderer keeps its window image: the bars need
+        // painting only after a change.
+        if (sdl_screen.clears_left > 0) {
+            SDL_RenderClear(sdl_screen.renderer);
+            --sdl_screen.clears_left;
+        }
+        SDL_RenderCopy(sdl_screen.renderer, sdl_screen.texture, nullptr, nullptr);
+    } else {
+        copy_through_gpu_scaler();
+    }
+    SDL_RenderPresent(sdl_screen.renderer);
+}
+
+void drop_present_state() {
+    if (state.whole_factor != nullptr) {
+        SDL_DestroyTexture(state.whole_factor);
+    }
+    state.whole_factor = nullptr;
+    state.chosen = false;
+    state.planned = false;
+}
