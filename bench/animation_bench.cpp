@@ -1,22 +1,37 @@
 // The frame loop's steps, each alone, and whole passes over the capturing
 // screen, all on the state that the saver's own start_saver builds, beside a
 // floor: the plain memset and memcpy of the bytes that one pass cannot avoid
-// writing and copying. Each pass reports its time as a
-// multiple of its floor ("floor_ratio").
+// writing and copying. Each pass reports its time as a multiple of its floor
+// ("floor_ratio").
+//
+// Three implementations of the same pass, measured in the same run:
+//   BM_pass/...        the saver's own run_pass (the packed walks);
+//   BM_old_pass/...    the old path (old_path.cpp): the record walks as they
+//                      were before the packed walks, on the same state;
+//   BM_plain_pass/...  the plain baseline (plain_pass.cpp), the pass written
+//                      the obvious way.
+// The ".../flushed" passes run with every cache flushed before each pass, as
+// a saver paced at 60 Hz finds them after 16 ms of other work.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "app/frame_sequence.h"
 #include "app/saver_run.h"
 #include "app/saver_state.h"
-#include "particles/motion.h"
+#include "display/display.h"
+#include "display/saver_input.h"
+#include "old_path.h"
+#include "plain_pass.h"
+#include "raster/packed_pass.h"
 #include "platform/capture/capture.h"
 #include "raster/blur.h"
 #include "raster/plot.h"
@@ -43,31 +58,55 @@ bool start_scene(bool refuse_32) {
     return false;
 }
 
-void BM_rotate_system(benchmark::State& state) {
-    for (auto _ : state) {
-        rotate_system(system1, rotation_angles);
-        rotate_system(system2, rotation_angles);
-        benchmark::ClobberMemory();
+// Both systems turned, drawn and updated by the packed walks, as in the
+// two-system frame.
+void BM_packed_walks_32(benchmark::State& state, PackedPath path) {
+    if (choose_packed_path(path)) {
+        state.SkipWithError("this lane path is not available here");
+        return;
     }
-    state.SetItemsProcessed(state.iterations() * 2 * PARTICLES_PER_SYSTEM);
-}
-
-void BM_render_system_32(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         reset_depth(depth_buffer);
         state.ResumeTiming();
-        render_system_32(system1, back_buffer_32, depth_buffer);
-        render_system_32(system2, back_buffer_32, depth_buffer);
+        const RotationAngles turn1 = rotation_angles;
+        advance_rotation();
+        const RotationAngles turn2 = rotation_angles;
+        advance_rotation();
+        pass_packed_system_32(&packed_system1, turn1, system1_angles, back_buffer_32, depth_buffer);
+        pass_packed_system_32(&packed_system2, turn2, system2_angles, back_buffer_32, depth_buffer);
+        benchmark::ClobberMemory();
+    }
+    choose_packed_path(PACKED_PATH_BEST);
+    state.SetItemsProcessed(state.iterations() * 2 * PARTICLES_PER_SYSTEM);
+}
+
+// The old path's three walks alone, on the records.
+void BM_old_rotate_system(benchmark::State& state) {
+    for (auto _ : state) {
+        old_path::rotate_system(system1, rotation_angles);
+        old_path::rotate_system(system2, rotation_angles);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * 2 * PARTICLES_PER_SYSTEM);
 }
 
-void BM_update_system(benchmark::State& state) {
+void BM_old_render_system_32(benchmark::State& state) {
     for (auto _ : state) {
-        update_system(system1, system1_angles);
-        update_system(system2, system2_angles);
+        state.PauseTiming();
+        reset_depth(depth_buffer);
+        state.ResumeTiming();
+        old_path::render_system_32(system1, back_buffer_32, depth_buffer);
+        old_path::render_system_32(system2, back_buffer_32, depth_buffer);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 2 * PARTICLES_PER_SYSTEM);
+}
+
+void BM_old_update_system(benchmark::State& state) {
+    for (auto _ : state) {
+        old_path::update_system(system1, system1_angles);
+        old_path::update_system(system2, system2_angles);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * 2 * PARTICLES_PER_SYSTEM);
@@ -79,6 +118,22 @@ void BM_blur_32(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * sizeof(BackBuffer32));
+}
+
+void BM_old_blur_32(benchmark::State& state) {
+    for (auto _ : state) {
+        old_path::blur_32(back_buffer_32);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * sizeof(BackBuffer32));
+}
+
+void BM_old_blur_24(benchmark::State& state) {
+    for (auto _ : state) {
+        old_path::blur_24(back_buffer_24);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * sizeof(BackBuffer24));
 }
 
 void BM_blur_24(benchmark::State& state) {
@@ -152,45 +207,178 @@ void BM_floor(benchmark::State& state, Floor floor) {
     state.SetBytesProcessed(state.iterations() * (floor.written + 2 * floor.copied));
 }
 
-// One whole saver pass over the capturing screen, run_pass: step_frame, then
-// finish_frame with its present into the screen's frame memory, then the
-// poll.
-void BM_pass(benchmark::State& state, std::uint8_t trail_mode, Floor floor) {
+// The old path's pass over the saver's records and buffers: its frame
+// sequence, then finish_frame's steps with its blur, then the poll.
+void old_step_frame() {
+    if (Settings.system_count & 1) {
+        old_path::rotate_system(system1, rotation_angles);
+        advance_rotation();
+        if (Settings.pixel_format & PIXEL_32) {
+            old_path::render_system_32(system1, back_buffer_32, depth_buffer);
+        }
+        if (Settings.pixel_format & PIXEL_24) {
+            old_path::render_system_24(system1, back_buffer_24, depth_buffer);
+        }
+        old_path::update_system(system1, system1_angles);
+    }
+    if (Settings.system_count & 2) {
+        old_path::rotate_system(system1, rotation_angles);
+        advance_rotation();
+        old_path::rotate_system(system2, rotation_angles);
+        advance_rotation();
+        if (Settings.pixel_format & PIXEL_32) {
+            old_path::render_system_32(system1, back_buffer_32, depth_buffer);
+            old_path::render_system_32(system2, back_buffer_32, depth_buffer);
+        }
+        if (Settings.pixel_format & PIXEL_24) {
+            old_path::render_system_24(system1, back_buffer_24, depth_buffer);
+            old_path::render_system_24(system2, back_buffer_24, depth_buffer);
+        }
+        old_path::update_system(system1, system1_angles);
+        old_path::update_system(system2, system2_angles);
+    }
+}
+
+void old_finish_frame() {
+    if (Settings.trail_mode & TRAIL_NONE) {
+        wait_vertical_blank();
+        if (Settings.pixel_format & PIXEL_32) {
+            present_32(back_buffer_32);
+            std::memset(back_buffer_32, 0, sizeof(BackBuffer32));
+        }
+        if (Settings.pixel_format & PIXEL_24) {
+            present_24(back_buffer_24);
+            std::memset(back_buffer_24, 0, sizeof(BackBuffer24));
+        }
+        reset_depth(depth_buffer);
+    }
+    if (Settings.trail_mode & TRAIL_BOX) {
+        if (Settings.pixel_format & PIXEL_32) {
+            old_path::blur_32(back_buffer_32);
+            wait_vertical_blank();
+            present_32(back_buffer_32);
+        }
+        if (Settings.pixel_format & PIXEL_24) {
+            old_path::blur_24(back_buffer_24);
+            wait_vertical_blank();
+            present_24(back_buffer_24);
+        }
+        reset_depth(depth_buffer);
+    }
+}
+
+void old_run_pass() {
+    old_step_frame();
+    old_finish_frame();
+    poll_message(&saver_message, saver_window, 0, 0, PM_REMOVE, &QuitRequest);
+}
+
+// Writes over more memory than every cache holds, so that the pass after it
+// finds its state in main memory only.
+void flush_caches() {
+    static std::vector<unsigned char> sweep(128u << 20);
+    static unsigned char round = 0;
+    std::memset(sweep.data(), ++round, sweep.size());
+    benchmark::ClobberMemory();
+}
+
+// Whole passes of one implementation, timed as a whole after 300 passes into
+// the steady state of the trail mode; flushed: every cache flushed before
+// each pass, the flush itself not timed.
+template <typename Pass>
+void time_passes(benchmark::State& state, Floor floor, bool flushed, Pass pass) {
     const double floor_time = floor_seconds(floor);
-    Settings.trail_mode = trail_mode;
-    // Into the steady state of this trail mode.
-    for (int pass = 0; pass < 300; ++pass) {
-        run_pass();
+    for (int warm = 0; warm < 300; ++warm) {
+        pass();
     }
-    const auto start = std::chrono::steady_clock::now();
+    double pass_time = 0.0;
     for (auto _ : state) {
-        run_pass();
+        if (flushed) {
+            flush_caches();
+        }
+        const auto start = std::chrono::steady_clock::now();
+        pass();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        pass_time += seconds;
     }
-    const double pass_time = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-                             static_cast<double>(state.iterations());
+    pass_time /= static_cast<double>(state.iterations());
+    state.counters["pass_us"] = pass_time * 1e6;
     state.counters["floor_us"] = floor_time * 1e6;
     state.counters["floor_ratio"] = pass_time / floor_time;
 }
 
+// One whole saver pass over the capturing screen, run_pass: step_frame, then
+// finish_frame with its present into the screen's frame memory, then the
+// poll.
+void BM_pass(benchmark::State& state, std::uint8_t trail_mode, Floor floor, bool flushed) {
+    Settings.trail_mode = trail_mode;
+    time_passes(state, floor, flushed, run_pass);
+}
+
+void BM_old_pass(benchmark::State& state, std::uint8_t trail_mode, Floor floor, bool flushed) {
+    Settings.trail_mode = trail_mode;
+    // The records wait while the systems are packed; the old path takes them
+    // over, and gives them back packed for the benchmarks that follow.
+    unpack_systems();
+    time_passes(state, floor, flushed, old_run_pass);
+    pack_systems();
+}
+
+// The plain baseline's pass on a state of its own, its present a copy into
+// frame memory of its own.
+void BM_plain_pass(benchmark::State& state, std::uint8_t trail_mode, Floor floor, bool flushed) {
+    PlainRun run;
+    const std::uint8_t format = Settings.pixel_format & PIXEL_24 ? PIXEL_24 : PIXEL_32;
+    if (plain_start(&run, format, trail_mode, 2, Settings.colour1, Settings.colour2)) {
+        state.SkipWithError("out of memory");
+        return;
+    }
+    time_passes(state, floor, flushed, [&run] { plain_pass(&run); });
+    plain_end(&run);
+}
+
+// A pass benchmark of each implementation for a trail mode, hot and flushed.
+void register_passes(const char* name, std::uint8_t trail_mode, Floor floor) {
+    const struct {
+        const char* prefix;
+        void (*function)(benchmark::State&, std::uint8_t, Floor, bool);
+    } passes[] = {{"BM_pass/", BM_pass}, {"BM_old_pass/", BM_old_pass}, {"BM_plain_pass/", BM_plain_pass}};
+    for (bool flushed : {false, true}) {
+        for (const auto& pass : passes) {
+            const std::string full = std::string(pass.prefix) + name + (flushed ? "/flushed" : "");
+            benchmark::RegisterBenchmark(full.c_str(), pass.function, trail_mode, floor, flushed)
+                ->UseManualTime()
+                ->Unit(benchmark::kMicrosecond)
+                ->Iterations(flushed ? 300 : 2000);
+        }
+    }
+}
+
 // The steps alone, the floors and the passes of a 32-bit run.
 void register_32() {
-    benchmark::RegisterBenchmark("BM_rotate_system", BM_rotate_system);
-    benchmark::RegisterBenchmark("BM_render_system_32", BM_render_system_32);
-    benchmark::RegisterBenchmark("BM_update_system", BM_update_system);
+    benchmark::RegisterBenchmark("BM_packed_walks_32/portable", BM_packed_walks_32, PACKED_PATH_PORTABLE);
+    benchmark::RegisterBenchmark("BM_packed_walks_32/sse2", BM_packed_walks_32, PACKED_PATH_SSE2);
+    benchmark::RegisterBenchmark("BM_packed_walks_32/avx2", BM_packed_walks_32, PACKED_PATH_AVX2);
+    benchmark::RegisterBenchmark("BM_old_rotate_system", BM_old_rotate_system);
+    benchmark::RegisterBenchmark("BM_old_render_system_32", BM_old_render_system_32);
+    benchmark::RegisterBenchmark("BM_old_update_system", BM_old_update_system);
     benchmark::RegisterBenchmark("BM_blur_32", BM_blur_32);
+    benchmark::RegisterBenchmark("BM_old_blur_32", BM_old_blur_32);
     benchmark::RegisterBenchmark("BM_clear_32", BM_clear_32);
     benchmark::RegisterBenchmark("BM_reset_depth", BM_reset_depth);
     benchmark::RegisterBenchmark("BM_floor/none_32", BM_floor, FLOOR_NONE_32);
     benchmark::RegisterBenchmark("BM_floor/box_32", BM_floor, FLOOR_BOX_32);
     benchmark::RegisterBenchmark("BM_floor/box_24", BM_floor, FLOOR_BOX_24);
-    benchmark::RegisterBenchmark("BM_pass/none_32", BM_pass, TRAIL_NONE, FLOOR_NONE_32)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("BM_pass/box_32", BM_pass, TRAIL_BOX, FLOOR_BOX_32)->Unit(benchmark::kMicrosecond);
+    register_passes("none_32", TRAIL_NONE, FLOOR_NONE_32);
+    register_passes("box_32", TRAIL_BOX, FLOOR_BOX_32);
 }
 
 // What only a 24-bit run has: its back buffer.
 void register_24() {
     benchmark::RegisterBenchmark("BM_blur_24", BM_blur_24);
-    benchmark::RegisterBenchmark("BM_pass/box_24", BM_pass, TRAIL_BOX, FLOOR_BOX_24)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_old_blur_24", BM_old_blur_24);
+    register_passes("box_24", TRAIL_BOX, FLOOR_BOX_24);
 }
 
 // One pixel format's benchmarks in a child process of their own: a saver run

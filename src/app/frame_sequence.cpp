@@ -6,6 +6,7 @@
 #include "display/display.h"
 #include "particles/float_rule.h"
 #include "particles/motion.h"
+#include "raster/packed_pass.h"
 #include "raster/blur.h"
 #include "raster/plot.h"
 #include "raster/render.h"
@@ -53,13 +54,95 @@ static void two_system_frame() {
     update_system(system2, system2_angles);
 }
 
-void step_frame() {
+static void step_record_frame() {
     if (Settings.system_count & 1) {
         one_system_frame();
     }
     if (Settings.system_count & 2) {
         two_system_frame();
     }
+}
+
+bool pack_systems() {
+    if (system1 == nullptr || system2 == nullptr || system1 == system2) {
+        return true;
+    }
+    if (pack_system(system1, &packed_system1)) {
+        return true;
+    }
+    if (pack_system(system2, &packed_system2)) {
+        release_packed_system(&packed_system1);
+        return true;
+    }
+    systems_packed = true;
+    return false;
+}
+
+void unpack_systems() {
+    if (!systems_packed) {
+        return;
+    }
+    unpack_system(&packed_system1, system1);
+    unpack_system(&packed_system2, system2);
+    release_packed_system(&packed_system1);
+    release_packed_system(&packed_system2);
+    systems_packed = false;
+}
+
+// One system's turn, drawing and update in one walk of its packed copy, for
+// a frame that draws into at most one back buffer.
+static void pass_packed(PackedSystem* packed, RotationAngles turn, SpawnAngles& angles) {
+    if (Settings.pixel_format & PIXEL_32) {
+        pass_packed_system_32(packed, turn, angles, back_buffer_32, depth_buffer);
+    } else if (Settings.pixel_format & PIXEL_24) {
+        pass_packed_system_24(packed, turn, angles, back_buffer_24, depth_buffer);
+    } else {
+        pass_packed_system_undrawn(packed, turn, angles);
+    }
+}
+
+// The frames of step_frame on the packed copies. The one-system frame turns,
+// draws and updates system 1 as the record walks do. In the two-system frame
+// system 1 is drawn and updated before system 2 is turned and drawn: neither
+// system reads what the other writes, the plots keep their order in the one
+// depth buffer and the respawns theirs in the random numbers, so the frame
+// is the same.
+static void step_packed_frame() {
+    if (Settings.system_count & 1) {
+        const RotationAngles turn = rotation_angles;
+        advance_rotation();
+        pass_packed(&packed_system1, turn, system1_angles);
+    }
+    if (Settings.system_count & 2) {
+        const RotationAngles turn1 = rotation_angles;
+        advance_rotation();
+        const RotationAngles turn2 = rotation_angles;
+        advance_rotation();
+        pass_packed(&packed_system1, turn1, system1_angles);
+        pass_packed(&packed_system2, turn2, system2_angles);
+    }
+}
+
+void step_frame() {
+    // With both formats' bits set every system is drawn twice into one depth
+    // buffer, which a single walk cannot do; the records take such a pass.
+    const bool one_format = (Settings.pixel_format & (PIXEL_32 | PIXEL_24)) != (PIXEL_32 | PIXEL_24);
+    if (systems_packed && one_format) {
+        step_packed_frame();
+        return;
+    }
+    if (systems_packed) {
+        unpack_system(&packed_system1, system1);
+        unpack_system(&packed_system2, system2);
+        step_record_frame();
+        if (repack_system(system1, &packed_system1) || repack_system(system2, &packed_system2)) {
+            release_packed_system(&packed_system1);
+            release_packed_system(&packed_system2);
+            systems_packed = false;
+        }
+        return;
+    }
+    step_record_frame();
 }
 
 void finish_frame() {

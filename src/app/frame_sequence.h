@@ -17,3 +17,12 @@ void finish_frame();
 
 // Each rotation angle in turn gains ROTATION_STEP, rounded to a 32-bit float.
 void advance_rotation();
+
+// Packs both systems for the frame loop; afterwards step_frame works on the
+// packed copies. True when they could not be packed: the records stay the
+// state and step_frame works on them, with the same frames.
+bool pack_systems();
+
+// Writes the packed state back into the records and gives the copies back;
+// nothing when the systems are not packed.
+void unpack_systems();

@@ -115,6 +115,11 @@ bool start_saver(HINSTANCE instance) {
     if (out_of_memory) {
         ++QuitRequest;
     }
+    // Packing changes only how the passes walk the systems: unpacked, they
+    // walk the records, with the same frames.
+    if (!display_failed && !out_of_memory) {
+        pack_systems();
+    }
     return display_failed || out_of_memory;
 }
 
@@ -131,6 +136,7 @@ void run_pass() {
 }
 
 int end_saver() {
+    unpack_systems();
     release_systems_and_buffers();
     if (display_started) {
         release_display();

@@ -6,6 +6,10 @@ SpawnAngles system1_angles = {0.0f, 0.0f, 0.0f};
 SpawnAngles system2_angles = {0.0f, 3.1415927f, 0.0f};
 RotationAngles rotation_angles = {0.0f, 0.0f, 0.0f};
 
+PackedSystem packed_system1 = {};
+PackedSystem packed_system2 = {};
+bool systems_packed = false;
+
 DepthBuffer* depth_buffer = nullptr;
 BackBuffer32* back_buffer_32 = nullptr;
 BackBuffer24* back_buffer_24 = nullptr;

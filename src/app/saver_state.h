@@ -3,6 +3,7 @@
 // them, and the shutdown releases them; a null pointer means "not made".
 #pragma once
 
+#include "particles/packed_system.h"
 #include "particles/particle.h"
 #include "raster/buffers.h"
 
@@ -13,6 +14,13 @@ extern SpawnAngles system1_angles;
 extern SpawnAngles system2_angles;
 // 0, 0, 0 at the start of the run; only advance_rotation changes them.
 extern RotationAngles rotation_angles;
+
+// The frame loop's packed copies of the two systems (particles/
+// packed_system.h). While systems_packed is true they hold the systems'
+// state, step_frame works on them, and the records wait for unpack_systems.
+extern PackedSystem packed_system1;
+extern PackedSystem packed_system2;
+extern bool systems_packed;
 
 extern DepthBuffer* depth_buffer;
 // Only the one matching Settings.pixel_format exists during a run.

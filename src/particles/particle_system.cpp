@@ -1,6 +1,7 @@
 #include "particles/particle_system.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "particles/float_rule.h"
 #include "particles/random.h"
@@ -34,24 +35,56 @@ const EmitterSetup SYSTEM2_SETUP = {
 };
 
 // A random whole number of radians, 0 to 359: the direction of a spawn.
-static float random_whole_angle() {
-    return static_cast<float>(next_random() % 360);
+static int random_whole_angle() {
+    return next_random() % 360;
+}
+
+// The sines and cosines of the 360 whole angles, each taken once by the float
+// rule, which gives the same value every time it is taken.
+struct WholeAngleTable {
+    float sine[360];
+    float cosine[360];
+};
+
+static const WholeAngleTable& whole_angles() {
+    static const WholeAngleTable table = [] {
+        WholeAngleTable made;
+        for (int angle = 0; angle < 360; ++angle) {
+            made.sine[angle] = sine_rounded(angle);
+            made.cosine[angle] = cosine_rounded(angle);
+        }
+        return made;
+    }();
+    return table;
+}
+
+static float sine_of_whole(int angle) {
+    return whole_angles().sine[angle];
+}
+
+static float cosine_of_whole(int angle) {
+    return whole_angles().cosine[angle];
 }
 
 // The spawn point: x and y in the turning plane, depth along the viewing axis.
-static void place_at_spawn_point(Particle* particle, const SpawnAngles& angles) {
-    particle->local.x = mul_rounded(particle->radius.x, sine_rounded(angles.x_angle));
-    particle->local.y = mul_rounded(particle->radius.y, cosine_rounded(angles.y_angle));
-    particle->local.z = 0.0f;
-    particle->drift.x = 0.0f;
-    particle->drift.y = 0.0f;
-    particle->drift.z = mul_add_rounded(particle->radius.z, sine_rounded(angles.z_angle), DEPTH_OFFSET);
+// After a system's first respawn its three angles are the same float, so the
+// depth's sine is that of x_angle, taken once.
+static void place_at_spawn_point(const Vec3& radius, const SpawnAngles& angles, Vec3& local, Vec3& drift) {
+    const float sine_x = sine_rounded(angles.x_angle);
+    const float sine_z =
+        std::memcmp(&angles.z_angle, &angles.x_angle, sizeof(float)) == 0 ? sine_x : sine_rounded(angles.z_angle);
+    local.x = mul_rounded(radius.x, sine_x);
+    local.y = mul_rounded(radius.y, cosine_rounded(angles.y_angle));
+    local.z = 0.0f;
+    drift.x = 0.0f;
+    drift.y = 0.0f;
+    drift.z = mul_add_rounded(radius.z, sine_z, DEPTH_OFFSET);
 }
 
-static void advance_spawn_angles(const Particle* particle, SpawnAngles& angles) {
-    angles.x_angle = add_rounded(angles.x_angle, particle->angle_step[0]);
-    angles.y_angle = add_rounded(angles.y_angle, particle->angle_step[1]);
-    angles.z_angle = add_rounded(angles.z_angle, particle->angle_step[2]);
+static void advance_spawn_angles(const float angle_step[3], SpawnAngles& angles) {
+    angles.x_angle = add_rounded(angles.x_angle, angle_step[0]);
+    angles.y_angle = add_rounded(angles.y_angle, angle_step[1]);
+    angles.z_angle = add_rounded(angles.z_angle, angle_step[2]);
 }
 
 ParticleSystem* create_system(std::int32_t count) {
@@ -75,10 +108,10 @@ ParticleSystem* create_system(std::int32_t count) {
 void seed_system(ParticleSystem* system, const EmitterSetup& setup, SpawnAngles& angles) {
     for (Particle* particle = system->next; particle != nullptr; particle = particle->next) {
         particle->radius = setup.radius;
-        place_at_spawn_point(particle, angles);
-        particle->velocity.x = sine_rounded(random_whole_angle());
-        particle->velocity.y = cosine_rounded(random_whole_angle());
-        particle->velocity.z = sine_rounded(random_whole_angle());
+        place_at_spawn_point(particle->radius, angles, particle->local, particle->drift);
+        particle->velocity.x = sine_of_whole(random_whole_angle());
+        particle->velocity.y = cosine_of_whole(random_whole_angle());
+        particle->velocity.z = sine_of_whole(random_whole_angle());
         particle->life_range = setup.life_range;
         particle->life_base = setup.life_base;
         particle->life = next_random() % particle->life_range + particle->life_base;
@@ -94,7 +127,7 @@ void seed_system(ParticleSystem* system, const EmitterSetup& setup, SpawnAngles&
         particle->angle_step[0] = setup.angle_step[0];
         particle->angle_step[1] = setup.angle_step[1];
         particle->angle_step[2] = setup.angle_step[2];
-        advance_spawn_angles(particle, angles);
+        advance_spawn_angles(particle->angle_step, angles);
     }
 }
 
@@ -104,17 +137,29 @@ static void wrap_spawn_angle(float& angle) {
     }
 }
 
-void respawn_particle(Particle* particle, SpawnAngles& angles) {
-    place_at_spawn_point(particle, angles);
-    particle->velocity.x = sine_rounded(random_whole_angle());
-    particle->velocity.y = cosine_rounded(random_whole_angle());
-    particle->velocity.z = cosine_rounded(random_whole_angle());
-    particle->life = next_random() % particle->life_range + particle->life_base;
-    particle->colour = particle->base_colour;
-    advance_spawn_angles(particle, angles);
+SpawnPoint respawn_point(const Vec3& radius, const float angle_step[3], std::int32_t life_base, std::int32_t life_range,
+                         SpawnAngles& angles) {
+    SpawnPoint point;
+    place_at_spawn_point(radius, angles, point.local, point.drift);
+    point.velocity.x = sine_of_whole(random_whole_angle());
+    point.velocity.y = cosine_of_whole(random_whole_angle());
+    point.velocity.z = cosine_of_whole(random_whole_angle());
+    point.life = next_random() % life_range + life_base;
+    advance_spawn_angles(angle_step, angles);
     wrap_spawn_angle(angles.x_angle);
     wrap_spawn_angle(angles.y_angle);
     wrap_spawn_angle(angles.z_angle);
+    return point;
+}
+
+void respawn_particle(Particle* particle, SpawnAngles& angles) {
+    const SpawnPoint point =
+        respawn_point(particle->radius, particle->angle_step, particle->life_base, particle->life_range, angles);
+    particle->local = point.local;
+    particle->drift = point.drift;
+    particle->velocity = point.velocity;
+    particle->life = point.life;
+    particle->colour = particle->base_colour;
 }
 
 void free_system(ParticleSystem* system) {

@@ -33,5 +33,18 @@ void seed_system(ParticleSystem* system, const EmitterSetup& setup, SpawnAngles&
 // SPAWN_ANGLE_WRAP to 0.
 void respawn_particle(Particle* particle, SpawnAngles& angles);
 
+// What a respawn gives a particle besides its base colour, from its current
+// radius and the fields it shares with its system; advances and wraps the
+// angles as respawn_particle does. respawn_particle is this applied to a
+// record.
+struct SpawnPoint {
+    Vec3 local;
+    Vec3 drift;
+    Vec3 velocity;
+    std::int32_t life;
+};
+SpawnPoint respawn_point(const Vec3& radius, const float angle_step[3], std::int32_t life_base, std::int32_t life_range,
+                         SpawnAngles& angles);
+
 // Releases every record of system, the head last. Null does nothing.
 void free_system(ParticleSystem* system);

@@ -13,3 +13,13 @@ if(TARGET ashfly-frames)
   add_dependencies(frames_cli_tests ashfly-frames)
   ashfly_gtest(frames_cli_tests LABELS unit sanitize TIMEOUT 300)
 endif()
+
+# Long runs of every trail, count and depth against pinned digests, one test
+# per trail byte so that they run side by side.
+if(TARGET ashfly-frames)
+  foreach(trail 1 2 3)
+    add_test(NAME frames_tool.long_runs_keep_their_frames.trail_${trail}
+             COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/long_run_digests.sh $<TARGET_FILE:ashfly-frames> ${trail})
+    set_tests_properties(frames_tool.long_runs_keep_their_frames.trail_${trail} PROPERTIES LABELS unit TIMEOUT 300)
+  endforeach()
+endif()

@@ -1,0 +1,55 @@
+#!/bin/bash
+# Long runs of the frame tool against digests pinned from the frames of the
+# straightforward record walks, before the frame loop walked packed systems:
+# every trail byte 1-3 with every system count 0-3 at both depths, and a few
+# colour sets whose channels all differ. Each run is 1000 passes, and every
+# 97th frame shown goes into the digest (97 is odd, so a Box-and-None run has
+# both of its frames of a pass sampled in turn).
+#   long_run_digests.sh ASHFLY_FRAMES TRAIL
+set -u
+tool=$1
+trail=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export XDG_CONFIG_HOME=$work
+failures=0
+while read -r t count depth colour1 colour2 pinned; do
+    [ "$t" = "$trail" ] || continue
+    got=$("$tool" --passes 1000 --every 97 --trail "$t" --count "$count" --depth "$depth" \
+        --colour1 "$colour1" --colour2 "$colour2" --raw /dev/stdout | sha256sum | cut -c1-64)
+    if [ "$got" != "$pinned" ]; then
+        echo "trail $t, count $count, $depth bits, colours $colour1 $colour2: $got, pinned $pinned"
+        failures=$((failures + 1))
+    fi
+done <<'PINNED'
+1 0 24 255,255,255 255,255,0 91e0c31eb2d6776a903dc5456c5e72e1e447c2d835cebbcde87581738cac735b
+1 0 32 255,255,255 255,255,0 cfe7e95fb512ea6557868829533c57f2a0899202a7c1e29da5df271fdb6e668e
+1 1 24 255,255,255 255,255,0 9333ac928c6d7e89d2d32f95ec6cbf00c16121d976f2ca652e341d8d0b7e2e3b
+1 1 32 255,255,255 255,255,0 a0820763ef5e2ac2d4d2cbf922b64cce045924a9d87064867a57359f7edfb081
+1 2 24 255,255,255 255,255,0 cb3a7311c429977ce26e8e18e0e206f5d147af333c16f08631feb1d8a8ba1deb
+1 2 32 200,100,3 0,255,7 297c8fe01dc92852b48270955af51e56d88260202e6e50ed7fc2b0cc53f69a04
+1 2 32 255,255,255 255,255,0 b5ff54731c17b86982155bc235c1b9c3e9de6188bbc752cc95678ea8b26a3443
+1 3 24 255,255,255 255,255,0 76f60e823e728d3b7c8b970e0212a3ef3cd97e74267ff9be3e2eb39dde8508df
+1 3 32 255,255,255 255,255,0 0397fa2978c19482b42d3c9a0b3c4b3bfe3969c4519e338801d4a319870fc153
+2 0 24 255,255,255 255,255,0 91e0c31eb2d6776a903dc5456c5e72e1e447c2d835cebbcde87581738cac735b
+2 0 32 255,255,255 255,255,0 cfe7e95fb512ea6557868829533c57f2a0899202a7c1e29da5df271fdb6e668e
+2 1 24 255,255,255 255,255,0 7d895b1f2710ba630a590b0d549d08f20b40313fff58fb42d614bea0836dda8c
+2 1 32 255,255,255 255,255,0 263a968e0215527c9afb9256772fdf095e71f7727ba5bf32463ef44b3382d16e
+2 2 24 255,255,255 255,255,0 b20521104084a07a3f423ca1bf6611e26be2d3a0dfc8c4352ea3252f6a899fe1
+2 2 32 200,100,3 0,255,7 b9ccf423b54c3a47d59110a64ae96f119e9690ac4730d41c762d5374ac42fe94
+2 2 32 255,255,255 255,255,0 448a4463b10c5a230dc57af8027c37360dc3c5035a2080b26e6b8606abd53c8e
+2 3 24 1,2,255 128,64,32 6bb4b769684c86fc2987a8d7082d6913b1559b72c9c96a78c50f7ef74ab591ae
+2 3 24 255,255,255 255,255,0 78e6f817014c827755598b24aedc0f1a9813bd36155f19c64046acf02cf3a36b
+2 3 32 255,255,255 255,255,0 7db869d05160b54931cad6c0e0baeee2e86b18a10ccadccf80bb3b4328228f10
+3 0 24 255,255,255 255,255,0 39a7bc45d5c0655748d4b80aad69c437895628a627368999ef8ea4f583c158ff
+3 0 32 255,255,255 255,255,0 167b76d3a8d20df15c421d48877c330597f6309d6b55c7b5327df5d89a51423f
+3 1 24 255,255,255 255,255,0 745a4f3ac79adeabc20be7b2a64b4e9a0a2f34060881099074897573d4e9f677
+3 1 32 255,255,255 255,255,0 f9332e53b387b9bb9fc82e1af4052a33aea8c57c57cc9fd391c743a91139a717
+3 1 32 9,0,200 255,255,255 8475a6f426fc5ef857487daa463893043ce9f2342bff8a58f6de2ec8db8dc8a3
+3 2 24 255,255,255 255,255,0 34284f327f7d3f5e5d312a1967f207e202960f3055537d6415fd34c651806609
+3 2 32 255,255,255 255,255,0 d2a8433fbc851540f530539ba0019725f1c5554f7e1344e7d97f98c637eca44c
+3 3 24 255,255,255 255,255,0 88528d86126b34d9d53ca719273f2e76e9139c62bf33fc3d881c08824c1e4ba9
+3 3 32 255,255,255 255,255,0 b3993b9fbf6347cc313f4ea18eb329d1fd1c9a6661f6028450f1c97c65b82566
+PINNED
+[ "$failures" -eq 0 ] || { echo "$failures runs differ from their pinned frames"; exit 1; }
+echo "every run of trail $trail shows its pinned frames"
