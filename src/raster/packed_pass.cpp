@@ -379,25 +379,14 @@ unsigned move_block_chosen(ParticleBlock& block) {
 
 // The depth-tested plots of plot_32 and plot_24 at a pixel already known to
 // lie in the interior, from the packed colour word.
-// A hint that the entries of a pixel will be plotted soon; a pixel not
-// drawn (index -1) asks for nothing.
-inline void prefetch_entry(const void* entry) {
-#if defined(__GNUC__)
-    __builtin_prefetch(entry, 1);
-#else
-    (void)entry;
-#endif
-}
-
+//
+// No entry is asked for ahead with a prefetch: the plots of a run, all
+// independent loads, already wait for their entries together, and measured
+// the prefetches only slowed the walk (136 against 122 us for both systems),
+// at any distance ahead.
 struct Plot32 {
     BackBuffer32* back;
     DepthBuffer* depth;
-    void prefetch(std::int32_t index) const {
-        if (index >= 0) {
-            prefetch_entry(depth->depth + index);
-            prefetch_entry(back->pixels + index);
-        }
-    }
     void operator()(std::int32_t index, std::int32_t z, std::uint32_t colour) const {
         const std::int32_t held = depth->depth[index];
         const bool nearer = z < held;
@@ -410,12 +399,6 @@ struct Plot32 {
 struct Plot24 {
     BackBuffer24* back;
     DepthBuffer* depth;
-    void prefetch(std::int32_t index) const {
-        if (index >= 0) {
-            prefetch_entry(depth->depth + index);
-            prefetch_entry(back->bytes + 3 * index);
-        }
-    }
     void operator()(std::int32_t index, std::int32_t z, std::uint32_t colour) const {
         const std::int32_t held = depth->depth[index];
         const bool nearer = z < held;
@@ -428,7 +411,6 @@ struct Plot24 {
 };
 
 struct NoPlot {
-    void prefetch(std::int32_t) const {}
     void operator()(std::int32_t, std::int32_t, std::uint32_t) const {}
 };
 
@@ -446,9 +428,8 @@ inline int lowest_bit(unsigned bits) {
 
 // Blocks are turned and projected a run at a time, one run ahead of their
 // plotting and moving: the long arithmetic of one block overlaps another's,
-// and the buffer entries a run will plot are asked for while the run before
-// it plots, since they are scattered over buffers larger than the caches
-// nearest the processor. Every particle is still turned, drawn and moved in
+// and a run's plots follow one another with nothing between them. Every
+// particle is still turned, drawn and moved in
 // that order, and the plots and the respawns each keep chain order.
 constexpr int RUN_BLOCKS = 16;
 
@@ -458,17 +439,11 @@ struct Run {
     Landing landings[RUN_BLOCKS];
 };
 
-template <typename Plot>
-void prepare_run(PackedSystem* packed, std::int32_t first, const Turn& turn, const Plot& plot, Run& run) {
+void prepare_run(PackedSystem* packed, std::int32_t first, const Turn& turn, Run& run) {
     const std::int32_t blocks = packed_blocks(packed);
     run.blocks = packed->blocks + first;
     run.count = blocks - first < RUN_BLOCKS ? static_cast<int>(blocks - first) : RUN_BLOCKS;
     turn_and_land_run(run.blocks, run.count, turn, run.landings);
-    for (int b = 0; b < run.count; ++b) {
-        for (int lane = 0; lane < PACKED_LANES; ++lane) {
-            plot.prefetch(run.landings[b].index[lane]);
-        }
-    }
 }
 
 template <typename Plot>
@@ -481,10 +456,10 @@ void pass_blocks(PackedSystem* packed, RotationAngles angles_of_turn, SpawnAngle
     swing_radii(packed->shared);
     const std::int32_t blocks = packed_blocks(packed);
     Run runs[2];
-    prepare_run(packed, 0, turn, plot, runs[0]);
+    prepare_run(packed, 0, turn, runs[0]);
     for (std::int32_t first = 0, current = 0; first < blocks; first += RUN_BLOCKS, current ^= 1) {
         if (first + RUN_BLOCKS < blocks) {
-            prepare_run(packed, first + RUN_BLOCKS, turn, plot, runs[current ^ 1]);
+            prepare_run(packed, first + RUN_BLOCKS, turn, runs[current ^ 1]);
         }
         const Run& run = runs[current];
         const std::int32_t left = packed->count - first * PACKED_LANES;
