@@ -23,4 +23,8 @@ cmake --build --preset default -j"$jobs" --target ashfly-frames sine_cosine_dige
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j"$jobs"
 cmake --build --preset windows -j"$jobs" --target sine_cosine_digest
+# Now that mingw-w64 is here: every number of our Win32 declarations against
+# the Windows headers, and the build from a clean directory (the everyday test
+# command skips this where the cross tools are missing).
+ctest --preset default -R '^platform[.]system_builds_for_windows$' --output-on-failure
 tests/platform/windows/run_cases.sh build-windows/bin build/bin
