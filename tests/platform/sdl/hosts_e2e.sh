@@ -297,6 +297,12 @@ xscreensaver)
     import -window root "$work/root.png" || fail "no screenshot"
     expect_both_colours "$work/root.png" "" 500
     as_nobody xscreensaver-command -deactivate >/dev/null 2>&1 || fail "the daemon did not deactivate"
+    # The second is counted from the daemon's SIGTERM, which a loaded machine
+    # can delay: the daemon first ends its xscreensaver-gfx, which ends the saver.
+    for _ in $(seq 100); do
+        grep -qE 'killing pid|SIGTERM: exiting|xscreensaver-gfx exited' "$work/daemon.log" && break
+        sleep 0.05
+    done
     sleep 1
     copy_runs && fail "ashfly still runs a second after the deactivation: $(tail -8 "$work/daemon.log")"
     as_nobody xscreensaver-command -exit >/dev/null 2>&1
