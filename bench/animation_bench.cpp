@@ -6,8 +6,10 @@
 //
 // Three implementations of the same pass, measured in the same run:
 //   BM_pass/...        the saver's own run_pass (the packed walks);
-//   BM_old_pass/...    the old path (old_path.cpp): the record walks as they
-//                      were before the packed walks, on the same state;
+//   BM_old_pass/...    the old path: the record walks the loop took before
+//                      the packed walks, with the update as it was then
+//                      (old_path.cpp), on the same state (the blur is the
+//                      same in both);
 //   BM_plain_pass/...  the plain baseline (plain_pass.cpp), the pass written
 //                      the obvious way.
 // The ".../flushed" passes run with every cache flushed before each pass, as
@@ -30,6 +32,7 @@
 #include "display/display.h"
 #include "display/saver_input.h"
 #include "old_path.h"
+#include "particles/motion.h"
 #include "plain_pass.h"
 #include "raster/packed_pass.h"
 #include "platform/capture/capture.h"
@@ -84,8 +87,8 @@ void BM_packed_walks_32(benchmark::State& state, PackedPath path) {
 // The old path's three walks alone, on the records.
 void BM_old_rotate_system(benchmark::State& state) {
     for (auto _ : state) {
-        old_path::rotate_system(system1, rotation_angles);
-        old_path::rotate_system(system2, rotation_angles);
+        rotate_system(system1, rotation_angles);
+        rotate_system(system2, rotation_angles);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * 2 * PARTICLES_PER_SYSTEM);
@@ -96,8 +99,8 @@ void BM_old_render_system_32(benchmark::State& state) {
         state.PauseTiming();
         reset_depth(depth_buffer);
         state.ResumeTiming();
-        old_path::render_system_32(system1, back_buffer_32, depth_buffer);
-        old_path::render_system_32(system2, back_buffer_32, depth_buffer);
+        render_system_32(system1, back_buffer_32, depth_buffer);
+        render_system_32(system2, back_buffer_32, depth_buffer);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * 2 * PARTICLES_PER_SYSTEM);
@@ -118,22 +121,6 @@ void BM_blur_32(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * sizeof(BackBuffer32));
-}
-
-void BM_old_blur_32(benchmark::State& state) {
-    for (auto _ : state) {
-        old_path::blur_32(back_buffer_32);
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * sizeof(BackBuffer32));
-}
-
-void BM_old_blur_24(benchmark::State& state) {
-    for (auto _ : state) {
-        old_path::blur_24(back_buffer_24);
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * sizeof(BackBuffer24));
 }
 
 void BM_blur_24(benchmark::State& state) {
@@ -211,28 +198,28 @@ void BM_floor(benchmark::State& state, Floor floor) {
 // sequence, then finish_frame's steps with its blur, then the poll.
 void old_step_frame() {
     if (Settings.system_count & 1) {
-        old_path::rotate_system(system1, rotation_angles);
+        rotate_system(system1, rotation_angles);
         advance_rotation();
         if (Settings.pixel_format & PIXEL_32) {
-            old_path::render_system_32(system1, back_buffer_32, depth_buffer);
+            render_system_32(system1, back_buffer_32, depth_buffer);
         }
         if (Settings.pixel_format & PIXEL_24) {
-            old_path::render_system_24(system1, back_buffer_24, depth_buffer);
+            render_system_24(system1, back_buffer_24, depth_buffer);
         }
         old_path::update_system(system1, system1_angles);
     }
     if (Settings.system_count & 2) {
-        old_path::rotate_system(system1, rotation_angles);
+        rotate_system(system1, rotation_angles);
         advance_rotation();
-        old_path::rotate_system(system2, rotation_angles);
+        rotate_system(system2, rotation_angles);
         advance_rotation();
         if (Settings.pixel_format & PIXEL_32) {
-            old_path::render_system_32(system1, back_buffer_32, depth_buffer);
-            old_path::render_system_32(system2, back_buffer_32, depth_buffer);
+            render_system_32(system1, back_buffer_32, depth_buffer);
+            render_system_32(system2, back_buffer_32, depth_buffer);
         }
         if (Settings.pixel_format & PIXEL_24) {
-            old_path::render_system_24(system1, back_buffer_24, depth_buffer);
-            old_path::render_system_24(system2, back_buffer_24, depth_buffer);
+            render_system_24(system1, back_buffer_24, depth_buffer);
+            render_system_24(system2, back_buffer_24, depth_buffer);
         }
         old_path::update_system(system1, system1_angles);
         old_path::update_system(system2, system2_angles);
@@ -254,12 +241,12 @@ void old_finish_frame() {
     }
     if (Settings.trail_mode & TRAIL_BOX) {
         if (Settings.pixel_format & PIXEL_32) {
-            old_path::blur_32(back_buffer_32);
+            blur_32(back_buffer_32);
             wait_vertical_blank();
             present_32(back_buffer_32);
         }
         if (Settings.pixel_format & PIXEL_24) {
-            old_path::blur_24(back_buffer_24);
+            blur_24(back_buffer_24);
             wait_vertical_blank();
             present_24(back_buffer_24);
         }
@@ -364,7 +351,6 @@ void register_32() {
     benchmark::RegisterBenchmark("BM_old_render_system_32", BM_old_render_system_32);
     benchmark::RegisterBenchmark("BM_old_update_system", BM_old_update_system);
     benchmark::RegisterBenchmark("BM_blur_32", BM_blur_32);
-    benchmark::RegisterBenchmark("BM_old_blur_32", BM_old_blur_32);
     benchmark::RegisterBenchmark("BM_clear_32", BM_clear_32);
     benchmark::RegisterBenchmark("BM_reset_depth", BM_reset_depth);
     benchmark::RegisterBenchmark("BM_floor/none_32", BM_floor, FLOOR_NONE_32);
@@ -377,7 +363,6 @@ void register_32() {
 // What only a 24-bit run has: its back buffer.
 void register_24() {
     benchmark::RegisterBenchmark("BM_blur_24", BM_blur_24);
-    benchmark::RegisterBenchmark("BM_old_blur_24", BM_old_blur_24);
     register_passes("box_24", TRAIL_BOX, FLOOR_BOX_24);
 }
 
