@@ -65,6 +65,12 @@ window_value() {
 start_setup() {
     "$ashfly" /c 2>"$config/stderr" &
     pid=$!
+    find_dialog
+}
+
+# Finds the dialog, and sets the same, for a setup mode a case started itself
+# as process $pid.
+find_dialog() {
     dialog=$(find_window '^Ashfly Setup$' "$pid")
     if [ -z "$dialog" ]; then
         fail "no setup dialog appeared"
@@ -351,13 +357,7 @@ unwritable)
     fi
     ashfly_as_user /c 2>"$shots/unwritable-stderr.txt" &
     pid=$!
-    dialog=$(find_window '^Ashfly Setup$' "$pid")
-    [ -n "$dialog" ] || { fail "no setup dialog appeared"; exit 1; }
-    sleep 0.3
-    ox=$(window_value "$dialog" "Absolute upper-left X")
-    oy=$(window_value "$dialog" "Absolute upper-left Y")
-    width=$(window_value "$dialog" Width)
-    height=$(window_value "$dialog" Height)
+    find_dialog
     click_box
     click_ok
     box=$(find_window '^error$')
@@ -381,13 +381,7 @@ file_size_limit)
     write_file 01 02 11 22 33 44 55 66
     (ulimit -f 0 && exec "$ashfly" /c) 2> >(cat >"$shots/file-size-limit-stderr.txt") &
     pid=$!
-    dialog=$(find_window '^Ashfly Setup$' "$pid")
-    [ -n "$dialog" ] || { fail "no setup dialog appeared"; exit 1; }
-    sleep 0.3
-    ox=$(window_value "$dialog" "Absolute upper-left X")
-    oy=$(window_value "$dialog" "Absolute upper-left Y")
-    width=$(window_value "$dialog" Width)
-    height=$(window_value "$dialog" Height)
+    find_dialog
     click_box
     click_ok
     box=$(find_window '^error$')

@@ -200,6 +200,26 @@ EOF
     fail "the XScreenSaver daemon does not answer: $(tail -5 "$work/daemon.log")"
 }
 
+# Starts the stand-alone saver and checks it, once the pointer has settled
+# within 6 pixels of CENTRE_X, CENTRE_Y: the frame on the monitor SAVER (an
+# X geometry), no desktop there, and the monitor OTHER all black.
+#   expect_saver_on SAVER CENTRE_X CENTRE_Y OTHER
+expect_saver_on() {
+    start_saver /s
+    for _ in $(seq 200); do
+        eval "$(xdotool getmouselocation --shell)"
+        [ $((X - $2)) -ge -6 ] && [ $((X - $2)) -le 6 ] && [ $((Y - $3)) -ge -6 ] && [ $((Y - $3)) -le 6 ] && break
+        kill -0 "$saver_pid" 2>/dev/null || fail "the saver ended before the pointer was centred"
+        sleep 0.05
+    done
+    sleep 1
+    import -window root "$work/during.png" || fail "no screenshot"
+    expect_both_colours "$work/during.png" "$1" 500
+    [ "$BLUE" = 0 ] || fail "the desktop shows on the saver's monitor"
+    eval "$(count_colours "$work/during.png" "$4")"
+    [ "$((RED + GREEN + BLUE + OTHER))" = 0 ] || fail "the monitor $4 is not black ($BLUE of the desktop)"
+}
+
 case "$case_name" in
 host_window)
     start_xvfb
@@ -468,20 +488,8 @@ EOF
     xsetroot -solid '#0000c0'
     xdotool mousemove 100 100
     before=$(pointer)
-    start_saver /s
     # Settled once the pointer is at the centre of the first monitor's frame.
-    for _ in $(seq 200); do
-        eval "$(xdotool getmouselocation --shell)"
-        [ "$X" -ge 955 ] && [ "$X" -le 967 ] && [ "$Y" -ge 535 ] && [ "$Y" -le 547 ] && break
-        kill -0 "$saver_pid" 2>/dev/null || fail "the saver ended before the pointer was centred"
-        sleep 0.05
-    done
-    sleep 1
-    import -window root "$work/during.png" || fail "no screenshot"
-    expect_both_colours "$work/during.png" 1920x1080+0+0 500
-    [ "$BLUE" = 0 ] || fail "the desktop shows on the saver's monitor"
-    eval "$(count_colours "$work/during.png" 1280x1024+1920+0)"
-    [ "$((RED + GREEN + BLUE + OTHER))" = 0 ] || fail "the second monitor is not black ($BLUE of the desktop)"
+    expect_saver_on 1920x1080+0+0 961 541 1280x1024+1920+0
     xdotool mousemove 2500 500
     expect_exit_within 2 0
     sleep 0.3
@@ -495,20 +503,8 @@ EOF
     # is covered, its cover starting at the desktop's origin.
     xdotool mousemove 2500 300
     before=$(pointer)
-    start_saver /s
     # Settled at the centre of the second monitor's frame: x 2560, y 512.
-    for _ in $(seq 200); do
-        eval "$(xdotool getmouselocation --shell)"
-        [ "$X" -ge 2554 ] && [ "$X" -le 2566 ] && [ "$Y" -ge 506 ] && [ "$Y" -le 518 ] && break
-        kill -0 "$saver_pid" 2>/dev/null || fail "the saver ended before the pointer was centred"
-        sleep 0.05
-    done
-    sleep 1
-    import -window root "$work/during.png" || fail "no screenshot"
-    expect_both_colours "$work/during.png" 1280x1024+1920+0 500
-    [ "$BLUE" = 0 ] || fail "the desktop shows on the saver's monitor"
-    eval "$(count_colours "$work/during.png" 1920x1080+0+0)"
-    [ "$((RED + GREEN + BLUE + OTHER))" = 0 ] || fail "the first monitor is not black ($BLUE of the desktop)"
+    expect_saver_on 1280x1024+1920+0 2560 512 1920x1080+0+0
     xdotool key space
     expect_exit_within 2 32
     [ "$(pointer)" = "$before" ] || fail "the pointer is at $(pointer), not back at $before"
