@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // Each row is done in two sweeps. The first adds up, for every pixel of the
 // row, the three neighbours that do not depend on this row's new values: top
 // (the row above, already rewritten), bottom and right (both still as before
@@ -26,7 +30,7 @@ constexpr std::uint64_t ALL_LANES = BLUE_RED | static_cast<std::uint64_t>(GREEN)
 
 }  // namespace
 
-void blur_32(BackBuffer32* back) {
+void blur_32_words(BackBuffer32* back) {
     // Per pixel, the blue-red sum and then the green sum: read together as
     // one 64-bit word on the little-endian machines whose frame layout this
     // is, green in the upper half.
@@ -54,6 +58,67 @@ void blur_32(BackBuffer32* back) {
             row[x + 1] = static_cast<std::uint32_t>(left | left >> 32);
         }
     }
+}
+
+#if defined(__SSE2__)
+
+// With SSE2 a row goes four pixels a step, each pixel's channels in four
+// 16-bit lanes, and the serial chain is cut short by unrolling it over the
+// step: for the pixels 0 to 3 of a step, with S the sum of a pixel's other
+// three neighbours and L the new value left of pixel 0,
+//   new_i = floor((S_0 + 4 S_1 + ... + 4^i S_i + L) / 4^(i+1)),
+// which the sums reach with no wait from pixel to pixel; the largest,
+// 765 x 85 + 255, fits a 16-bit lane. Only the new pixel 3, the next step's L,
+// waits for the one before it: an add, a shift and a shuffle per four pixels.
+void blur_32_lanes(BackBuffer32* back) {
+    const __m128i zero = _mm_setzero_si128();
+    // Pixels 0 and 1 in the low register, 2 and 3 in the high one.
+    const __m128i weight_low = _mm_set_epi16(4, 4, 4, 4, 1, 1, 1, 1);
+    const __m128i weight_high = _mm_set_epi16(64, 64, 64, 64, 16, 16, 16, 16);
+    // The high half of a product by 2^(16 - k) is the value shifted right by k.
+    const __m128i divide_low = _mm_set_epi16(1 << 12, 1 << 12, 1 << 12, 1 << 12, 1 << 14, 1 << 14, 1 << 14, 1 << 14);
+    const __m128i divide_high = _mm_set_epi16(1 << 8, 1 << 8, 1 << 8, 1 << 8, 1 << 10, 1 << 10, 1 << 10, 1 << 10);
+    const __m128i colour_bytes = _mm_set1_epi32(0x00FFFFFF);
+    // The left neighbour of pixel (0, 1) is (511, 0), in a row never written.
+    const __m128i corner = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(back->pixels[SCREEN_WIDTH - 1])), zero);
+    __m128i left = _mm_unpacklo_epi64(corner, corner);
+    for (int y = 1; y <= SCREEN_HEIGHT - 2; ++y) {
+        std::uint32_t* row = back->pixels + y * SCREEN_WIDTH;
+        for (int x = 0; x < SCREEN_WIDTH; x += 4) {
+            const __m128i top = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x - SCREEN_WIDTH));
+            const __m128i bottom = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x + SCREEN_WIDTH));
+            const __m128i right = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x + 1));
+            const __m128i sum_low =
+                _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(top, zero), _mm_unpacklo_epi8(bottom, zero)),
+                              _mm_unpacklo_epi8(right, zero));
+            const __m128i sum_high =
+                _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(top, zero), _mm_unpackhi_epi8(bottom, zero)),
+                              _mm_unpackhi_epi8(right, zero));
+            const __m128i weighted_low = _mm_mullo_epi16(sum_low, weight_low);
+            const __m128i weighted_high = _mm_mullo_epi16(sum_high, weight_high);
+            // Running totals over the step: pixel 0, 0-1 | 0-2, 0-3.
+            const __m128i total_low = _mm_add_epi16(weighted_low, _mm_slli_si128(weighted_low, 8));
+            const __m128i total_high = _mm_add_epi16(_mm_add_epi16(weighted_high, _mm_slli_si128(weighted_high, 8)),
+                                                     _mm_unpackhi_epi64(total_low, total_low));
+            const __m128i with_left_low = _mm_add_epi16(total_low, left);
+            const __m128i with_left_high = _mm_add_epi16(total_high, left);
+            const __m128i last = _mm_srli_epi16(with_left_high, 8);
+            left = _mm_unpackhi_epi64(last, last);
+            const __m128i shown = _mm_packus_epi16(_mm_mulhi_epu16(with_left_low, divide_low),
+                                                   _mm_mulhi_epu16(with_left_high, divide_high));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_and_si128(shown, colour_bytes));
+        }
+    }
+}
+
+#endif
+
+void blur_32(BackBuffer32* back) {
+#if defined(__SSE2__)
+    blur_32_lanes(back);
+#else
+    blur_32_words(back);
+#endif
 }
 
 // In 24 bits a pixel's three sums are read as one word of four 16-bit lanes

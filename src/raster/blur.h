@@ -14,3 +14,11 @@
 
 void blur_32(BackBuffer32* back);
 void blur_24(BackBuffer24* back);
+
+// The two forms blur_32 chooses between, giving the same pictures: 64-bit
+// words on any machine, and SSE2 lanes where the build has them (every x86-64
+// and the Windows build), which blur_32 takes.
+void blur_32_words(BackBuffer32* back);
+#if defined(__SSE2__)
+void blur_32_lanes(BackBuffer32* back);
+#endif
