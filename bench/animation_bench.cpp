@@ -8,8 +8,8 @@
 //   BM_pass/...        the saver's own run_pass (the packed walks);
 //   BM_old_pass/...    the old path: the record walks the loop took before
 //                      the packed walks, with the update as it was then
-//                      (old_path.cpp), on the same state (the blur is the
-//                      same in both);
+//                      (old_path.cpp), and the blur in 64-bit words as it
+//                      was then, on the same state;
 //   BM_plain_pass/...  the plain baseline (plain_pass.cpp), the pass written
 //                      the obvious way.
 // The ".../flushed" passes run with every cache flushed before each pass, as
@@ -118,6 +118,14 @@ void BM_old_update_system(benchmark::State& state) {
 void BM_blur_32(benchmark::State& state) {
     for (auto _ : state) {
         blur_32(back_buffer_32);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * sizeof(BackBuffer32));
+}
+
+void BM_blur_32_words(benchmark::State& state) {
+    for (auto _ : state) {
+        blur_32_words(back_buffer_32);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * sizeof(BackBuffer32));
@@ -241,7 +249,7 @@ void old_finish_frame() {
     }
     if (Settings.trail_mode & TRAIL_BOX) {
         if (Settings.pixel_format & PIXEL_32) {
-            blur_32(back_buffer_32);
+            blur_32_words(back_buffer_32);
             wait_vertical_blank();
             present_32(back_buffer_32);
         }
@@ -351,6 +359,7 @@ void register_32() {
     benchmark::RegisterBenchmark("BM_old_render_system_32", BM_old_render_system_32);
     benchmark::RegisterBenchmark("BM_old_update_system", BM_old_update_system);
     benchmark::RegisterBenchmark("BM_blur_32", BM_blur_32);
+    benchmark::RegisterBenchmark("BM_blur_32_words", BM_blur_32_words);
     benchmark::RegisterBenchmark("BM_clear_32", BM_clear_32);
     benchmark::RegisterBenchmark("BM_reset_depth", BM_reset_depth);
     benchmark::RegisterBenchmark("BM_floor/none_32", BM_floor, FLOOR_NONE_32);
