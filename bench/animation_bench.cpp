@@ -70,14 +70,14 @@ void BM_packed_walks_32(benchmark::State& state, PackedPath path) {
     }
     for (auto _ : state) {
         state.PauseTiming();
-        reset_depth(depth_buffer);
+        reset_packed_depth(packed_depth);
         state.ResumeTiming();
         const RotationAngles turn1 = rotation_angles;
         advance_rotation();
         const RotationAngles turn2 = rotation_angles;
         advance_rotation();
-        pass_packed_system_32(&packed_system1, turn1, system1_angles, back_buffer_32, depth_buffer);
-        pass_packed_system_32(&packed_system2, turn2, system2_angles, back_buffer_32, depth_buffer);
+        pass_packed_system_32(&packed_system1, turn1, system1_angles, back_buffer_32, packed_depth);
+        pass_packed_system_32(&packed_system2, turn2, system2_angles, back_buffer_32, packed_depth);
         benchmark::ClobberMemory();
     }
     choose_packed_path(PACKED_PATH_BEST);

@@ -1,5 +1,7 @@
 #include "app/frame_sequence.h"
 
+#include <cstdlib>
+
 #include <cstring>
 
 #include "app/saver_state.h"
@@ -64,18 +66,36 @@ static void step_record_frame() {
 }
 
 bool pack_systems() {
-    if (system1 == nullptr || system2 == nullptr || system1 == system2) {
+    if (system1 == nullptr || system2 == nullptr || system1 == system2 || depth_buffer == nullptr) {
+        return true;
+    }
+    packed_depth = static_cast<PackedDepth*>(std::malloc(sizeof(PackedDepth)));
+    if (packed_depth == nullptr || pack_depth(depth_buffer, packed_depth)) {
+        std::free(packed_depth);
+        packed_depth = nullptr;
         return true;
     }
     if (pack_system(system1, &packed_system1)) {
+        std::free(packed_depth);
+        packed_depth = nullptr;
         return true;
     }
     if (pack_system(system2, &packed_system2)) {
         release_packed_system(&packed_system1);
+        std::free(packed_depth);
+        packed_depth = nullptr;
         return true;
     }
     systems_packed = true;
     return false;
+}
+
+static void release_packing() {
+    release_packed_system(&packed_system1);
+    release_packed_system(&packed_system2);
+    std::free(packed_depth);
+    packed_depth = nullptr;
+    systems_packed = false;
 }
 
 void unpack_systems() {
@@ -84,18 +104,17 @@ void unpack_systems() {
     }
     unpack_system(&packed_system1, system1);
     unpack_system(&packed_system2, system2);
-    release_packed_system(&packed_system1);
-    release_packed_system(&packed_system2);
-    systems_packed = false;
+    unpack_depth(packed_depth, depth_buffer);
+    release_packing();
 }
 
 // One system's turn, drawing and update in one walk of its packed copy, for
 // a frame that draws into at most one back buffer.
 static void pass_packed(PackedSystem* packed, RotationAngles turn, SpawnAngles& angles) {
     if (Settings.pixel_format & PIXEL_32) {
-        pass_packed_system_32(packed, turn, angles, back_buffer_32, depth_buffer);
+        pass_packed_system_32(packed, turn, angles, back_buffer_32, packed_depth);
     } else if (Settings.pixel_format & PIXEL_24) {
-        pass_packed_system_24(packed, turn, angles, back_buffer_24, depth_buffer);
+        pass_packed_system_24(packed, turn, angles, back_buffer_24, packed_depth);
     } else {
         pass_packed_system_undrawn(packed, turn, angles);
     }
@@ -134,15 +153,23 @@ void step_frame() {
     if (systems_packed) {
         unpack_system(&packed_system1, system1);
         unpack_system(&packed_system2, system2);
+        unpack_depth(packed_depth, depth_buffer);
         step_record_frame();
-        if (repack_system(system1, &packed_system1) || repack_system(system2, &packed_system2)) {
-            release_packed_system(&packed_system1);
-            release_packed_system(&packed_system2);
-            systems_packed = false;
+        if (repack_system(system1, &packed_system1) || repack_system(system2, &packed_system2) ||
+            pack_depth(depth_buffer, packed_depth)) {
+            release_packing();
         }
         return;
     }
     step_record_frame();
+}
+
+void reset_frame_depth() {
+    if (systems_packed) {
+        reset_packed_depth(packed_depth);
+    } else {
+        reset_depth(depth_buffer);
+    }
 }
 
 void finish_frame() {
@@ -156,7 +183,7 @@ void finish_frame() {
             present_24(back_buffer_24);
             std::memset(back_buffer_24, 0, sizeof(BackBuffer24));
         }
-        reset_depth(depth_buffer);
+        reset_frame_depth();
     }
     if (Settings.trail_mode & TRAIL_BOX) {
         if (Settings.pixel_format & PIXEL_32) {
@@ -169,6 +196,6 @@ void finish_frame() {
             wait_vertical_blank();
             present_24(back_buffer_24);
         }
-        reset_depth(depth_buffer);
+        reset_frame_depth();
     }
 }

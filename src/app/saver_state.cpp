@@ -9,6 +9,7 @@ RotationAngles rotation_angles = {0.0f, 0.0f, 0.0f};
 PackedSystem packed_system1 = {};
 PackedSystem packed_system2 = {};
 bool systems_packed = false;
+PackedDepth* packed_depth = nullptr;
 
 DepthBuffer* depth_buffer = nullptr;
 BackBuffer32* back_buffer_32 = nullptr;

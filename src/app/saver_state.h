@@ -5,6 +5,7 @@
 
 #include "particles/packed_system.h"
 #include "particles/particle.h"
+#include "raster/packed_depth.h"
 #include "raster/buffers.h"
 
 extern ParticleSystem* system1;
@@ -21,6 +22,9 @@ extern RotationAngles rotation_angles;
 extern PackedSystem packed_system1;
 extern PackedSystem packed_system2;
 extern bool systems_packed;
+// While systems_packed is true the depths are in packed_depth
+// (raster/packed_depth.h), and depth_buffer waits for unpack_systems.
+extern PackedDepth* packed_depth;
 
 extern DepthBuffer* depth_buffer;
 // Only the one matching Settings.pixel_format exists during a run.

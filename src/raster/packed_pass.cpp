@@ -378,35 +378,44 @@ unsigned move_block_chosen(ParticleBlock& block) {
 }
 
 // The depth-tested plots of plot_32 and plot_24 at a pixel already known to
-// lie in the interior, from the packed colour word.
+// lie in the interior, from the packed colour word, into the packed depth
+// buffer: a depth is nearer when its key is less than the one held, and a
+// depth of DEPTH_FAR or more, which lands nowhere, has a key of at least
+// 0xFFFF, which is less than no entry.
 //
 // No entry is asked for ahead with a prefetch: the plots of a run, all
 // independent loads, already wait for their entries together, and measured
 // the prefetches only slowed the walk (136 against 122 us for both systems),
 // at any distance ahead.
+inline std::uint32_t depth_key(std::int32_t z) {
+    return static_cast<std::uint32_t>(z) + DEPTH_KEY_OFFSET;
+}
+
 struct Plot32 {
     BackBuffer32* back;
-    DepthBuffer* depth;
+    PackedDepth* depth;
     void operator()(std::int32_t index, std::int32_t z, std::uint32_t colour) const {
-        const std::int32_t held = depth->depth[index];
-        const bool nearer = z < held;
+        const std::uint32_t key = depth_key(z);
+        const std::uint32_t held = depth->key[index];
+        const bool nearer = key < held;
         const std::uint32_t shown = back->pixels[index];
         back->pixels[index] = nearer ? colour : shown;
-        depth->depth[index] = nearer ? z : held;
+        depth->key[index] = static_cast<std::uint16_t>(nearer ? key : held);
     }
 };
 
 struct Plot24 {
     BackBuffer24* back;
-    DepthBuffer* depth;
+    PackedDepth* depth;
     void operator()(std::int32_t index, std::int32_t z, std::uint32_t colour) const {
-        const std::int32_t held = depth->depth[index];
-        const bool nearer = z < held;
+        const std::uint32_t key = depth_key(z);
+        const std::uint32_t held = depth->key[index];
+        const bool nearer = key < held;
         std::uint8_t* pixel = back->bytes + 3 * index;
         pixel[0] = nearer ? static_cast<std::uint8_t>(colour) : pixel[0];
         pixel[1] = nearer ? static_cast<std::uint8_t>(colour >> 8) : pixel[1];
         pixel[2] = nearer ? static_cast<std::uint8_t>(colour >> 16) : pixel[2];
-        depth->depth[index] = nearer ? z : held;
+        depth->key[index] = static_cast<std::uint16_t>(nearer ? key : held);
     }
 };
 
@@ -488,12 +497,12 @@ void pass_blocks(PackedSystem* packed, RotationAngles angles_of_turn, SpawnAngle
 }  // namespace
 
 void pass_packed_system_32(PackedSystem* packed, RotationAngles turn, SpawnAngles& angles, BackBuffer32* back,
-                           DepthBuffer* depth) {
+                           PackedDepth* depth) {
     pass_blocks(packed, turn, angles, Plot32{back, depth});
 }
 
 void pass_packed_system_24(PackedSystem* packed, RotationAngles turn, SpawnAngles& angles, BackBuffer24* back,
-                           DepthBuffer* depth) {
+                           PackedDepth* depth) {
     pass_blocks(packed, turn, angles, Plot24{back, depth});
 }
 

@@ -12,11 +12,13 @@
 
 #include "particles/packed_system.h"
 #include "raster/buffers.h"
+#include "raster/packed_depth.h"
 
+// The walks draw with the packed depth buffer (raster/packed_depth.h).
 void pass_packed_system_32(PackedSystem* packed, RotationAngles turn, SpawnAngles& angles, BackBuffer32* back,
-                           DepthBuffer* depth);
+                           PackedDepth* depth);
 void pass_packed_system_24(PackedSystem* packed, RotationAngles turn, SpawnAngles& angles, BackBuffer24* back,
-                           DepthBuffer* depth);
+                           PackedDepth* depth);
 
 // The same walk for a pass that draws into no back buffer.
 void pass_packed_system_undrawn(PackedSystem* packed, RotationAngles turn, SpawnAngles& angles);

@@ -94,7 +94,7 @@ RunResult run(bool packed, std::uint8_t pixel_format, std::uint8_t system_count)
             result.frames.push_back(fingerprint(back_buffer_32, sizeof(BackBuffer32)) ^
                                     3 * fingerprint(back_buffer_24, sizeof(BackBuffer24)));
         }
-        reset_depth(depth_buffer);
+        reset_frame_depth();
     }
     unpack_systems();
     result.records = records_of(system1);
