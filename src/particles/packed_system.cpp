@@ -5,6 +5,7 @@
 
 #include "particles/float_rule.h"
 #include "particles/particle_system.h"
+#include "particles/spawn_cycle.h"
 
 namespace {
 
@@ -102,6 +103,7 @@ bool pack_system(const ParticleSystem* system, PackedSystem* packed) {
     packed->blocks = nullptr;
     packed->count = 0;
     packed->shared = {};
+    packed->spawn_cursor = 0;
     const std::int32_t count = chain_length(system);
     if (count == 0) {
         return false;
@@ -175,9 +177,11 @@ void swing_radii(SharedFields& shared) {
     swing(shared.radius.z, shared.radius_step.z, shared.z_min, shared.z_max);
 }
 
-void respawn_lane(ParticleBlock* block, int lane, const SharedFields& shared, SpawnAngles& angles) {
+void respawn_lane(ParticleBlock* block, int lane, const SharedFields& shared, SpawnAngles& angles,
+                  std::int32_t& spawn_cursor) {
+    const SpawnSines sines = cycle_spawn_sines(angles, shared.angle_step, spawn_cursor);
     const SpawnPoint point =
-        respawn_point(shared.radius, shared.angle_step, shared.life_base, shared.life_range, angles);
+        respawn_point_at(shared.radius, sines, shared.angle_step, shared.life_base, shared.life_range, angles);
     block->local_x[lane] = point.local.x;
     block->local_y[lane] = point.local.y;
     block->local_z[lane] = point.local.z;

@@ -55,6 +55,8 @@ struct PackedSystem {
     // are padding, never drawn and never spawned.
     std::int32_t count;
     SharedFields shared;
+    // The system's place in the round of spawn angles (particles/spawn_cycle.h).
+    std::int32_t spawn_cursor;
 };
 
 // Packs system into packed, allocating its blocks. True on failure (no
@@ -86,5 +88,7 @@ inline std::uint32_t colour_word(Rgb colour) {
 // system: every particle would do the same. Only for a system with particles.
 void swing_radii(SharedFields& shared);
 
-// respawn_particle for one lane.
-void respawn_lane(ParticleBlock* block, int lane, const SharedFields& shared, SpawnAngles& angles);
+// respawn_particle for one lane, its sines from the round of spawn angles
+// where it can.
+void respawn_lane(ParticleBlock* block, int lane, const SharedFields& shared, SpawnAngles& angles,
+                  std::int32_t& spawn_cursor);

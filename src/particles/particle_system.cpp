@@ -66,22 +66,26 @@ static float cosine_of_whole(int angle) {
     return whole_angles().cosine[angle];
 }
 
-// The spawn point: x and y in the turning plane, depth along the viewing axis.
-// After a system's first respawn its three angles are the same float, so the
-// depth's sine is that of x_angle, taken once.
-static void place_at_spawn_point(const Vec3& radius, const SpawnAngles& angles, Vec3& local, Vec3& drift) {
+SpawnSines spawn_sines(const SpawnAngles& angles) {
     const float sine_x = sine_rounded(angles.x_angle);
     const float sine_z =
         std::memcmp(&angles.z_angle, &angles.x_angle, sizeof(float)) == 0 ? sine_x : sine_rounded(angles.z_angle);
-    local.x = mul_rounded(radius.x, sine_x);
-    local.y = mul_rounded(radius.y, cosine_rounded(angles.y_angle));
+    return {sine_x, cosine_rounded(angles.y_angle), sine_z};
+}
+
+// The spawn point: x and y in the turning plane, depth along the viewing axis.
+// After a system's first respawn its three angles are the same float, so the
+// depth's sine is that of x_angle, taken once.
+static void place_at_spawn_point(const Vec3& radius, SpawnSines sines, Vec3& local, Vec3& drift) {
+    local.x = mul_rounded(radius.x, sines.sine_x);
+    local.y = mul_rounded(radius.y, sines.cosine_y);
     local.z = 0.0f;
     drift.x = 0.0f;
     drift.y = 0.0f;
-    drift.z = mul_add_rounded(radius.z, sine_z, DEPTH_OFFSET);
+    drift.z = mul_add_rounded(radius.z, sines.sine_z, DEPTH_OFFSET);
 }
 
-static void advance_spawn_angles(const float angle_step[3], SpawnAngles& angles) {
+void advance_spawn_angles(const float angle_step[3], SpawnAngles& angles) {
     angles.x_angle = add_rounded(angles.x_angle, angle_step[0]);
     angles.y_angle = add_rounded(angles.y_angle, angle_step[1]);
     angles.z_angle = add_rounded(angles.z_angle, angle_step[2]);
@@ -108,7 +112,7 @@ ParticleSystem* create_system(std::int32_t count) {
 void seed_system(ParticleSystem* system, const EmitterSetup& setup, SpawnAngles& angles) {
     for (Particle* particle = system->next; particle != nullptr; particle = particle->next) {
         particle->radius = setup.radius;
-        place_at_spawn_point(particle->radius, angles, particle->local, particle->drift);
+        place_at_spawn_point(particle->radius, spawn_sines(angles), particle->local, particle->drift);
         particle->velocity.x = sine_of_whole(random_whole_angle());
         particle->velocity.y = cosine_of_whole(random_whole_angle());
         particle->velocity.z = sine_of_whole(random_whole_angle());
@@ -131,7 +135,7 @@ void seed_system(ParticleSystem* system, const EmitterSetup& setup, SpawnAngles&
     }
 }
 
-static void wrap_spawn_angle(float& angle) {
+void wrap_spawn_angle(float& angle) {
     if (!(angle < SPAWN_ANGLE_WRAP)) {
         angle = 0.0f;
     }
@@ -139,8 +143,13 @@ static void wrap_spawn_angle(float& angle) {
 
 SpawnPoint respawn_point(const Vec3& radius, const float angle_step[3], std::int32_t life_base, std::int32_t life_range,
                          SpawnAngles& angles) {
+    return respawn_point_at(radius, spawn_sines(angles), angle_step, life_base, life_range, angles);
+}
+
+SpawnPoint respawn_point_at(const Vec3& radius, SpawnSines sines, const float angle_step[3], std::int32_t life_base,
+                            std::int32_t life_range, SpawnAngles& angles) {
     SpawnPoint point;
-    place_at_spawn_point(radius, angles, point.local, point.drift);
+    place_at_spawn_point(radius, sines, point.local, point.drift);
     point.velocity.x = sine_of_whole(random_whole_angle());
     point.velocity.y = cosine_of_whole(random_whole_angle());
     point.velocity.z = cosine_of_whole(random_whole_angle());

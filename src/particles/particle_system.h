@@ -46,5 +46,24 @@ struct SpawnPoint {
 SpawnPoint respawn_point(const Vec3& radius, const float angle_step[3], std::int32_t life_base, std::int32_t life_range,
                          SpawnAngles& angles);
 
+// What a spawn takes of its angles, each by the float rule: the sine of
+// x_angle, the cosine of y_angle and the sine of z_angle.
+struct SpawnSines {
+    float sine_x;
+    float cosine_y;
+    float sine_z;
+};
+SpawnSines spawn_sines(const SpawnAngles& angles);
+
+// respawn_point with spawn_sines(angles) already taken.
+SpawnPoint respawn_point_at(const Vec3& radius, SpawnSines sines, const float angle_step[3], std::int32_t life_base,
+                            std::int32_t life_range, SpawnAngles& angles);
+
+// A respawn's two steps on the angles after the spawn: each gains its step,
+// rounded to a 32-bit float; each that is not less than SPAWN_ANGLE_WRAP
+// becomes 0.
+void advance_spawn_angles(const float angle_step[3], SpawnAngles& angles);
+void wrap_spawn_angle(float& angle);
+
 // Releases every record of system, the head last. Null does nothing.
 void free_system(ParticleSystem* system);

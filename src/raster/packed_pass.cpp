@@ -487,7 +487,7 @@ void pass_blocks(PackedSystem* packed, RotationAngles angles_of_turn, SpawnAngle
                 left - b * PACKED_LANES < PACKED_LANES ? static_cast<int>(left - b * PACKED_LANES) : PACKED_LANES;
             unsigned due = move_block_chosen(run.blocks[b]) & ((1u << lanes) - 1u);
             while (due != 0) {
-                respawn_lane(&run.blocks[b], lowest_bit(due), packed->shared, angles);
+                respawn_lane(&run.blocks[b], lowest_bit(due), packed->shared, angles, packed->spawn_cursor);
                 due &= due - 1u;
             }
         }
