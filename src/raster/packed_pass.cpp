@@ -42,7 +42,24 @@ Turn turn_of(RotationAngles angles) {
 struct Landing {
     std::int32_t index[PACKED_LANES];
     std::int32_t z[PACKED_LANES];
+    // The colour drawn, before the update fades it, and a bit per lane whose
+    // life the update ran out.
+    std::uint32_t colour[PACKED_LANES];
+    unsigned due;
 };
+
+#if defined(__SSE2__)
+unsigned move_block_sse2(ParticleBlock& block);
+#endif
+unsigned move_block_portable(ParticleBlock& block);
+
+// Each turn also does the block's update that comes after its drawing: the
+// landing keeps what the drawing and the respawns need from before it.
+inline void keep_colour(const ParticleBlock& block, Landing& landing) {
+    for (int i = 0; i < PACKED_LANES; ++i) {
+        landing.colour[i] = block.colour[i];
+    }
+}
 
 #if defined(__SSE2__)
 
@@ -134,6 +151,8 @@ void turn_and_land_sse2(ParticleBlock& block, const Turn& turn, Landing& landing
                          _mm_or_si128(_mm_and_si128(drawn, index), _mm_andnot_si128(drawn, _mm_set1_epi32(-1))));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(landing.z + i), world_z);
     }
+    keep_colour(block, landing);
+    landing.due = move_block_sse2(block);
 }
 
 // update_system's move, fade and ageing of the block, four particles at a
@@ -193,6 +212,8 @@ void turn_and_land_portable(ParticleBlock& block, const Turn& turn, Landing& lan
             }
         }
     }
+    keep_colour(block, landing);
+    landing.due = move_block_portable(block);
 }
 
 std::uint32_t faded(std::uint32_t colour) {
@@ -267,6 +288,8 @@ ASHFLY_AVX2 inline __m256i within8(__m256i value, int lo, int hi) {
                             _mm256_cmpgt_epi32(_mm256_set1_epi32(hi + 1), value));
 }
 
+ASHFLY_AVX2 inline unsigned move_block_avx2(ParticleBlock& block);
+
 ASHFLY_AVX2 inline void turn_and_land_avx2(ParticleBlock& block, const Turn& turn, Landing& landing) {
     const __m256d sx = _mm256_set1_pd(turn.sx);
     const __m256d cx = _mm256_set1_pd(turn.cx);
@@ -300,9 +323,12 @@ ASHFLY_AVX2 inline void turn_and_land_avx2(ParticleBlock& block, const Turn& tur
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(landing.index),
                         _mm256_or_si256(index, _mm256_xor_si256(drawn, _mm256_set1_epi32(-1))));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(landing.z), world_z);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(landing.colour),
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block.colour)));
+    landing.due = move_block_avx2(block);
 }
 
-ASHFLY_AVX2 __attribute__((noinline)) unsigned move_block_avx2(ParticleBlock& block) {
+ASHFLY_AVX2 inline unsigned move_block_avx2(ParticleBlock& block) {
     _mm256_storeu_ps(block.drift_x, _mm256_add_ps(_mm256_loadu_ps(block.drift_x), _mm256_loadu_ps(block.velocity_x)));
     _mm256_storeu_ps(block.drift_y, _mm256_add_ps(_mm256_loadu_ps(block.drift_y), _mm256_loadu_ps(block.velocity_y)));
     _mm256_storeu_ps(block.drift_z, _mm256_add_ps(_mm256_loadu_ps(block.drift_z), _mm256_loadu_ps(block.velocity_z)));
@@ -359,21 +385,6 @@ void turn_and_land_run(ParticleBlock* blocks, int count, const Turn& turn, Landi
         for (int b = 0; b < count; ++b) {
             turn_and_land_portable(blocks[b], turn, landings[b]);
         }
-    }
-}
-
-unsigned move_block_chosen(ParticleBlock& block) {
-    switch (chosen_path) {
-#if defined(ASHFLY_AVX2_PATH)
-    case PACKED_PATH_AVX2:
-        return move_block_avx2(block);
-#endif
-#if defined(__SSE2__)
-    case PACKED_PATH_SSE2:
-        return move_block_sse2(block);
-#endif
-    default:
-        return move_block_portable(block);
     }
 }
 
@@ -435,11 +446,12 @@ inline int lowest_bit(unsigned bits) {
 #endif
 }
 
-// Blocks are turned and projected a run at a time, one run ahead of their
-// plotting and moving: the long arithmetic of one block overlaps another's,
-// and a run's plots follow one another with nothing between them. Every
-// particle is still turned, drawn and moved in
-// that order, and the plots and the respawns each keep chain order.
+// Blocks are turned, projected and moved a run at a time, one run ahead of
+// their plotting and respawns: the long arithmetic of one block overlaps
+// another's, and a run's plots follow one another with nothing between them.
+// Each particle is drawn where it was turned to, in the colour it had before
+// the move faded it, and respawned after it is drawn; the plots and the
+// respawns each keep chain order.
 constexpr int RUN_BLOCKS = 16;
 
 struct Run {
@@ -478,14 +490,14 @@ void pass_blocks(PackedSystem* packed, RotationAngles angles_of_turn, SpawnAngle
             const Landing& landing = run.landings[b];
             for (int lane = 0; lane < lanes; ++lane) {
                 if (landing.index[lane] >= 0) {
-                    plot(landing.index[lane], landing.z[lane], run.blocks[b].colour[lane]);
+                    plot(landing.index[lane], landing.z[lane], landing.colour[lane]);
                 }
             }
         }
         for (int b = 0; b < run.count; ++b) {
             const int lanes =
                 left - b * PACKED_LANES < PACKED_LANES ? static_cast<int>(left - b * PACKED_LANES) : PACKED_LANES;
-            unsigned due = move_block_chosen(run.blocks[b]) & ((1u << lanes) - 1u);
+            unsigned due = run.landings[b].due & ((1u << lanes) - 1u);
             while (due != 0) {
                 respawn_lane(&run.blocks[b], lowest_bit(due), packed->shared, angles, packed->spawn_cursor);
                 due &= due - 1u;
