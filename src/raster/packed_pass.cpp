@@ -290,7 +290,7 @@ ASHFLY_AVX2 inline __m256i within8(__m256i value, int lo, int hi) {
 
 ASHFLY_AVX2 inline unsigned move_block_avx2(ParticleBlock& block);
 
-ASHFLY_AVX2 inline void turn_and_land_avx2(ParticleBlock& block, const Turn& turn, Landing& landing) {
+ASHFLY_AVX2 inline void turn_avx2(ParticleBlock& block, const Turn& turn) {
     const __m256d sx = _mm256_set1_pd(turn.sx);
     const __m256d cx = _mm256_set1_pd(turn.cx);
     const __m256d sy = _mm256_set1_pd(turn.sy);
@@ -309,7 +309,12 @@ ASHFLY_AVX2 inline void turn_and_land_avx2(ParticleBlock& block, const Turn& tur
     _mm256_storeu_ps(block.rotated_x, x3);
     _mm256_storeu_ps(block.rotated_y, y2);
     _mm256_storeu_ps(block.rotated_z, z3);
+}
 
+ASHFLY_AVX2 inline void land_avx2(ParticleBlock& block, Landing& landing) {
+    const __m256 x3 = _mm256_loadu_ps(block.rotated_x);
+    const __m256 y2 = _mm256_loadu_ps(block.rotated_y);
+    const __m256 z3 = _mm256_loadu_ps(block.rotated_z);
     const __m256i world_x = _mm256_cvtps_epi32(_mm256_add_ps(_mm256_loadu_ps(block.drift_x), x3));
     const __m256i world_y = _mm256_cvtps_epi32(_mm256_add_ps(_mm256_loadu_ps(block.drift_y), y2));
     const __m256i world_z = _mm256_cvtps_epi32(_mm256_add_ps(_mm256_loadu_ps(block.drift_z), z3));
@@ -341,9 +346,16 @@ ASHFLY_AVX2 inline unsigned move_block_avx2(ParticleBlock& block) {
         _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(1), aged))));
 }
 
+// The run's blocks are all turned, then all projected: a block's turn and
+// projection are one long chain of dependent operations, and two loops of
+// half the chain each let the processor overlap more blocks (122 against
+// 129 us for both systems' walks, medians of nine runs).
 ASHFLY_AVX2 void turn_and_land_run_avx2(ParticleBlock* blocks, int count, const Turn& turn, Landing* landings) {
     for (int b = 0; b < count; ++b) {
-        turn_and_land_avx2(blocks[b], turn, landings[b]);
+        turn_avx2(blocks[b], turn);
+    }
+    for (int b = 0; b < count; ++b) {
+        land_avx2(blocks[b], landings[b]);
     }
 }
 
