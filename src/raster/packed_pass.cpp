@@ -348,7 +348,7 @@ ASHFLY_AVX2 inline unsigned move_block_avx2(ParticleBlock& block) {
 
 // The run's blocks are all turned, then all projected: a block's turn and
 // projection are one long chain of dependent operations, and two loops of
-// half the chain each let the processor overlap more blocks (122 against
+// half the chain each let the processor overlap more blocks (119 against
 // 129 us for both systems' walks, medians of nine runs).
 ASHFLY_AVX2 void turn_and_land_run_avx2(ParticleBlock* blocks, int count, const Turn& turn, Landing* landings) {
     for (int b = 0; b < count; ++b) {
