@@ -109,17 +109,14 @@ inline __m128i within(__m128i value, int lo, int hi) {
                          _mm_cmplt_epi32(value, _mm_set1_epi32(hi + 1)));
 }
 
-// rotate_system's turn of the block, into rotated, and the projection of
-// drift + rotated, four particles at a time.
-void turn_and_land_sse2(ParticleBlock& block, const Turn& turn, Landing& landing) {
+// rotate_system's turn of the block, into rotated, four particles at a time.
+void turn_sse2(ParticleBlock& block, const Turn& turn) {
     const __m128d sx = _mm_set1_pd(turn.sx);
     const __m128d cx = _mm_set1_pd(turn.cx);
     const __m128d sy = _mm_set1_pd(turn.sy);
     const __m128d cy = _mm_set1_pd(turn.cy);
     const __m128d sz = _mm_set1_pd(turn.sz);
     const __m128d cz = _mm_set1_pd(turn.cz);
-    const __m128d centre_x = _mm_set1_pd(SCREEN_WIDTH / 2);
-    const __m128d centre_y = _mm_set1_pd(SCREEN_HEIGHT / 2);
     for (int i = 0; i < PACKED_LANES; i += 4) {
         const Doubles x = widened(_mm_loadu_ps(block.local_x + i));
         const Doubles y = widened(_mm_loadu_ps(block.local_y + i));
@@ -133,7 +130,18 @@ void turn_and_land_sse2(ParticleBlock& block, const Turn& turn, Landing& landing
         _mm_storeu_ps(block.rotated_x + i, x3);
         _mm_storeu_ps(block.rotated_y + i, y2);
         _mm_storeu_ps(block.rotated_z + i, z3);
+    }
+}
 
+// The projection of drift + rotated, four particles at a time, and the
+// block's update.
+void land_sse2(ParticleBlock& block, Landing& landing) {
+    const __m128d centre_x = _mm_set1_pd(SCREEN_WIDTH / 2);
+    const __m128d centre_y = _mm_set1_pd(SCREEN_HEIGHT / 2);
+    for (int i = 0; i < PACKED_LANES; i += 4) {
+        const __m128 x3 = _mm_loadu_ps(block.rotated_x + i);
+        const __m128 y2 = _mm_loadu_ps(block.rotated_y + i);
+        const __m128 z3 = _mm_loadu_ps(block.rotated_z + i);
         const __m128i world_x = _mm_cvtps_epi32(_mm_add_ps(_mm_loadu_ps(block.drift_x + i), x3));
         const __m128i world_y = _mm_cvtps_epi32(_mm_add_ps(_mm_loadu_ps(block.drift_y + i), y2));
         const __m128i world_z = _mm_cvtps_epi32(_mm_add_ps(_mm_loadu_ps(block.drift_z + i), z3));
@@ -346,10 +354,6 @@ ASHFLY_AVX2 inline unsigned move_block_avx2(ParticleBlock& block) {
         _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(1), aged))));
 }
 
-// The run's blocks are all turned, then all projected: a block's turn and
-// projection are one long chain of dependent operations, and two loops of
-// half the chain each let the processor overlap more blocks (119 against
-// 129 us for both systems' walks, medians of nine runs).
 ASHFLY_AVX2 void turn_and_land_run_avx2(ParticleBlock* blocks, int count, const Turn& turn, Landing* landings) {
     for (int b = 0; b < count; ++b) {
         turn_avx2(blocks[b], turn);
@@ -379,6 +383,11 @@ PackedPath best_path() {
 
 PackedPath chosen_path = best_path();
 
+// On the vector paths a run's blocks are all turned, then all projected and
+// moved: a block's turn and projection are one long chain of dependent
+// operations, and two loops of half the chain each let the processor overlap
+// more blocks (both systems' walks: 119 against 129 us in AVX2, 141 against
+// 158 in SSE2, medians of nine and seven runs).
 void turn_and_land_run(ParticleBlock* blocks, int count, const Turn& turn, Landing* landings) {
     switch (chosen_path) {
 #if defined(ASHFLY_AVX2_PATH)
@@ -389,7 +398,10 @@ void turn_and_land_run(ParticleBlock* blocks, int count, const Turn& turn, Landi
 #if defined(__SSE2__)
     case PACKED_PATH_SSE2:
         for (int b = 0; b < count; ++b) {
-            turn_and_land_sse2(blocks[b], turn, landings[b]);
+            turn_sse2(blocks[b], turn);
+        }
+        for (int b = 0; b < count; ++b) {
+            land_sse2(blocks[b], landings[b]);
         }
         return;
 #endif
