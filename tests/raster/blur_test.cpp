@@ -155,8 +155,8 @@ TEST_F(Blur, UniformColourStays) {
 }
 
 // A noisy picture with noisy top bytes: the outer rows stay bit for bit, every
-// written pixel loses its top byte, and both formats, and both forms of the
-// 32-bit pass, match the plain pass.
+// written pixel loses its top byte, and both formats, each in both its forms,
+// match the plain pass.
 TEST_F(Blur, MatchesThePlainPassOnNoise) {
     std::mt19937 noise(7);
     for (std::uint32_t& pixel : back32->pixels) {
@@ -171,13 +171,16 @@ TEST_F(Blur, MatchesThePlainPassOnNoise) {
     std::unique_ptr<BackBuffer32> expected{new BackBuffer32(*back32)};
     std::unique_ptr<BackBuffer32> words{new BackBuffer32(*back32)};
     std::unique_ptr<BackBuffer24> before24{new BackBuffer24(*back24)};
+    std::unique_ptr<BackBuffer24> words24{new BackBuffer24(*back24)};
     for (int round = 0; round < 3; ++round) {
         reference_blur_32(expected.get());
         blur_32_words(words.get());
+        blur_24_words(words24.get());
         blur_32(back32.get());
         blur_24(back24.get());
     }
     ASSERT_EQ(std::memcmp(words->pixels, expected->pixels, sizeof(BackBuffer32)), 0);
+    ASSERT_EQ(std::memcmp(words24->bytes, back24->bytes, sizeof(BackBuffer24)), 0);
     for (int index = 0; index < SCREEN_PIXELS; ++index) {
         const int y = index / SCREEN_WIDTH;
         const std::uint32_t pixel = back32->pixels[index];
