@@ -8,8 +8,8 @@
 //   BM_pass/...        the saver's own run_pass (the packed walks);
 //   BM_old_pass/...    the old path: the record walks the loop took before
 //                      the packed walks, with the update as it was then
-//                      (old_path.cpp), and the blur in 64-bit words as it
-//                      was then, on the same state;
+//                      (old_path.cpp), and the blurs in 64-bit words as
+//                      they were then, on the same state;
 //   BM_plain_pass/...  the plain baseline (plain_pass.cpp), the pass written
 //                      the obvious way.
 // The ".../flushed" passes run with every cache flushed before each pass, as
@@ -129,6 +129,14 @@ void BM_blur_32_words(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * sizeof(BackBuffer32));
+}
+
+void BM_blur_24_words(benchmark::State& state) {
+    for (auto _ : state) {
+        blur_24_words(back_buffer_24);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * sizeof(BackBuffer24));
 }
 
 void BM_blur_24(benchmark::State& state) {
@@ -254,7 +262,7 @@ void old_finish_frame() {
             present_32(back_buffer_32);
         }
         if (Settings.pixel_format & PIXEL_24) {
-            blur_24(back_buffer_24);
+            blur_24_words(back_buffer_24);
             wait_vertical_blank();
             present_24(back_buffer_24);
         }
@@ -372,6 +380,7 @@ void register_32() {
 // What only a 24-bit run has: its back buffer.
 void register_24() {
     benchmark::RegisterBenchmark("BM_blur_24", BM_blur_24);
+    benchmark::RegisterBenchmark("BM_blur_24_words", BM_blur_24_words);
     register_passes("box_24", TRAIL_BOX, FLOOR_BOX_24);
 }
 
