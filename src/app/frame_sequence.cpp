@@ -1,7 +1,6 @@
 #include "app/frame_sequence.h"
 
 #include <cstdlib>
-
 #include <cstring>
 
 #include "app/saver_state.h"
@@ -65,37 +64,32 @@ static void step_record_frame() {
     }
 }
 
-bool pack_systems() {
-    if (system1 == nullptr || system2 == nullptr || system1 == system2 || depth_buffer == nullptr) {
-        return true;
-    }
-    packed_depth = static_cast<PackedDepth*>(std::malloc(sizeof(PackedDepth)));
-    if (packed_depth == nullptr || pack_depth(depth_buffer, packed_depth)) {
-        std::free(packed_depth);
-        packed_depth = nullptr;
-        return true;
-    }
-    if (pack_system(system1, &packed_system1)) {
-        std::free(packed_depth);
-        packed_depth = nullptr;
-        return true;
-    }
-    if (pack_system(system2, &packed_system2)) {
-        release_packed_system(&packed_system1);
-        std::free(packed_depth);
-        packed_depth = nullptr;
-        return true;
-    }
-    systems_packed = true;
-    return false;
-}
-
 static void release_packing() {
     release_packed_system(&packed_system1);
     release_packed_system(&packed_system2);
     std::free(packed_depth);
     packed_depth = nullptr;
     systems_packed = false;
+}
+
+bool pack_systems() {
+    if (system1 == nullptr || system2 == nullptr || system1 == system2 || depth_buffer == nullptr) {
+        return true;
+    }
+    if (pack_system(system1, &packed_system1)) {
+        return true;
+    }
+    if (pack_system(system2, &packed_system2)) {
+        release_packed_system(&packed_system1);
+        return true;
+    }
+    packed_depth = static_cast<PackedDepth*>(std::malloc(sizeof(PackedDepth)));
+    if (packed_depth == nullptr || pack_depth(depth_buffer, packed_depth)) {
+        release_packing();
+        return true;
+    }
+    systems_packed = true;
+    return false;
 }
 
 void unpack_systems() {

@@ -66,6 +66,8 @@ static float cosine_of_whole(int angle) {
     return whole_angles().cosine[angle];
 }
 
+// After a system's first respawn its three angles are the same float, so the
+// depth's sine is that of x_angle, taken once.
 SpawnSines spawn_sines(const SpawnAngles& angles) {
     const float sine_x = sine_rounded(angles.x_angle);
     const float sine_z =
@@ -74,8 +76,6 @@ SpawnSines spawn_sines(const SpawnAngles& angles) {
 }
 
 // The spawn point: x and y in the turning plane, depth along the viewing axis.
-// After a system's first respawn its three angles are the same float, so the
-// depth's sine is that of x_angle, taken once.
 static void place_at_spawn_point(const Vec3& radius, SpawnSines sines, Vec3& local, Vec3& drift) {
     local.x = mul_rounded(radius.x, sines.sine_x);
     local.y = mul_rounded(radius.y, sines.cosine_y);

@@ -53,8 +53,8 @@ unsigned move_block_sse2(ParticleBlock& block);
 #endif
 unsigned move_block_portable(ParticleBlock& block);
 
-// Each turn also does the block's update that comes after its drawing: the
-// landing keeps what the drawing and the respawns need from before it.
+// Each projection also does the block's update that comes after its drawing:
+// the landing keeps what the drawing and the respawns need from before it.
 inline void keep_colour(const ParticleBlock& block, Landing& landing) {
     for (int i = 0; i < PACKED_LANES; ++i) {
         landing.colour[i] = block.colour[i];
