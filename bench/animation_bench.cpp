@@ -35,7 +35,7 @@
 #include "particles/motion.h"
 #include "plain_pass.h"
 #include "raster/packed_pass.h"
-#include "platform/capture/capture.h"
+#include "platform/null_screen/null_screen.h"
 #include "raster/blur.h"
 #include "raster/plot.h"
 #include "raster/render.h"

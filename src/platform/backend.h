@@ -6,16 +6,16 @@
 //             the frame surface both screens offer, the KERNEL and file
 //             services, and the program's main(). It knows no library.
 //   sdl/      the SDL screen: DirectDraw and input on a real desktop (SDL2).
-//   capture/  the capturing screen: DirectDraw over plain memory, frames
-//             handed to the frame tool and the tests; no library.
+//   null_screen/  the null screen: DirectDraw over plain memory, frames
+//             captured and handed to the frame tool and the tests; no library.
 //   gtk/      the GTK dialogs: dialog boxes, colour chooser, message boxes.
-//   null/     the null dialogs, where no dialog can be shown; no library.
-// Exactly one screen (sdl or capture) and one set of dialogs (gtk or null)
+//   null_dialogs/ the null dialogs, where no dialog can be shown; no library.
+// Exactly one screen (sdl or null_screen) and one set of dialogs (gtk or null_dialogs)
 // are linked into each program; they supply the native side declared below.
 //
 // One word for one thing in this layer:
 //   screen        a DirectDraw backend: what DirectDrawCreate hands the
-//                 saver, the SDL screen or the capturing screen.
+//                 saver, the SDL screen or the null screen.
 //   surface       the primary surface the screen makes (CreateSurface), the
 //                 object that locks and unlocks. SDL's own window surface
 //                 keeps SDL's name.

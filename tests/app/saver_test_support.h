@@ -25,7 +25,7 @@
 #include "../support/sha256.h"
 #include "app/saver_state.h"
 #include "particles/random.h"
-#include "platform/capture/capture.h"
+#include "platform/null_screen/null_screen.h"
 #include "settings/settings.h"
 
 constexpr int MAX_KEPT_FRAMES = 8;

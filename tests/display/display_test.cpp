@@ -11,7 +11,7 @@
 
 #include "display/display.h"
 #include "platform/backend.h"
-#include "platform/capture/capture.h"
+#include "platform/null_screen/null_screen.h"
 #include "settings/settings.h"
 
 namespace {

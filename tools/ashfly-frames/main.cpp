@@ -16,7 +16,7 @@
 #include "contact_sheet.h"
 #include "frame_options.h"
 #include "output_files.h"
-#include "platform/capture/capture.h"
+#include "platform/null_screen/null_screen.h"
 #include "png_file.h"
 #include "rgb_image.h"
 #include "settings/settings.h"

@@ -1,5 +1,5 @@
 // The primary surface as both DirectDraw screens offer it (sdl/screen.cpp,
-// capture/screen.cpp): the display modes, the frame memory with its lock and
+// null_screen/screen.cpp): the display modes, the frame memory with its lock and
 // unlock, and the answer their objects give to QueryInterface. It lives in the
 // window layer (frame_surface.cpp) so that either screen can call it;
 // each backend keeps what a present does with the frame and what it reports.

@@ -2,7 +2,7 @@
 # size and at a larger one.
 if(TARGET ashfly_dialogs_gtk)
   add_executable(gtk_dialog_tests ${CMAKE_CURRENT_LIST_DIR}/dialogs_on_xvfb.cpp)
-  target_link_libraries(gtk_dialog_tests PRIVATE ashfly_win32 ashfly_core ashfly_screen_capture ashfly_dialogs_gtk
+  target_link_libraries(gtk_dialog_tests PRIVATE ashfly_win32 ashfly_core ashfly_null_screen ashfly_dialogs_gtk
                         GTest::gtest_main)
   target_include_directories(gtk_dialog_tests PRIVATE ${PROJECT_SOURCE_DIR}/src)
   set(run_with_xvfb ${PROJECT_SOURCE_DIR}/tests/setup/run_with_xvfb.sh)

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/capture/capture.h"
+#include "platform/null_screen/null_screen.h"
 #include "platform/win32.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "platform/backend.h"
-#include "platform/capture/capture.h"
+#include "platform/null_screen/null_screen.h"
 #include "platform/win32/frame_surface.h"
 #include "platform/win32.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/capture/capture.h"
+#include "platform/null_screen/null_screen.h"
 #include "platform/win32.h"
 
 namespace {
