@@ -12,6 +12,7 @@
 //
 // Every scaler leaves SDL's logical size of 512 x 384 in place, so the
 // pointer maps to frame coordinates through the 4:3 area whichever draws.
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/sdl/scalers.h"
@@ -26,6 +27,7 @@ struct PresentState {
     bool planned;
     ScalePlan plan;             // for the window surface or the renderer's output
     SDL_Texture* whole_factor;  // sharp's render target on the GPU
+    bool undrawable_said;       // the window is too large for a window surface
 };
 
 PresentState state;
@@ -48,10 +50,26 @@ bool plan_for(int width, int height) {
     return !state.planned;
 }
 
-// True when the window surface cannot take the frame this way.
-bool scale_into_window_surface(const unsigned char* frame, int pitch, int bits_per_pixel) {
+// The software renderer draws into the window surface, the window's own
+// size in memory, which SDL cannot make at every size X allows (a host's
+// window can be 32767 x 32767, 4 GiB). Such a window is said once, shows
+// nothing while it stays so and gets the frames again once it can.
+SDL_Surface* window_surface() {
     SDL_Surface* surface = SDL_GetWindowSurface(sdl_screen.native);
-    if (surface == nullptr || surface->format->format != SDL_PIXELFORMAT_XRGB8888 || plan_for(surface->w, surface->h)) {
+    if (surface == nullptr && !state.undrawable_said) {
+        int width = 0;
+        int height = 0;
+        SDL_GetWindowSize(sdl_screen.native, &width, &height);
+        std::fprintf(stderr, "ashfly: cannot draw in a window of %d x %d (%s); the frames go on once it is smaller\n",
+                     width, height, SDL_GetError());
+    }
+    state.undrawable_said = surface == nullptr;
+    return surface;
+}
+
+// True when the window surface cannot take the frame this way.
+bool scale_into_window_surface(SDL_Surface* surface, const unsigned char* frame, int pitch, int bits_per_pixel) {
+    if (surface->format->format != SDL_PIXELFORMAT_XRGB8888 || plan_for(surface->w, surface->h)) {
         return true;
     }
     bool paint_bars = sdl_screen.clears_left > 0;
@@ -124,8 +142,11 @@ void present_frame(const unsigned char* frame, int pitch, int bits_per_pixel) {
     if (!state.chosen) {
         choose_scaler();
     }
-    if (sdl_screen.software_renderer && !state.sdl_stretch &&
-        !scale_into_window_surface(frame, pitch, bits_per_pixel)) {
+    SDL_Surface* surface = sdl_screen.software_renderer ? window_surface() : nullptr;
+    if (sdl_screen.software_renderer && surface == nullptr) {
+        return;
+    }
+    if (surface != nullptr && !state.sdl_stretch && !scale_into_window_surface(surface, frame, pitch, bits_per_pixel)) {
         SDL_RenderPresent(sdl_screen.renderer);
         return;
     }

@@ -2,8 +2,9 @@
 # The saver under the hosts that start it on Linux, end to end on real X
 # servers of the test's own:
 #   hosts_e2e.sh ASHFLY_BINARY DISPLAY_NUMBER CASE
-# host_window, host_window_destroyed, bad_host_windows, root_switches: a
-#   window made by the test (host_window.py) named in XSCREENSAVER_WINDOW;
+# host_window, host_window_too_large, host_window_destroyed, bad_host_windows,
+#   root_switches: a window made by the test (host_window.py) named in
+#   XSCREENSAVER_WINDOW;
 # xscreensaver, xscreensaver_settings: the XScreenSaver daemon, and its
 #   settings program's preview, run as an unprivileged user;
 # xsecurelock, saver_multiplex: the locker, and its saver_multiplex alone;
@@ -62,11 +63,12 @@ write_settings() {
 }
 
 # The host's window: host_window.py WIDTH HEIGHT in pure blue, which no
-# frame of red and green particles has, driven through file descriptor 3.
-start_host_window() {
+# frame of red and green particles has (or of KIND, as host_window.py takes
+# it), driven through file descriptor 3.
+start_host_window() { # start_host_window WIDTH HEIGHT [KIND]
     rm -f "$work/host.fifo" "$work/host.out"
     mkfifo "$work/host.fifo"
-    python3 "$here/host_window.py" "$1" "$2" 0000c0 <"$work/host.fifo" >"$work/host.out" &
+    python3 "$here/host_window.py" "$1" "$2" "${3:-0000c0}" <"$work/host.fifo" >"$work/host.out" &
     host_pid=$!
     exec 3>"$work/host.fifo"
     for _ in $(seq 100); do
@@ -258,6 +260,27 @@ host_window)
     [ "$(xprop -id "$host_window")" = "$properties" ] || fail "the host's window's properties changed"
     expect_no_input_selected
     ;;
+host_window_too_large)
+    # X allows a window of 32767 x 32767, more than the saver can hold in
+    # memory to draw in: one line says so, the saver keeps running, and the
+    # frames come back once the window is smaller.
+    start_xvfb
+    start_host_window 320 240
+    XSCREENSAVER_WINDOW=$host_window start_saver -root
+    expect_running 1
+    [ "$(host_says 'resize 32767 32767')" = ok ] || fail "the host's window was not resized"
+    expect_running 1
+    [ "$(wc -l <"$work/stderr")" = 1 ] || fail "not one line on stderr for the window too large"
+    grep -qF "cannot draw in a window of 32767 x 32767" "$work/stderr" || fail "the line does not say the size"
+    [ "$(host_says 'resize 640 480')" = ok ] || fail "the host's window was not resized back"
+    sleep 0.7
+    import -window "$host_window" "$work/back.png" || fail "no picture of the window made smaller"
+    expect_both_colours "$work/back.png" "" 400
+    [ "$BLUE" = 0 ] || fail "the frames did not come back ($BLUE pixels of the host's colour)"
+    kill -TERM "$saver_pid"
+    expect_exit_within 1 0
+    [ "$(wc -l <"$work/stderr")" = 1 ] || fail "more than the one line on stderr"
+    ;;
 host_window_destroyed)
     # The host destroys its window under the running saver: the saver ends,
     # quietly, where Xlib's default would print an X error and exit 1.
@@ -275,7 +298,10 @@ bad_host_windows)
     start_xvfb
     start_host_window 64 48
     host_says destroy >/dev/null
-    for value in junk 0x0 "$host_window" "$((host_window))" ""; do
+    gone=$host_window
+    # An input-only window takes no drawing.
+    start_host_window 64 48 input-only
+    for value in junk 0x0 "$gone" "$((gone))" "" "$host_window"; do
         XSCREENSAVER_WINDOW=$value start_saver -root
         expect_exit_within 1 1
         [ "$(wc -l <"$work/stderr")" = 1 ] || fail "'$value': not one line on stderr"
