@@ -244,6 +244,13 @@ void post_motion(const SDL_MouseMotionEvent& motion) {
         pointer_offset = SDL_Point{CENTRE_X - point.x, CENTRE_Y - point.y};
         pointer_state = POINTER_SETTLED;
     }
+    // A move that ends the saver may be the X server's, keeping the pointer
+    // on a monitor that just changed.
+    SDL_Point moved = {point.x + pointer_offset.x, point.y + pointer_offset.y};
+    bool outside = moved.x < CENTRE_X - 2 || moved.x > CENTRE_X + 1 || moved.y < CENTRE_Y - 1 || moved.y > CENTRE_Y + 1;
+    if (outside && follow_monitors()) {
+        return;
+    }
     Uint16 buttons = 0;
     if (motion.state & SDL_BUTTON_LMASK) {
         buttons |= MK_LBUTTON;
@@ -336,6 +343,9 @@ bool pump_once(bool wait) {
     if (sdl_screen.xwayland && !sdl_screen.in_host_window) {
         keep_full_screen_under_xwayland();
     }
+    if (!sdl_screen.in_host_window) {
+        keep_following_monitors();
+    }
     // The host's window may be gone without a word but an X error.
     if (sdl_screen.in_host_window && host_window_gone(nullptr) && window_is_alive(sdl_screen.window)) {
         request_close();
@@ -396,6 +406,19 @@ void start_pointer_centring() {
     if (SDL_GetKeyboardFocus() == sdl_screen.native) {
         warp_to_centre();
     }
+}
+
+void restart_pointer_centring() {
+    pointer_state_since = SDL_GetTicks64();
+    warps_left = WARPS_AGAIN;
+    if (sdl_screen.xwayland) {
+        pointer_offset = SDL_Point{0, 0};
+        pointer_state = POINTER_WAITING_FOR_FIRST_MOVE;
+        return;
+    }
+    // The warp waits as at the start, long enough for the window to have
+    // its new place and size.
+    pointer_state = POINTER_WAITING_FOR_FOCUS;
 }
 
 void restore_pointer() {
