@@ -3,13 +3,13 @@
 
 #include "platform/input/pointer_centring.h"
 #include "platform/sdl/screen.h"
-#include "platform/win32/frame_surface.h"
+#include "platform/frame_geometry.h"
 
 namespace {
 
 PointerCentring centring = {CENTRING_SETTLED, 0, 0, {0, 0}, {0, 0}};
 
-constexpr FramePoint FRAME_CENTRE = {FRAME_WIDTH / 2, FRAME_HEIGHT / 2};
+constexpr FramePoint FRAME_CENTRE = {SCREEN_CENTRE_X, SCREEN_CENTRE_Y};
 
 // Where the pointer was before the first warp, to be put back at the end.
 bool pointer_warped = false;
@@ -36,7 +36,8 @@ FramePoint frame_point(Uint32 window_id, int x, int y) {
 SDL_Point centre_on_desktop() {
     int window_x = 0;
     int window_y = 0;
-    SDL_RenderLogicalToWindow(sdl_screen.renderer, FRAME_CENTRE.x + 0.5f, FRAME_CENTRE.y + 0.5f, &window_x, &window_y);
+    SDL_RenderLogicalToWindow(sdl_screen.renderer, static_cast<float>(FRAME_CENTRE.x) + 0.5f,
+                              static_cast<float>(FRAME_CENTRE.y) + 0.5f, &window_x, &window_y);
     int left = 0;
     int top = 0;
     SDL_GetWindowPosition(sdl_screen.native, &left, &top);
