@@ -10,6 +10,7 @@
 // (input.cpp). The layout is looked at a few times a second, and the
 // pointer's move may come before that look: a move that would end the
 // saver first asks the server whether the layout changed.
+#include "platform/sdl/pointer.h"
 #include "platform/sdl/screen.h"
 
 namespace {

@@ -8,10 +8,12 @@
 # xscreensaver, xscreensaver_settings: the XScreenSaver daemon, and its
 #   settings program's preview, run as an unprivileged user;
 # xsecurelock, saver_multiplex: the locker, and its saver_multiplex alone;
-# two_monitors: Xorg's dummy driver with two outputs side by side;
+# two_monitors, monitors_come_and_grow, own_monitor_changes: Xorg's dummy
+#   driver with two outputs side by side, changed while the saver runs;
 # xwayland, xwayland_wayland_driver, xwayland_pointer: a headless weston with
 #   Xwayland (the last runs the input probe, given instead of ashfly).
-# The last three are skipped, with the reason, where their server cannot run.
+# Those of Xorg and weston are skipped, with the reason, where their server
+# cannot run.
 set -u
 
 binary=$(realpath "$1")
@@ -220,6 +222,88 @@ expect_saver_on() {
     [ "$BLUE" = 0 ] || fail "the desktop shows on the saver's monitor"
     eval "$(count_colours "$work/during.png" "$4")"
     [ "$((RED + GREEN + BLUE + OTHER))" = 0 ] || fail "the monitor $4 is not black ($BLUE of the desktop)"
+}
+
+# Xorg's dummy driver with DUMMY0 at 1920 x 1080 and, with COUNT 2,
+# DUMMY1 at 1280 x 1024 right of it (the mode 1280x1024_60 is there for
+# both); a screen of 3840 x 1080 at most. Skips where it cannot run.
+start_dummy_xorg() { # start_dummy_xorg COUNT
+    command -v Xorg >/dev/null || skip "Xorg is not installed"
+    [ -e /usr/lib/xorg/modules/drivers/dummy_drv.so ] || skip "Xorg's dummy driver is not installed"
+    [ "$(id -u)" = 0 ] || skip "Xorg with the dummy driver needs root here"
+    cat >"$work/xorg.conf" <<EOF
+Section "ServerFlags"
+    Option "AutoAddDevices" "false"
+    Option "AutoEnableDevices" "false"
+EndSection
+Section "Device"
+    Identifier "dummy"
+    Driver "dummy"
+    VideoRam 256000
+EndSection
+Section "Monitor"
+    Identifier "monitor"
+    HorizSync 5.0 - 1000.0
+    VertRefresh 5.0 - 200.0
+EndSection
+Section "Screen"
+    Identifier "screen"
+    Device "dummy"
+    Monitor "monitor"
+    DefaultDepth 24
+    SubSection "Display"
+        Depth 24
+        Virtual 3840 1080
+    EndSubSection
+EndSection
+EOF
+    mkdir "$work/xorg.conf.d"
+    # The server picks a free display number itself and says which.
+    Xorg -displayfd 3 -config "$work/xorg.conf" -configdir "$work/xorg.conf.d" -noreset -nolisten tcp \
+        -logfile "$work/xorg.log" 3>"$work/xorg.display" >"$work/xorg.out" 2>&1 &
+    server_pid=$!
+    for _ in $(seq 200); do
+        [ -s "$work/xorg.display" ] && break
+        kill -0 "$server_pid" 2>/dev/null || fail "Xorg did not start: $(tail -5 "$work/xorg.out")"
+        sleep 0.05
+    done
+    [ -s "$work/xorg.display" ] || fail "Xorg did not answer"
+    export DISPLAY=":$(head -n 1 "$work/xorg.display")"
+    xrandr --output DUMMY0 --mode 1920x1080 &&
+        xrandr --newmode 1280x1024_60 108.00 1280 1328 1440 1688 1024 1025 1028 1066 +hsync +vsync &&
+        xrandr --addmode DUMMY1 1280x1024_60 || fail "the outputs were not set up"
+    if [ "$1" = 2 ]; then
+        xrandr --output DUMMY1 --mode 1280x1024_60 --right-of DUMMY0 || fail "the second output was not set up"
+    fi
+    # SDL reads the outputs as the server last saw them; xrandr's own query
+    # makes it look again, after which the monitors are there for SDL too.
+    for _ in $(seq 50); do
+        [ "$(xrandr --listmonitors | head -n 1)" = "Monitors: $1" ] && break
+        sleep 0.1
+    done
+    xsetroot -solid '#0000c0'
+}
+
+# After the monitors changed under the running saver: it still runs, its
+# frame shows on SAVER with no desktop there, and every OTHER is all black.
+#   expect_after_change WHAT SAVER [OTHER...]
+expect_after_change() {
+    local what=$1 saver=$2 code
+    shift 2
+    sleep 1.5
+    if ! kill -0 "$saver_pid" 2>/dev/null; then
+        wait "$saver_pid"
+        code=$?
+        saver_pid=""
+        fail "$what ended the saver with exit code $code"
+    fi
+    import -window root "$work/changed.png" || fail "no screenshot"
+    expect_both_colours "$work/changed.png" "$saver" 300
+    [ "$BLUE" = 0 ] || fail "$what: the desktop shows on the saver's monitor $saver"
+    for other; do
+        eval "$(count_colours "$work/changed.png" "$other")"
+        [ "$((RED + GREEN + BLUE + OTHER))" = 0 ] || fail "$what: $other is not black ($BLUE of the desktop)"
+    done
 }
 
 case "$case_name" in
@@ -460,58 +544,7 @@ saver_multiplex)
     ;;
 two_monitors)
     # Xvfb and Xephyr give SDL one monitor; Xorg's dummy driver gives two.
-    command -v Xorg >/dev/null || skip "Xorg is not installed"
-    [ -e /usr/lib/xorg/modules/drivers/dummy_drv.so ] || skip "Xorg's dummy driver is not installed"
-    [ "$(id -u)" = 0 ] || skip "Xorg with the dummy driver needs root here"
-    cat >"$work/xorg.conf" <<EOF
-Section "ServerFlags"
-    Option "AutoAddDevices" "false"
-    Option "AutoEnableDevices" "false"
-EndSection
-Section "Device"
-    Identifier "dummy"
-    Driver "dummy"
-    VideoRam 256000
-EndSection
-Section "Monitor"
-    Identifier "monitor"
-    HorizSync 5.0 - 1000.0
-    VertRefresh 5.0 - 200.0
-EndSection
-Section "Screen"
-    Identifier "screen"
-    Device "dummy"
-    Monitor "monitor"
-    DefaultDepth 24
-    SubSection "Display"
-        Depth 24
-        Virtual 3840 1080
-    EndSubSection
-EndSection
-EOF
-    mkdir "$work/xorg.conf.d"
-    # The server picks a free display number itself and says which.
-    Xorg -displayfd 3 -config "$work/xorg.conf" -configdir "$work/xorg.conf.d" -noreset -nolisten tcp \
-        -logfile "$work/xorg.log" 3>"$work/xorg.display" >"$work/xorg.out" 2>&1 &
-    server_pid=$!
-    for _ in $(seq 200); do
-        [ -s "$work/xorg.display" ] && break
-        kill -0 "$server_pid" 2>/dev/null || fail "Xorg did not start: $(tail -5 "$work/xorg.out")"
-        sleep 0.05
-    done
-    [ -s "$work/xorg.display" ] || fail "Xorg did not answer"
-    export DISPLAY=":$(head -n 1 "$work/xorg.display")"
-    xrandr --output DUMMY0 --mode 1920x1080 &&
-        xrandr --newmode 1280x1024_60 108.00 1280 1328 1440 1688 1024 1025 1028 1066 +hsync +vsync &&
-        xrandr --addmode DUMMY1 1280x1024_60 &&
-        xrandr --output DUMMY1 --mode 1280x1024_60 --right-of DUMMY0 || fail "the two outputs were not set up"
-    # SDL reads the outputs as the server last saw them; xrandr's own query
-    # makes it look again, after which both monitors are there for SDL too.
-    for _ in $(seq 50); do
-        [ "$(xrandr --listmonitors | head -n 1)" = "Monitors: 2" ] && break
-        sleep 0.1
-    done
-    xsetroot -solid '#0000c0'
+    start_dummy_xorg 2
     xdotool mousemove 100 100
     before=$(pointer)
     # Settled once the pointer is at the centre of the first monitor's frame.
@@ -534,6 +567,40 @@ EOF
     xdotool key space
     expect_exit_within 2 32
     [ "$(pointer)" = "$before" ] || fail "the pointer is at $(pointer), not back at $before"
+    ;;
+monitors_come_and_grow)
+    # A monitor switched on, then grown, while the saver runs: covered each
+    # time. Input on its cover still ends the saver.
+    start_dummy_xorg 1
+    xdotool mousemove 100 100
+    expect_saver_on 1920x1080+0+0 961 541 200x1080+0+0
+    xrandr --output DUMMY1 --mode 1280x1024_60 --right-of DUMMY0 || fail "the second output was not switched on"
+    expect_after_change "a monitor switched on" 1920x1080+0+0 1280x1024+1920+0
+    xrandr --addmode DUMMY1 1920x1080 && xrandr --output DUMMY1 --mode 1920x1080 || fail "the second output did not grow"
+    expect_after_change "a monitor grown" 1920x1080+0+0 1920x1080+1920+0
+    xdotool mousemove 2500 500
+    expect_exit_within 2 0
+    ;;
+own_monitor_changes)
+    # The saver's own monitor changes its mode, swaps places with the other
+    # and is switched off: the frame refits, follows it, then moves to the
+    # other monitor; none of it ends the saver, as the X server's own moves
+    # of the pointer would. A real move still does.
+    start_dummy_xorg 2
+    xrandr --addmode DUMMY0 1280x1024_60 || fail "no 1280 x 1024 mode for the first output"
+    xdotool mousemove 100 100
+    expect_saver_on 1920x1080+0+0 961 541 1280x1024+1920+0
+    xrandr --output DUMMY0 --mode 1280x1024_60 || fail "the mode was not changed"
+    expect_after_change "a mode change" 1280x1024+0+0 1280x1024+1920+0
+    # Between the two monitors now lies desktop that no monitor shows.
+    eval "$(count_colours "$work/changed.png" 640x1080+1280+0)"
+    [ "$((RED + GREEN))" = 0 ] || fail "the frame did not refit to the monitor's new size"
+    xrandr --output DUMMY1 --pos 0x0 --output DUMMY0 --pos 1280x0 || fail "the monitors were not swapped"
+    expect_after_change "a position swap" 1280x1024+1280+0 1280x1024+0+0
+    xrandr --output DUMMY0 --off || fail "the first output was not switched off"
+    expect_after_change "the saver's monitor switched off" 1280x1024+0+0
+    xdotool mousemove 10 10
+    expect_exit_within 2 0
     ;;
 xwayland | xwayland_wayland_driver | xwayland_pointer)
     # A headless weston with Xwayland, Debian 12's Wayland session on a test
