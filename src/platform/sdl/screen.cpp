@@ -38,6 +38,9 @@
 
 #include "platform/backend.h"
 #include "platform/win32/frame_surface.h"
+#include "platform/sdl/close_signals.h"
+#include "platform/sdl/cursor.h"
+#include "platform/sdl/pointer.h"
 #include "platform/sdl/screen.h"
 
 SdlScreen sdl_screen;
