@@ -367,7 +367,9 @@ UINT WINAPI GetWindowsDirectoryA(LPSTR buffer, UINT size);
 // sets the last error. As Windows does for a directory, CreateFileA opens
 // nothing but a regular file (after following symbolic links): a directory, a
 // pipe, a socket or a device gives ERROR_ACCESS_DENIED, and opening one never
-// blocks.
+// blocks. A read-only file (one nobody may write, or the caller may not) is
+// neither opened for writing, nor replaced, nor renamed over:
+// ERROR_ACCESS_DENIED.
 struct SECURITY_ATTRIBUTES;
 typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
 struct OVERLAPPED;
@@ -419,7 +421,9 @@ BOOL WINAPI MoveFileExA(LPCSTR existing, LPCSTR replacement, DWORD flags);
 // Renames replacement over replaced, which keeps its permissions: the
 // replacement takes the replaced file's permission bits. ERROR_FILE_NOT_FOUND
 // when replaced does not exist. The rename is made durable, as the file
-// system's journal makes it on Windows.
+// system's journal makes it on Windows, as far as the directory allows: once
+// the rename is done the call has succeeded (so too MoveFileExA's
+// MOVEFILE_WRITE_THROUGH).
 BOOL WINAPI ReplaceFileA(LPCSTR replaced, LPCSTR replacement, LPCSTR backup, DWORD flags, LPVOID exclude,
                          LPVOID reserved);
 BOOL WINAPI DeleteFileA(LPCSTR path);
