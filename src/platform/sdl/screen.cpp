@@ -38,6 +38,9 @@
 
 #include "platform/backend.h"
 #include "platform/win32/frame_surface.h"
+#include "platform/sdl/close_signals.h"
+#include "platform/sdl/cursor.h"
+#include "platform/sdl/pointer.h"
 #include "platform/sdl/screen.h"
 
 SdlScreen sdl_screen;
@@ -127,7 +130,7 @@ bool open_native_window() {
     sdl_screen.software_renderer = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     sdl_screen.presents_wait =
         (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 && (info.flags & SDL_RENDERER_SOFTWARE) == 0 && reported_rate > 0;
-    SDL_RenderSetLogicalSize(sdl_screen.renderer, FRAME_WIDTH, FRAME_HEIGHT);
+    SDL_RenderSetLogicalSize(sdl_screen.renderer, SCREEN_WIDTH, SCREEN_HEIGHT);
     if (!sdl_screen.in_host_window) {
         apply_cursor_visibility();
         SDL_ShowWindow(sdl_screen.native);
@@ -147,7 +150,7 @@ bool make_texture(int bits_per_pixel) {
     }
     Uint32 format = bits_per_pixel == 32 ? SDL_PIXELFORMAT_XRGB8888 : SDL_PIXELFORMAT_BGR24;
     sdl_screen.texture =
-        SDL_CreateTexture(sdl_screen.renderer, format, SDL_TEXTUREACCESS_STREAMING, FRAME_WIDTH, FRAME_HEIGHT);
+        SDL_CreateTexture(sdl_screen.renderer, format, SDL_TEXTUREACCESS_STREAMING, SCREEN_WIDTH, SCREEN_HEIGHT);
     if (sdl_screen.texture == nullptr) {
         report_display_failure("no frame texture", SDL_GetError());
         return true;

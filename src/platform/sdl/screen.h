@@ -49,18 +49,6 @@ void drop_present_state();
 // --- renderer.cpp ---
 SDL_Renderer* make_renderer(SDL_Window* window);
 
-// --- input.cpp ---
-// Ctrl+C, SIGTERM and SIGHUP become a close request while the screen is up.
-void start_close_signals();
-void stop_close_signals();
-// The native window appeared: wait for its focus, then put the pointer at the
-// centre of the frame.
-void start_pointer_centring();
-void apply_cursor_visibility();
-
-// Back where it was before the saver put it at the centre.
-void restore_pointer();
-
 // --- host_window.cpp ---
 // True when XSCREENSAVER_WINDOW is set: the frame goes into the host's window.
 bool host_window_requested();
