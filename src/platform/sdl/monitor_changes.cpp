@@ -21,23 +21,9 @@ constexpr Uint64 LOOK_EVERY_MS = 250;
 MonitorLayout followed;
 unsigned long saver_monitor = 0;
 
-SDL_Point pointer_on_desktop() {
-    SDL_Point pointer = {0, 0};
-    SDL_GetGlobalMouseState(&pointer.x, &pointer.y);
-    return pointer;
-}
-
-// Under Xwayland the window manager holds the window full screen on the
-// monitor it stands on: it is let go, moved and asked again.
 void refit_saver_window(const SDL_Rect& bounds) {
-    if (sdl_screen.xwayland) {
-        SDL_SetWindowFullscreen(sdl_screen.native, 0);
-    }
     SDL_SetWindowPosition(sdl_screen.native, bounds.x, bounds.y);
     SDL_SetWindowSize(sdl_screen.native, bounds.w, bounds.h);
-    if (sdl_screen.xwayland) {
-        SDL_SetWindowFullscreen(sdl_screen.native, SDL_WINDOW_FULLSCREEN_DESKTOP);
-    }
 }
 
 }  // namespace
@@ -50,12 +36,19 @@ bool start_monitors(SDL_Rect* saver_bounds) {
     }
     saver_monitor = followed.monitors[monitor].name;
     *saver_bounds = followed.monitors[monitor].bounds;
-    open_monitor_covers(followed, monitor);
     return false;
 }
 
+void cover_other_monitors() {
+    close_monitor_covers();
+    open_monitor_covers(followed, monitor_named(followed, saver_monitor), sdl_screen.xwayland);
+}
+
+// Under Xwayland the compositor places the windows and the X server's
+// monitors are its emulation, which changes with a full-screen window:
+// there the layout of the start stays.
 void start_following_monitors() {
-    following = true;
+    following = !sdl_screen.xwayland;
     next_look = SDL_GetTicks64() + LOOK_EVERY_MS;
 }
 
@@ -80,14 +73,10 @@ bool follow_monitors() {
         refit_saver_window(now.monitors[monitor].bounds);
     }
     followed = now;
-    close_monitor_covers();
-    open_monitor_covers(followed, monitor);
-    if (sdl_screen.xwayland) {
-        make_monitor_covers_full_screen(false);
-    }
+    cover_other_monitors();
     SDL_RaiseWindow(sdl_screen.native);
     sdl_screen.clears_left = FRAMES_CLEARED_AFTER_CHANGE;
-    restart_pointer_centring();
+    restart_pointer_centring(now.monitors[monitor].bounds);
     return true;
 }
 

@@ -64,16 +64,15 @@ void show_frame_area_black() {
     SDL_RenderPresent(sdl_screen.renderer);
 }
 
-// The saver's own window over the whole monitor under the pointer, the
-// other monitors covered first so that the saver's window gets the focus.
-SDL_Window* open_full_screen_window() {
-    SDL_Rect bounds;
-    if (start_monitors(&bounds)) {
+// The saver's own window over the whole monitor under the pointer, not yet
+// shown.
+SDL_Window* open_full_screen_window(SDL_Rect* bounds) {
+    if (start_monitors(bounds)) {
         report_display_failure("no monitor", "the X server reports none");
         return nullptr;
     }
     Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_HIDDEN;
-    SDL_Window* native = SDL_CreateWindow("ashfly", bounds.x, bounds.y, bounds.w, bounds.h, flags);
+    SDL_Window* native = SDL_CreateWindow("ashfly", bounds->x, bounds->y, bounds->w, bounds->h, flags);
     if (native == nullptr) {
         report_display_failure("no full-screen window", SDL_GetError());
     }
@@ -84,17 +83,23 @@ SDL_Window* open_full_screen_window() {
 // A host's window is shown in as it is: not shown, raised or focused, its
 // cursor and the pointer left alone.
 bool open_native_window() {
+    SDL_Rect monitor_bounds = {0, 0, 0, 0};
     if (host_window_requested()) {
         sdl_screen.native = open_host_window();
         sdl_screen.in_host_window = sdl_screen.native != nullptr;
     } else {
-        sdl_screen.native = open_full_screen_window();
+        sdl_screen.native = open_full_screen_window(&monitor_bounds);
     }
     if (sdl_screen.native == nullptr) {
         return true;
     }
     int monitor = SDL_max(SDL_GetWindowDisplayIndex(sdl_screen.native), 0);
     sdl_screen.xwayland = x_server_is_xwayland(sdl_screen.native);
+    // The other monitors are covered before the saver's window is shown, so
+    // that it gets the focus.
+    if (!sdl_screen.in_host_window) {
+        cover_other_monitors();
+    }
     if (sdl_screen.xwayland && !sdl_screen.in_host_window) {
         start_full_screen_under_xwayland(monitor);
     }
@@ -123,7 +128,7 @@ bool open_native_window() {
     show_frame_area_black();
     start_refresh_clock(sdl_screen.refresh_rate);
     if (!sdl_screen.in_host_window) {
-        start_pointer_centring();
+        start_pointer_centring(monitor_bounds);
         start_following_monitors();
     }
     return false;

@@ -80,9 +80,11 @@ int monitor_named(const MonitorLayout& layout, unsigned long name);
 bool same_monitor_layout(const MonitorLayout& a, const MonitorLayout& b);
 
 // --- monitor_changes.cpp ---
-// The monitor under the pointer, whose bounds the saver's window takes; the
-// others get covers. True when there is none.
+// The monitor under the pointer, whose bounds the saver's window takes.
+// True when there is none.
 bool start_monitors(SDL_Rect* saver_bounds);
+// Covers on the others, once the saver's window exists (not yet shown).
+void cover_other_monitors();
 // Once the saver's window is up: changes of the layout are followed.
 void start_following_monitors();
 // Follows the layout as it is now, when it is not the one followed: true
@@ -93,19 +95,18 @@ void keep_following_monitors();
 void stop_following_monitors();
 
 // --- monitor_covers.cpp ---
-// A black window on every monitor of the layout but the saver's.
-void open_monitor_covers(const MonitorLayout& layout, int saver_monitor);
+// A black window on every monitor of the layout but the saver's; unmanaged
+// ones, which no window manager places, where the window manager would put
+// them all on one monitor (a Wayland compositor's, under Xwayland).
+void open_monitor_covers(const MonitorLayout& layout, int saver_monitor, bool unmanaged);
 bool is_monitor_cover(Uint32 window_id);
 // A point in a cover window in desktop coordinates.
 SDL_Point cover_point_on_desktop(Uint32 window_id, int x, int y);
-// Where a window manager would place borderless windows as it likes; again
-// when it dropped the state.
-void make_monitor_covers_full_screen(bool again);
 void close_monitor_covers();
 
 // --- xwayland.cpp ---
 bool x_server_is_xwayland(SDL_Window* window);
-// Full screen for the saver's window and the covers, asked of the compositor
+// Full screen for the saver's window, asked of the compositor
 // and, for the first seconds, asked again when it was dropped (the pump
 // calls the second).
 void start_full_screen_under_xwayland(int monitor);
