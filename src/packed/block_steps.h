@@ -26,7 +26,10 @@
 #include "platform/frame_geometry.h"
 #include "raster/buffers.h"
 
+// Internal to each file that includes it: every file compiles it for its
+// own instruction set, and no copy may stand in for another.
 namespace block_steps {
+namespace {
 
 // rotate_system's turn of the block, into rotated.
 template <typename L>
@@ -108,4 +111,5 @@ inline void turn_and_land_run(ParticleBlock* blocks, int count, const Turn& turn
     }
 }
 
+}  // namespace
 }  // namespace block_steps
