@@ -373,6 +373,24 @@ unwritable)
     grep -qxF "ashfly: cannot write $settings: Permission denied" "$shots/unwritable-stderr.txt" ||
         fail "stderr does not say which file and why: $(cat "$shots/unwritable-stderr.txt")"
     ;;
+read_only_file)
+    # A settings file its user made read-only, in a directory that takes new
+    # files: OK keeps it as it was and says so, for root too.
+    write_file 01 02 11 22 33 44 55 66
+    chmod 0444 "$settings"
+    start_setup
+    click_box
+    click_ok
+    box=$(find_window '^error$')
+    [ -n "$box" ] || fail "no message box captioned \"error\""
+    xdotool key Return
+    expect_ended_with 0
+    expect_file 01 02 11 22 33 44 55 66
+    [ "$(stat -c %a "$settings")" = 444 ] || fail "the settings file's mode is now $(stat -c %a "$settings")"
+    [ -z "$(ls "$config" | grep -v '^ashfly.ini$' | grep -v '^stderr$')" ] || fail "files were left beside the settings"
+    grep -qxF "ashfly: cannot write $settings: Permission denied" "$config/stderr" ||
+        fail "stderr does not say which file and why: $(cat "$config/stderr")"
+    ;;
 file_size_limit)
     # Past a file-size limit the write fails as on a full disk: the message
     # box, the line on stderr, the old file kept and no temporary file left,

@@ -16,6 +16,7 @@
 #include "contact_sheet.h"
 #include "frame_options.h"
 #include "output_files.h"
+#include "platform/frame_geometry.h"
 #include "platform/null_screen/null_screen.h"
 #include "png_file.h"
 #include "rgb_image.h"
@@ -30,11 +31,11 @@ const int EXIT_OUTPUT = 1;
 const double PROGRESS_AFTER_SECONDS = 1.0;
 const double PROGRESS_EVERY_SECONDS = 0.25;
 
-const unsigned long long FRAME_32_BYTES = 512ull * 384 * 4;
-const unsigned long long FRAME_24_BYTES = 512ull * 384 * 3;
+const unsigned long long FRAME_32_BYTES = SCREEN_PIXELS * 4ull;
+const unsigned long long FRAME_24_BYTES = SCREEN_PIXELS * 3ull;
 // The most a PNG of a frame takes: its rows stored with a filter byte each,
 // plus the signature, the chunks and deflate's block headers.
-const unsigned long long PNG_FRAME_BYTES = 512ull * 384 * 3 + 384 + 4096;
+const unsigned long long PNG_FRAME_BYTES = SCREEN_PIXELS * 3ull + SCREEN_HEIGHT + 4096;
 // The most a contact sheet takes per tile (half size with its label and
 // margin), and for its outer margins.
 const unsigned long long SHEET_TILE_BYTES = 264ull * 214 * 3;

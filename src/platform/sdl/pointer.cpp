@@ -8,15 +8,15 @@
 #include "platform/input/frame_placement.h"
 #include "platform/input/pointer_centring.h"
 #include "platform/sdl/screen.h"
-#include "platform/win32/frame_surface.h"
+#include "platform/frame_geometry.h"
 
 namespace {
 
 PointerCentring centring = {CENTRING_SETTLED, 0, 0, {0, 0}, {0, 0}};
 
-constexpr FramePoint FRAME_CENTRE = {FRAME_WIDTH / 2, FRAME_HEIGHT / 2};
+constexpr FramePoint FRAME_CENTRE = {SCREEN_CENTRE_X, SCREEN_CENTRE_Y};
 
-SDL_Rect monitor_bounds = {0, 0, FRAME_WIDTH, FRAME_HEIGHT};
+SDL_Rect monitor_bounds = {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
 FramePlacement placement = {1.0f, 0, 0};
 
 // Where the pointer was before the first warp, to be put back at the end.
@@ -78,7 +78,7 @@ void start_pointer_centring(int monitor) {
         SDL_GetWindowPosition(sdl_screen.native, &monitor_bounds.x, &monitor_bounds.y);
         SDL_GetWindowSize(sdl_screen.native, &monitor_bounds.w, &monitor_bounds.h);
     }
-    placement = frame_placement(monitor_bounds.w, monitor_bounds.h, FRAME_WIDTH, FRAME_HEIGHT);
+    placement = frame_placement(monitor_bounds.w, monitor_bounds.h, SCREEN_WIDTH, SCREEN_HEIGHT);
     pointer_warped = false;
     pointer_before = pointer_on_desktop();
     bool focused = SDL_GetKeyboardFocus() == sdl_screen.native;

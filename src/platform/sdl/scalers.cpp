@@ -98,7 +98,7 @@ void mix_columns(const ScalePlan& plan, const std::uint32_t* source, std::uint32
     const __m128i half = _mm_set1_epi16(128);
     const std::uint16_t* this_shares = plan.share_of_this.data();
     const std::uint16_t* next_shares = plan.share_of_next.data();
-    for (; x + 5 <= SCALE_SOURCE_WIDTH; x += 4) {
+    for (; x + 5 <= SCREEN_WIDTH; x += 4) {
         __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x));
         __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x + 1));
         const __m128i* shares_a = reinterpret_cast<const __m128i*>(this_shares + 4 * x);
@@ -112,8 +112,8 @@ void mix_columns(const ScalePlan& plan, const std::uint32_t* source, std::uint32
         _mm_storeu_si128(reinterpret_cast<__m128i*>(mixed + x), _mm_packus_epi16(low, high));
     }
 #endif
-    for (; x < SCALE_SOURCE_WIDTH; ++x) {
-        std::uint32_t next = source[x + 1 < SCALE_SOURCE_WIDTH ? x + 1 : x];
+    for (; x < SCREEN_WIDTH; ++x) {
+        std::uint32_t next = source[x + 1 < SCREEN_WIDTH ? x + 1 : x];
         mixed[x] = mix(source[x], next, plan.share_of_next[static_cast<std::size_t>(4 * x)]);
     }
 }
@@ -130,7 +130,7 @@ void mix_columns(const ScalePlan& plan, const std::uint32_t* source, std::uint32
 __attribute__((target("avx2"))) int widen_24_bits_avx2(const unsigned char* row, std::uint32_t* wide) {
     const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
     int x = 0;
-    for (; 3 * x + 16 <= 3 * SCALE_SOURCE_WIDTH; x += 4) {
+    for (; 3 * x + 16 <= 3 * SCREEN_WIDTH; x += 4) {
         __m128i twelve = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 3 * x));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(wide + x), _mm_shuffle_epi8(twelve, spread));
     }
@@ -169,7 +169,7 @@ __attribute__((target("avx2"))) void mix_columns_avx2(const ScalePlan& plan, con
     const __m256i zero = _mm256_setzero_si256();
     const __m256i half = _mm256_set1_epi16(128);
     int x = 0;
-    for (; x + 9 <= SCALE_SOURCE_WIDTH; x += 8) {
+    for (; x + 9 <= SCREEN_WIDTH; x += 8) {
         const std::uint16_t* this_shares = plan.share_of_this.data() + 4 * x;
         const std::uint16_t* next_shares = plan.share_of_next.data() + 4 * x;
         __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + x));
@@ -184,8 +184,8 @@ __attribute__((target("avx2"))) void mix_columns_avx2(const ScalePlan& plan, con
         high = _mm256_srli_epi16(_mm256_add_epi16(high, half), 8);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(mixed + x), _mm256_packus_epi16(low, high));
     }
-    for (; x < SCALE_SOURCE_WIDTH; ++x) {
-        std::uint32_t next = source[x + 1 < SCALE_SOURCE_WIDTH ? x + 1 : x];
+    for (; x < SCREEN_WIDTH; ++x) {
+        std::uint32_t next = source[x + 1 < SCREEN_WIDTH ? x + 1 : x];
         mixed[x] = mix(source[x], next, plan.share_of_next[static_cast<std::size_t>(4 * x)]);
     }
 }
@@ -278,14 +278,14 @@ void widen_row(ScalePlan* plan, const std::uint32_t* source, std::uint32_t* out)
     }
 #endif
     if (plan->scaler != SCALER_SHARP) {
-        for (int x = 0; x < SCALE_SOURCE_WIDTH; ++x) {
+        for (int x = 0; x < SCREEN_WIDTH; ++x) {
             fill_run(out + columns[x].start, source[x], columns[x].pure);
         }
         return;
     }
     std::uint32_t* mixed = plan->mixed.data();
     mix_columns(*plan, source, mixed);
-    for (int x = 0; x < SCALE_SOURCE_WIDTH; ++x) {
+    for (int x = 0; x < SCREEN_WIDTH; ++x) {
         const ScaleSpan& span = columns[x];
         fill_run(out + span.start, source[x], span.pure);
         out[span.start + span.pure] = mixed[x];
@@ -305,7 +305,7 @@ const std::uint32_t* source_row_pixels(ScalePlan* plan, const unsigned char* sou
         x = widen_24_bits_avx2(row, wide);
     }
 #endif
-    for (; x < SCALE_SOURCE_WIDTH; ++x) {
+    for (; x < SCREEN_WIDTH; ++x) {
         const unsigned char* pixel = row + 3 * x;
         wide[x] = static_cast<std::uint32_t>(pixel[0]) | static_cast<std::uint32_t>(pixel[1]) << 8 |
                   static_cast<std::uint32_t>(pixel[2]) << 16;
@@ -383,9 +383,9 @@ void sharp_spans(ScaleSpan* spans, int count, int length) {
 
 // Each screen column's frame column, and whether it is an edge (mixed).
 void make_groups(ScalePlan* plan) {
-    std::vector<std::int32_t> owner(static_cast<std::size_t>(plan->width), SCALE_SOURCE_WIDTH - 1);
+    std::vector<std::int32_t> owner(static_cast<std::size_t>(plan->width), SCREEN_WIDTH - 1);
     std::vector<std::int32_t> edge(static_cast<std::size_t>(plan->width), 0);
-    for (int x = 0; x < SCALE_SOURCE_WIDTH; ++x) {
+    for (int x = 0; x < SCREEN_WIDTH; ++x) {
         const ScaleSpan& span = plan->columns[x];
         for (int i = span.start; i < span.start + span.pure; ++i) {
             owner[static_cast<std::size_t>(i)] = x;
@@ -402,7 +402,7 @@ void make_groups(ScalePlan* plan) {
     plan->groups = has_avx2();
     for (int g = 0; g < groups; ++g) {
         int first = owner[static_cast<std::size_t>(8 * g)];
-        int base = first < SCALE_SOURCE_WIDTH - 8 ? first : SCALE_SOURCE_WIDTH - 8;
+        int base = first < SCREEN_WIDTH - 8 ? first : SCREEN_WIDTH - 8;
         plan->group_base[static_cast<std::size_t>(g)] = base;
         for (int i = 0; i < 8; ++i) {
             // Past the row's end the last column is picked, into the buffer's slack.
@@ -447,28 +447,27 @@ double two_step_spread(int count, int length, int factor) {
 }  // namespace
 
 int sharp_whole_factor(int width, int height) {
-    int fits = width / SCALE_SOURCE_WIDTH;
-    if (height / SCALE_SOURCE_HEIGHT < fits) {
-        fits = height / SCALE_SOURCE_HEIGHT;
+    int fits = width / SCREEN_WIDTH;
+    if (height / SCREEN_HEIGHT < fits) {
+        fits = height / SCREEN_HEIGHT;
     }
     if (fits < 1) {
         return 1;
     }
     auto spread = [&](int factor) {
-        return two_step_spread(SCALE_SOURCE_WIDTH, width, factor) +
-               two_step_spread(SCALE_SOURCE_HEIGHT, height, factor);
+        return two_step_spread(SCREEN_WIDTH, width, factor) + two_step_spread(SCREEN_HEIGHT, height, factor);
     };
     return spread(fits + 1) < spread(fits) - 1e-6 ? fits + 1 : fits;  // beyond rounding
 }
 
 void scale_area_4_3(int screen_width, int screen_height, int* left, int* top, int* width, int* height) {
-    float scale = static_cast<float>(screen_width) / static_cast<float>(SCALE_SOURCE_WIDTH);
-    float scale_y = static_cast<float>(screen_height) / static_cast<float>(SCALE_SOURCE_HEIGHT);
+    float scale = static_cast<float>(screen_width) / static_cast<float>(SCREEN_WIDTH);
+    float scale_y = static_cast<float>(screen_height) / static_cast<float>(SCREEN_HEIGHT);
     if (scale_y < scale) {
         scale = scale_y;
     }
-    *width = static_cast<int>(static_cast<float>(SCALE_SOURCE_WIDTH) * scale);
-    *height = static_cast<int>(static_cast<float>(SCALE_SOURCE_HEIGHT) * scale);
+    *width = static_cast<int>(static_cast<float>(SCREEN_WIDTH) * scale);
+    *height = static_cast<int>(static_cast<float>(SCREEN_HEIGHT) * scale);
     *left = (screen_width - *width) / 2;
     *top = (screen_height - *height) / 2;
 }
@@ -483,34 +482,34 @@ bool scale_plan_make(ScalePlan* plan, Scaler scaler, int screen_width, int scree
     if (plan->width < 1 || plan->height < 1) {
         return true;
     }
-    int factor = screen_width / SCALE_SOURCE_WIDTH;
-    if (screen_height / SCALE_SOURCE_HEIGHT < factor) {
-        factor = screen_height / SCALE_SOURCE_HEIGHT;
+    int factor = screen_width / SCREEN_WIDTH;
+    if (screen_height / SCREEN_HEIGHT < factor) {
+        factor = screen_height / SCREEN_HEIGHT;
     }
-    bool enlarges = plan->width >= SCALE_SOURCE_WIDTH && plan->height >= SCALE_SOURCE_HEIGHT;
+    bool enlarges = plan->width >= SCREEN_WIDTH && plan->height >= SCREEN_HEIGHT;
     plan->scaler =
         (scaler == SCALER_INTEGER && factor >= 1) || (scaler == SCALER_SHARP && enlarges) ? scaler : SCALER_NEAREST;
     switch (plan->scaler) {
     case SCALER_INTEGER:
-        plan->width = SCALE_SOURCE_WIDTH * factor;
-        plan->height = SCALE_SOURCE_HEIGHT * factor;
+        plan->width = SCREEN_WIDTH * factor;
+        plan->height = SCREEN_HEIGHT * factor;
         plan->left = (screen_width - plan->width) / 2;
         plan->top = (screen_height - plan->height) / 2;
-        whole_factor_spans(plan->columns, SCALE_SOURCE_WIDTH, factor);
-        whole_factor_spans(plan->rows, SCALE_SOURCE_HEIGHT, factor);
+        whole_factor_spans(plan->columns, SCREEN_WIDTH, factor);
+        whole_factor_spans(plan->rows, SCREEN_HEIGHT, factor);
         break;
     case SCALER_SHARP:
-        sharp_spans(plan->columns, SCALE_SOURCE_WIDTH, plan->width);
-        sharp_spans(plan->rows, SCALE_SOURCE_HEIGHT, plan->height);
+        sharp_spans(plan->columns, SCREEN_WIDTH, plan->width);
+        sharp_spans(plan->rows, SCREEN_HEIGHT, plan->height);
         break;
     case SCALER_NEAREST:
-        nearest_spans(plan->columns, SCALE_SOURCE_WIDTH, plan->width);
-        nearest_spans(plan->rows, SCALE_SOURCE_HEIGHT, plan->height);
+        nearest_spans(plan->columns, SCREEN_WIDTH, plan->width);
+        nearest_spans(plan->rows, SCREEN_HEIGHT, plan->height);
         break;
     }
-    plan->share_of_this.assign(4 * SCALE_SOURCE_WIDTH, 256);
-    plan->share_of_next.assign(4 * SCALE_SOURCE_WIDTH, 0);
-    for (std::size_t x = 0; x < SCALE_SOURCE_WIDTH; ++x) {
+    plan->share_of_this.assign(4 * SCREEN_WIDTH, 256);
+    plan->share_of_next.assign(4 * SCREEN_WIDTH, 0);
+    for (std::size_t x = 0; x < SCREEN_WIDTH; ++x) {
         int blend = plan->scaler == SCALER_SHARP ? plan->columns[x].blend : 0;
         for (std::size_t byte = 0; byte < 4; ++byte) {
             plan->share_of_this[4 * x + byte] = static_cast<std::uint16_t>(256 - blend);
@@ -518,8 +517,8 @@ bool scale_plan_make(ScalePlan* plan, Scaler scaler, int screen_width, int scree
         }
     }
     make_groups(plan);
-    plan->source_row.assign(SCALE_SOURCE_WIDTH, 0);
-    plan->mixed.assign(SCALE_SOURCE_WIDTH, 0);
+    plan->source_row.assign(SCREEN_WIDTH, 0);
+    plan->mixed.assign(SCREEN_WIDTH, 0);
     for (std::vector<std::uint32_t>& row : plan->screen_rows) {
         row.assign(static_cast<std::size_t>(plan->width + ROW_SLACK), 0);
     }
@@ -534,13 +533,13 @@ void scale_frame(ScalePlan* plan, const unsigned char* source, int source_bytes_
     std::uint32_t* rows[2] = {plan->screen_rows[0].data(), plan->screen_rows[1].data()};
     int current = 0;
     widen_row(plan, source_row_pixels(plan, source, source_bytes_per_pixel, source_pitch, 0), rows[0]);
-    for (int y = 0; y < SCALE_SOURCE_HEIGHT; ++y) {
+    for (int y = 0; y < SCREEN_HEIGHT; ++y) {
         const ScaleSpan& span = plan->rows[y];
         for (int i = 0; i < span.pure; ++i) {
             (plan->groups ? copy_row_fast : copy_row)(
                 rows[current], screen_row(screen, screen_pitch, plan->top + span.start + i) + plan->left, plan->width);
         }
-        if (y + 1 == SCALE_SOURCE_HEIGHT) {
+        if (y + 1 == SCREEN_HEIGHT) {
             break;
         }
         int next = 1 - current;

@@ -25,10 +25,9 @@
 #include <cstdint>
 #include <vector>
 
-enum Scaler { SCALER_NEAREST, SCALER_INTEGER, SCALER_SHARP };
+#include "platform/frame_geometry.h"
 
-constexpr int SCALE_SOURCE_WIDTH = 512;
-constexpr int SCALE_SOURCE_HEIGHT = 384;
+enum Scaler { SCALER_NEAREST, SCALER_INTEGER, SCALER_SHARP };
 
 // One frame column (or row) on screen: `pure` screen pixels of its own
 // colour from `start`, then, when `blend` is not 0, the screen pixel after
@@ -49,8 +48,8 @@ struct ScalePlan {
     int top;
     int width;
     int height;
-    ScaleSpan columns[SCALE_SOURCE_WIDTH];
-    ScaleSpan rows[SCALE_SOURCE_HEIGHT];
+    ScaleSpan columns[SCREEN_WIDTH];
+    ScaleSpan rows[SCREEN_HEIGHT];
     // Each column's shares of itself and of the next column, in 1/256, once
     // for each byte of a pixel (sharp only).
     std::vector<std::uint16_t> share_of_this;

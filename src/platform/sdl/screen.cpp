@@ -134,7 +134,7 @@ bool open_native_window() {
     sdl_screen.software_renderer = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     sdl_screen.presents_wait =
         (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 && (info.flags & SDL_RENDERER_SOFTWARE) == 0 && reported_rate > 0;
-    SDL_RenderSetLogicalSize(sdl_screen.renderer, FRAME_WIDTH, FRAME_HEIGHT);
+    SDL_RenderSetLogicalSize(sdl_screen.renderer, SCREEN_WIDTH, SCREEN_HEIGHT);
     if (!sdl_screen.in_host_window) {
         apply_cursor_visibility();
         SDL_ShowWindow(sdl_screen.native);
@@ -154,7 +154,7 @@ bool make_texture(int bits_per_pixel) {
     }
     Uint32 format = bits_per_pixel == 32 ? SDL_PIXELFORMAT_XRGB8888 : SDL_PIXELFORMAT_BGR24;
     sdl_screen.texture =
-        SDL_CreateTexture(sdl_screen.renderer, format, SDL_TEXTUREACCESS_STREAMING, FRAME_WIDTH, FRAME_HEIGHT);
+        SDL_CreateTexture(sdl_screen.renderer, format, SDL_TEXTUREACCESS_STREAMING, SCREEN_WIDTH, SCREEN_HEIGHT);
     if (sdl_screen.texture == nullptr) {
         report_display_failure("no frame texture", SDL_GetError());
         return true;

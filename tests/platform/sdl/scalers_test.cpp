@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr int W = SCALE_SOURCE_WIDTH;
-constexpr int H = SCALE_SOURCE_HEIGHT;
+constexpr int W = SCREEN_WIDTH;
+constexpr int H = SCREEN_HEIGHT;
 constexpr std::uint32_t WHITE = 0x00FFFFFF;
 constexpr std::uint32_t GARBAGE = 0x00A5C3E1;
 
