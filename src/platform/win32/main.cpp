@@ -51,9 +51,10 @@ void print_usage() {
         std::string path = std::string(directory.data()) + "/ashfly.ini";
         std::printf("Settings file: %s\n", path.c_str());
         if (path.size() >= PATH_MAX) {
-            std::printf("  (longer than the system's limit of %d bytes for a path: it can be\n"
-                        "  neither read nor written, so the defaults stand)\n",
-                        PATH_MAX - 1);
+            std::printf(
+                "  (longer than the system's limit of %d bytes for a path: it can be\n"
+                "  neither read nor written, so the defaults stand)\n",
+                PATH_MAX - 1);
         }
     }
     std::fputs(HOST_USAGE, stdout);
