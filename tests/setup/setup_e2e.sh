@@ -440,6 +440,14 @@ no_display)
     status=$?
     [ "$status" -eq 1 ] || fail "exit code $status without a display, expected 1"
     [ "$(wc -l <"$config/stderr")" -eq 1 ] || fail "expected one line on stderr, got: $(cat "$config/stderr")"
+    grep -q 'DISPLAY and WAYLAND_DISPLAY are not set$' "$config/stderr" ||
+        fail "stderr does not say that no display is set: $(cat "$config/stderr")"
+    # A display that nothing answers on is named.
+    env -u WAYLAND_DISPLAY DISPLAY=:4093 "$ashfly" /c 2>"$config/stderr"
+    status=$?
+    [ "$status" -eq 1 ] || fail "exit code $status with DISPLAY=:4093, expected 1"
+    grep -qx 'ashfly: cannot show the dialog "Ashfly Setup": GTK cannot open the display :4093 (DISPLAY)' \
+        "$config/stderr" || fail "stderr does not name the display: $(cat "$config/stderr")"
     ;;
 *)
     echo "unknown case $case_name" >&2
