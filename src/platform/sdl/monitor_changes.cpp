@@ -50,6 +50,21 @@ void cover_other_monitors() {
 void start_following_monitors() {
     following = !sdl_screen.xwayland;
     next_look = SDL_GetTicks64() + LOOK_EVERY_MS;
+    if (!following) {
+        return;
+    }
+    // The server's names for the monitors SDL saw: where both see the same
+    // rectangles, nothing has changed.
+    MonitorLayout now;
+    read_monitor_layout(&now);
+    bool same_places = now.count == followed.count;
+    for (int i = 0; same_places && i < now.count; ++i) {
+        same_places = SDL_RectEquals(&now.monitors[i].bounds, &followed.monitors[i].bounds);
+    }
+    if (same_places) {
+        saver_monitor = now.monitors[monitor_named(followed, saver_monitor)].name;
+        followed = now;
+    }
 }
 
 bool follow_monitors() {

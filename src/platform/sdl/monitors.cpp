@@ -65,17 +65,14 @@ void read_randr_monitors(Display* display, MonitorLayout* layout) {
 
 }  // namespace
 
-// Before the saver's window exists (choosing its monitor) the server is
-// asked on a connection of its own.
+// Before the saver's window exists (choosing its monitor) SDL's displays
+// stand in: the saver starts as SDL sees the monitors, and the first look
+// after its window is up brings it to the server's layout.
 void read_monitor_layout(MonitorLayout* layout) {
-    Display* sdl_display = x_display();
-    Display* display = sdl_display != nullptr ? sdl_display : XOpenDisplay(nullptr);
+    Display* display = x_display();
     layout->count = 0;
     if (display != nullptr && randr_offers_monitors(display)) {
         read_randr_monitors(display, layout);
-    }
-    if (display != nullptr && display != sdl_display) {
-        XCloseDisplay(display);
     }
     if (layout->count == 0) {
         read_sdl_displays(layout);

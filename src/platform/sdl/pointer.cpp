@@ -25,7 +25,7 @@ SDL_Point pointer_before = {0, 0};
 
 void place_frame_on(const SDL_Rect& monitor) {
     monitor_bounds = monitor;
-    placement = frame_placement(monitor.w, monitor.h, SCREEN_WIDTH, SCREEN_HEIGHT);
+    placement = frame_placement(monitor.w, monitor.h);
 }
 
 FramePoint frame_point(int desktop_x, int desktop_y) {
