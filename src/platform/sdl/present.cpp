@@ -3,7 +3,8 @@
 //
 // The software renderer (X without direct rendering, as under Xvfb) gets the
 // frame from our own scalers (scalers.h) straight into its window surface,
-// at 32 and at 24 bits. SDL's own stretch of the texture there costs more
+// from 32- and 24-bit frames, on 24-, 16- and 15-bit screens alike (SDL's
+// conversion into a 16-bit window costs many times the scaling). SDL's own stretch of the texture there costs more
 // than the whole animation; ASHFLY_SDL_SCALER=sdl keeps it, nearest, as the
 // baseline for measuring. An accelerated renderer scales on the GPU from the
 // streaming texture: nearest and integer in one copy, sharp in two (the
@@ -72,15 +73,22 @@ SDL_Surface* window_surface() {
 
 // True when the window surface cannot take the frame this way.
 bool scale_into_window_surface(SDL_Surface* surface, const unsigned char* frame, int pitch, int bits_per_pixel) {
-    if (surface->format->format != SDL_PIXELFORMAT_XRGB8888 || plan_for(surface->w, surface->h)) {
+    ScreenFormat format = SCREEN_XRGB8888;
+    if (surface->format->format == SDL_PIXELFORMAT_RGB565) {
+        format = SCREEN_RGB565;
+    } else if (surface->format->format == SDL_PIXELFORMAT_XRGB1555) {
+        format = SCREEN_XRGB1555;
+    } else if (surface->format->format != SDL_PIXELFORMAT_XRGB8888) {
+        return true;
+    }
+    if (plan_for(surface->w, surface->h)) {
         return true;
     }
     bool paint_bars = sdl_screen.clears_left > 0;
     if (paint_bars) {
         --sdl_screen.clears_left;
     }
-    scale_frame(&state.plan, frame, bits_per_pixel / 8, pitch, static_cast<std::uint32_t*>(surface->pixels),
-                surface->pitch, paint_bars);
+    scale_frame(&state.plan, frame, bits_per_pixel / 8, pitch, surface->pixels, surface->pitch, paint_bars, format);
     return false;
 }
 
