@@ -36,6 +36,26 @@ struct Frame {
     const unsigned char* bytes() const { return reinterpret_cast<const unsigned char*>(pixels.data()); }
 };
 
+// A frame in which neighbours differ, and the same as a 24-bit frame.
+Frame frame_of_neighbours_that_differ() {
+    Frame frame;
+    for (int i = 0; i < W * H; ++i) {
+        frame.pixels[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(i) * 2654435761u & 0x00FFFFFFu;
+    }
+    return frame;
+}
+
+std::vector<unsigned char> packed_24(const Frame& frame) {
+    std::vector<unsigned char> packed(W * H * 3);
+    for (int i = 0; i < W * H; ++i) {
+        for (int channel = 0; channel < 3; ++channel) {
+            packed[static_cast<std::size_t>(i * 3 + channel)] =
+                static_cast<unsigned char>(frame.pixels[static_cast<std::size_t>(i)] >> (8 * channel));
+        }
+    }
+    return packed;
+}
+
 // A screen whose rows are longer than its width, so a pitch mistake shows.
 struct Screen {
     int width;
@@ -272,15 +292,8 @@ TEST(Scalers, TheFrameFillsItsAreaAndTheBarsAreBlackOrLeftAlone) {
 // one, over a frame in which neighbours differ, from 32-bit and 24-bit
 // frames.
 TEST(Scalers, EveryLaneLevelMakesThePortablePixels) {
-    Frame frame;
-    std::vector<unsigned char> packed(W * H * 3);
-    for (int i = 0; i < W * H; ++i) {
-        const std::uint32_t pixel = static_cast<std::uint32_t>(i) * 2654435761u & 0x00FFFFFFu;
-        frame.pixels[static_cast<std::size_t>(i)] = pixel;
-        for (int channel = 0; channel < 3; ++channel) {
-            packed[static_cast<std::size_t>(i * 3 + channel)] = static_cast<unsigned char>(pixel >> (8 * channel));
-        }
-    }
+    const Frame frame = frame_of_neighbours_that_differ();
+    const std::vector<unsigned char> packed = packed_24(frame);
     for (Scaler scaler : {SCALER_SHARP, SCALER_INTEGER, SCALER_NEAREST}) {
         for (const Monitor& monitor : MONITORS) {
             SCOPED_TRACE(testing::Message() << "scaler " << scaler << ", " << monitor.width << " x " << monitor.height);
@@ -324,15 +337,8 @@ TEST(Scalers, SixteenAndFifteenBitScreensTakeTheHighBitsOfTheThirtyTwoBitPixels)
          }},
     };
     constexpr std::uint16_t GARBAGE_16 = 0xA5C3;
-    Frame frame;
-    std::vector<unsigned char> packed(W * H * 3);
-    for (int i = 0; i < W * H; ++i) {
-        const std::uint32_t pixel = static_cast<std::uint32_t>(i) * 2654435761u & 0x00FFFFFFu;
-        frame.pixels[static_cast<std::size_t>(i)] = pixel;
-        for (int channel = 0; channel < 3; ++channel) {
-            packed[static_cast<std::size_t>(i * 3 + channel)] = static_cast<unsigned char>(pixel >> (8 * channel));
-        }
-    }
+    const Frame frame = frame_of_neighbours_that_differ();
+    const std::vector<unsigned char> packed = packed_24(frame);
     for (Scaler scaler : {SCALER_SHARP, SCALER_INTEGER, SCALER_NEAREST}) {
         for (const Monitor& monitor : ODD_SCALES) {
             SCOPED_TRACE(testing::Message() << "scaler " << scaler << ", " << monitor.width << " x " << monitor.height);
@@ -377,15 +383,8 @@ TEST(Scalers, SixteenAndFifteenBitScreensTakeTheHighBitsOfTheThirtyTwoBitPixels)
 }
 
 TEST(Scalers, TwentyFourBitFramesScaleAsThirtyTwoBitOnes) {
-    Frame frame;
-    std::vector<unsigned char> packed(W * H * 3);
-    for (int i = 0; i < W * H; ++i) {
-        std::uint32_t pixel = static_cast<std::uint32_t>(i) * 2654435761u & 0x00FFFFFFu;
-        frame.pixels[static_cast<std::size_t>(i)] = pixel;
-        for (int channel = 0; channel < 3; ++channel) {
-            packed[static_cast<std::size_t>(i * 3 + channel)] = static_cast<unsigned char>(pixel >> (8 * channel));
-        }
-    }
+    const Frame frame = frame_of_neighbours_that_differ();
+    const std::vector<unsigned char> packed = packed_24(frame);
     for (Scaler scaler : {SCALER_SHARP, SCALER_INTEGER, SCALER_NEAREST}) {
         SCOPED_TRACE(testing::Message() << "scaler " << scaler);
         ScalePlan plan;
