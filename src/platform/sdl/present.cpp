@@ -56,16 +56,20 @@ bool plan_for(int width, int height) {
 
 // The software renderer draws into the window surface, the window's own
 // size in memory, which SDL cannot make at every size X allows (a host's
-// window can be 32767 x 32767, 4 GiB). Such a window is said once, shows
-// nothing while it stays so and gets the frames again once it can.
+// window can be 32767 x 32767, 4 GiB): SDL reckons its bytes in an int, and
+// past that it asks for a wrapped-round size. Such a window is not handed to
+// SDL; it is said once, shows nothing while it stays so and gets the frames
+// again once it can.
 SDL_Surface* window_surface() {
-    SDL_Surface* surface = SDL_GetWindowSurface(sdl_screen.native);
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(sdl_screen.native, &width, &height);
+    int pixel_bytes = SDL_BYTESPERPIXEL(SDL_GetWindowPixelFormat(sdl_screen.native));
+    long long bytes = static_cast<long long>(width) * height * (pixel_bytes > 0 ? pixel_bytes : 4);
+    SDL_Surface* surface = bytes <= SDL_MAX_SINT32 ? SDL_GetWindowSurface(sdl_screen.native) : nullptr;
     if (surface == nullptr && !state.undrawable_said) {
-        int width = 0;
-        int height = 0;
-        SDL_GetWindowSize(sdl_screen.native, &width, &height);
         std::fprintf(stderr, "ashfly: cannot draw in a window of %d x %d (%s); the frames go on once it is smaller\n",
-                     width, height, SDL_GetError());
+                     width, height, bytes <= SDL_MAX_SINT32 ? SDL_GetError() : "more than 2 GiB of pixels");
     }
     state.undrawable_said = surface == nullptr;
     return surface;
