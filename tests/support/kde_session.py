@@ -8,6 +8,8 @@ with its XDG_RUNTIME_DIR, WAYLAND_DISPLAY and DBUS_SESSION_BUS_ADDRESS:
   kde_session.py key KEY           one key typed (a letter, a digit, space,
                                    Escape or Return) through KWin's fake-input
                                    protocol (KWIN_WAYLAND_NO_PERMISSION_CHECKS=1)
+  kde_session.py pointer DX DY     the pointer moved by DX, DY the same way (the
+                                   seat has a pointer from then on)
 """
 import os
 import socket
@@ -123,25 +125,31 @@ def string(text):
     return struct.pack('<I', len(data)) + data + b'\0' * (-len(data) % 4)
 
 
-def key(name):
+def fake_input():
+    """A connection and its authenticated fake-input device."""
     wayland = Wayland()
     registry = wayland.new_id()
     wayland.send(1, 1, struct.pack('<I', registry))
-    fake_input = None
+    offered = None
     for target, opcode, body in wayland.roundtrip():
         if target == registry and opcode == 0:
             global_name, length = struct.unpack_from('<II', body)
             interface = body[8:8 + length - 1].decode()
             version = struct.unpack_from('<I', body, 8 + length + (-length % 4))[0]
             if interface == 'org_kde_kwin_fake_input':
-                fake_input = (global_name, version)
-    if fake_input is None or fake_input[1] < 4:
+                offered = (global_name, version)
+    if offered is None or offered[1] < 4:
         raise SystemExit('no org_kde_kwin_fake_input 4 (KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 for kwin?)')
     device = wayland.new_id()
-    wayland.send(registry, 0, struct.pack('<I', fake_input[0]) + string('org_kde_kwin_fake_input') +
+    wayland.send(registry, 0, struct.pack('<I', offered[0]) + string('org_kde_kwin_fake_input') +
                  struct.pack('<II', 4, device))
     wayland.send(device, 0, string('ashfly tests') + string('end-to-end tests'))  # authenticate
     wayland.roundtrip()
+    return wayland, device
+
+
+def key(name):
+    wayland, device = fake_input()
     code = KEY_CODES[name]
     for state in (1, 0):
         wayland.send(device, 10, struct.pack('<II', code, state))  # keyboard_key
@@ -149,10 +157,22 @@ def key(name):
         time.sleep(0.05)
 
 
+def fixed(value):
+    return struct.pack('<i', round(float(value) * 256))
+
+
+def pointer(dx, dy):
+    wayland, device = fake_input()
+    wayland.send(device, 1, fixed(dx) + fixed(dy))  # pointer_motion
+    wayland.roundtrip()
+
+
 if __name__ == '__main__':
     if len(sys.argv) == 3 and sys.argv[1] == 'screenshot':
         screenshot(sys.argv[2])
     elif len(sys.argv) == 3 and sys.argv[1] == 'key':
         key(sys.argv[2])
+    elif len(sys.argv) == 4 and sys.argv[1] == 'pointer':
+        pointer(sys.argv[2], sys.argv[3])
     else:
         sys.exit(__doc__)
