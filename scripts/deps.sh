@@ -17,14 +17,15 @@ build_packages=(cmake g++ make pkg-config libsdl2-dev libx11-dev libgtk-3-dev li
 # format; desktop-file-utils, appstream, man-db, file, dpkg-dev and lintian
 # check the installed files and the Debian package. The hosts the saver runs under
 # (their own packages only, no other savers): xsecurelock, Xorg's dummy
-# driver for two monitors with xrandr and xsetroot, weston with Xwayland for a
-# Wayland session, and the libraries of the XScreenSaver daemon, whose own
+# driver for two monitors with xrandr and xsetroot, weston and sway (with
+# swaybg, swayidle, grim and wtype for the desktop's colour, the idle start,
+# screenshots and keys) with Xwayland for Wayland sessions, and the libraries of the XScreenSaver daemon, whose own
 # package scripts/xscreensaver_daemon.sh unpacks (installing it would bring
 # the collection of savers it depends on). Mesa's drivers draw the accelerated
 # renderer's tests under Xvfb.
 test_packages=(clang-format xvfb xauth xdotool imagemagick x11-utils openbox python3 desktop-file-utils appstream man-db file
                dpkg-dev lintian procps xsecurelock xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
-               weston xwayland libatk1.0-0 libcrypt1 libpam0g libsystemd0 libxft2 libxi6 libxinerama1 libxml2
+               weston xwayland sway swaybg swayidle grim wtype wayland-utils libatk1.0-0 libcrypt1 libpam0g libsystemd0 libxft2 libxi6 libxinerama1 libxml2
                libxrandr2 libxt6 libxxf86vm1 libgl1-mesa-dri libglx-mesa0)
 # mingw-w64 checks that the resource script is one Windows accepts and that
 # the system's sources build for Windows unchanged.

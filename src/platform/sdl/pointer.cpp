@@ -78,7 +78,7 @@ void start_pointer_centring(int monitor) {
         SDL_GetWindowPosition(sdl_screen.native, &monitor_bounds.x, &monitor_bounds.y);
         SDL_GetWindowSize(sdl_screen.native, &monitor_bounds.w, &monitor_bounds.h);
     }
-    placement = frame_placement(monitor_bounds.w, monitor_bounds.h, SCREEN_WIDTH, SCREEN_HEIGHT);
+    placement = frame_placement(monitor_bounds.w, monitor_bounds.h);
     pointer_warped = false;
     pointer_before = pointer_on_desktop();
     bool focused = SDL_GetKeyboardFocus() == sdl_screen.native;
