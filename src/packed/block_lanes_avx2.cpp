@@ -41,12 +41,8 @@ struct Avx2Lanes {
     static __m256i load(const std::int32_t* at) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)); }
     static __m256i load(const std::uint32_t* at) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)); }
     static void store(float* at, __m256 value) { _mm256_storeu_ps(at, value); }
-    static void store(std::int32_t* at, __m256i value) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), value);
-    }
-    static void store(std::uint32_t* at, __m256i value) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), value);
-    }
+    static void store(std::int32_t* at, __m256i value) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), value); }
+    static void store(std::uint32_t* at, __m256i value) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), value); }
 
     static __m256 sum_of_products(__m256 a, __m256d b, __m256 c, __m256d d) {
         const Doubles wa = widened(a);

@@ -30,7 +30,9 @@ struct ScalarLanes {
     static float to_float(std::int32_t value) { return static_cast<float>(value); }
 
     static bool above(std::int32_t value, std::int32_t bound) { return value > bound; }
-    static bool within(std::int32_t value, std::int32_t low, std::int32_t high) { return value >= low && value <= high; }
+    static bool within(std::int32_t value, std::int32_t low, std::int32_t high) {
+        return value >= low && value <= high;
+    }
     static bool both(bool a, bool b) { return a && b; }
     static std::int32_t where(bool mask, std::int32_t a, std::int32_t b) { return mask ? a : b; }
     // In unsigned arithmetic: a lane that is not drawn may hold any

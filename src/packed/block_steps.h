@@ -26,7 +26,10 @@
 #include "platform/frame_geometry.h"
 #include "raster/buffers.h"
 
+// Internal to each file that includes it: every file compiles it for its
+// own instruction set, and no copy may stand in for another.
 namespace block_steps {
+namespace {
 
 // rotate_system's turn of the block, into rotated.
 template <typename L>
@@ -89,9 +92,8 @@ inline void land_block(ParticleBlock& block, Landing& landing) {
         const auto zf = L::to_float(world_z);
         const auto screen_y = L::nearest_int(L::mul_div_add(world_y, focal, zf, centre_y));
         const auto screen_x = L::nearest_int(L::mul_div_add(world_x, focal, zf, centre_x));
-        const auto drawn =
-            L::both(L::above(world_z, 0),
-                    L::both(L::within(screen_x, 1, SCREEN_WIDTH - 2), L::within(screen_y, 1, SCREEN_HEIGHT - 2)));
+        const auto drawn = L::both(L::above(world_z, 0), L::both(L::within(screen_x, 1, SCREEN_WIDTH - 2),
+                                                                 L::within(screen_y, 1, SCREEN_HEIGHT - 2)));
         L::store(landing.index + i, L::where(drawn, L::pixel_index(screen_y, screen_x), -1));
         L::store(landing.z + i, world_z);
         L::store(landing.colour + i, L::load(block.colour + i));
@@ -109,4 +111,5 @@ inline void turn_and_land_run(ParticleBlock* blocks, int count, const Turn& turn
     }
 }
 
+}  // namespace
 }  // namespace block_steps

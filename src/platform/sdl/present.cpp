@@ -35,6 +35,9 @@ void choose_scaler() {
     state.sdl_stretch = environment_is("ASHFLY_SDL_SCALER", "sdl");
     if (state.sdl_stretch || !scaler_named(name, &state.scaler)) {
         state.scaler = state.sdl_stretch ? SCALER_NEAREST : SCALER_SHARP;
+        if (!state.sdl_stretch && name != nullptr && name[0] != '\0') {
+            report_unknown_setting("ASHFLY_SDL_SCALER", name, "sharp, nearest, integer or sdl");
+        }
     }
     state.chosen = true;
     state.planned = false;

@@ -380,8 +380,12 @@ HRESULT WINAPI DirectDrawCreate(GUID FAR*, LPDIRECTDRAW FAR* direct_draw, IUnkno
     // and the other drivers show no desktop.
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "ashfly: cannot open the display: %s on DISPLAY=%s\n", SDL_GetError(),
-                     std::getenv("DISPLAY"));
+        // SDL's own words ("x11 not available") name neither the display
+        // nor what went wrong with it.
+        std::fprintf(stderr,
+                     "ashfly: cannot open the display %s (DISPLAY): no X server there, or it refused the "
+                     "connection (SDL: %s)\n",
+                     std::getenv("DISPLAY"), SDL_GetError());
         return DDERR_NODIRECTDRAWHW;
     }
     sdl_screen = SdlScreen{};

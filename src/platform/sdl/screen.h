@@ -38,6 +38,9 @@ void report_display_failure(const char* what, const char* reason);
 // True when the environment variable holds exactly that value (the layer's
 // settings for tests and measuring).
 bool environment_is(const char* name, const char* value);
+// One line on stderr, once per setting, for a value of a layer setting that
+// is not one of those known (listed in words); the setting is then ignored.
+void report_unknown_setting(const char* name, const char* value, const char* known);
 
 // --- present.cpp ---
 // Shows a frame (32 or 24 bits, rows pitch bytes apart) through the scaler
