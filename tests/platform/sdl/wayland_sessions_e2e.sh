@@ -29,6 +29,7 @@ saver_pid=""
 
 . "$here/../../support/wayland_session.sh"
 . "$here/../../support/pictures.sh"
+. "$here/../../support/saver_process.sh"
 
 cleanup() {
     [ -n "$saver_pid" ] && kill -KILL "$saver_pid" 2>/dev/null
@@ -74,26 +75,6 @@ xwayland_process() {
 start_saver() {
     start_session_client "$work/stdout" "$work/stderr" "$session_home/ashfly" /s
     saver_pid=$session_client_pid
-}
-
-expect_running() { # expect_running SECONDS
-    sleep "$1"
-    kill -0 "$saver_pid" 2>/dev/null || {
-        wait "$saver_pid"
-        fail "the saver ended on its own, with $?"
-    }
-}
-
-expect_exit_within() { # expect_exit_within SECONDS CODE
-    for _ in $(seq $(($1 * 10))); do
-        kill -0 "$saver_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$saver_pid" 2>/dev/null && fail "the saver is still running after $1 s"
-    wait "$saver_pid"
-    local code=$?
-    saver_pid=""
-    [ "$code" = "$2" ] || fail "exit code $code, expected $2"
 }
 
 # The frame on exactly one output, all the others black (no desktop in the
