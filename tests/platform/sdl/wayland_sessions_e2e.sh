@@ -77,6 +77,18 @@ start_saver() {
     saver_pid=$session_client_pid
 }
 
+# The black bar left of (or above) the frame's 4:3 area on an output, as an
+# X geometry: first_bar WxH+X+Y
+first_bar() {
+    local width height x y
+    IFS='x+' read -r width height x y <<<"$1"
+    if [ $((width * 3)) -gt $((height * 4)) ]; then
+        echo "$(((width - height * 4 / 3) / 2))x$height+$x+$y"
+    else
+        echo "${width}x$(((height - width * 3 / 4) / 2))+$x+$y"
+    fi
+}
+
 # The frame on exactly one output, all the others black (no desktop in the
 # session's blue, no window).
 expect_frame_on_one_output() {
@@ -89,6 +101,9 @@ expect_frame_on_one_output() {
         if [ "$RED" -ge 300 ] && [ "$GREEN" -ge 300 ]; then
             framed=$((framed + 1))
             [ "$BLUE" = 0 ] || fail "the desktop shows beside the frame on $output ($counts)"
+            # The bar beside the frame's 4:3 area, where a panel would show.
+            eval "$(count_colours "$work/shot.png" "$(first_bar "$output")")"
+            [ "$((RED + GREEN + BLUE + OTHER))" = 0 ] || fail "the bar beside the frame on $output is not black"
         else
             [ "$((RED + GREEN + BLUE + OTHER))" = 0 ] || fail "$output is neither the frame's nor black ($counts)"
         fi
