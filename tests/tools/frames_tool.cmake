@@ -11,6 +11,15 @@ if(TARGET ashfly-frames)
   target_compile_definitions(frames_cli_tests PRIVATE ASHFLY_FRAMES_TOOL="$<TARGET_FILE:ashfly-frames>"
                                                      ASHFLY_PROJECT_VERSION="${PROJECT_VERSION}")
   add_dependencies(frames_cli_tests ashfly-frames)
+  # The animations are read back through libwebp's own demuxer.
+  if(WEBP_MUX_FOUND)
+    find_package(PkgConfig)
+    pkg_check_modules(WEBP_DEMUX IMPORTED_TARGET libwebpdemux)
+  endif()
+  if(WEBP_DEMUX_FOUND)
+    target_link_libraries(frames_cli_tests PRIVATE PkgConfig::WEBP_DEMUX)
+    target_compile_definitions(frames_cli_tests PRIVATE ASHFLY_TEST_WEBP_DEMUX)
+  endif()
   ashfly_gtest(frames_cli_tests LABELS unit sanitize TIMEOUT 300)
 endif()
 

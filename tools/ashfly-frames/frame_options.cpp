@@ -169,11 +169,11 @@ bool parse_frame_options(int argc, const char* const* argv, FrameOptions* option
             }
         } else if (flag == "--png" || flag == "--raw" || flag == "--sheet" || flag == "--y4m" ||
                    (flag == "--anim" && offers_animation())) {
-            std::string& target = flag == "--png"   ? options->png_dir
-                                  : flag == "--raw" ? options->raw_file
-                                  : flag == "--y4m" ? options->y4m_file
+            std::string& target = flag == "--png"    ? options->png_dir
+                                  : flag == "--raw"  ? options->raw_file
+                                  : flag == "--y4m"  ? options->y4m_file
                                   : flag == "--anim" ? options->anim_file
-                                                    : options->sheet_file;
+                                                     : options->sheet_file;
             twice = !target.empty();
             takes = flag == "--png" ? "a directory" : "a file name";
             bad = value == nullptr || *value == '\0';

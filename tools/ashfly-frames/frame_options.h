@@ -16,12 +16,12 @@ struct FrameOptions {
     Rgb colour1;
     bool has_colour2;
     Rgb colour2;
-    int depth;            // 32 or 24, or 0: not given
+    int depth;  // 32 or 24, or 0: not given
     // Exactly one of the frame outputs is set.
     std::string png_dir;
     std::string raw_file;
     std::string y4m_file;
-    std::string anim_file;  // only where the tool is built with libwebp
+    std::string anim_file;   // only where the tool is built with libwebp
     std::string sheet_file;  // empty: no sheet
     bool help;               // --help: print the usage and do nothing else
     bool version;            // --version: print the version and do nothing else

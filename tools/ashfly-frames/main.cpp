@@ -308,8 +308,8 @@ bool outputs_collide(const FrameWriter& writer, long long shown, std::string* er
         OutputIdentity identity = output_identity(outputs[i].path);
         for (std::size_t j = i + 1; j < outputs.size(); ++j) {
             if (same_output(identity, output_identity(outputs[j].path))) {
-                *error = std::string(outputs[i].flag) + " and " + outputs[j].flag + " name one file, " +
-                         outputs[j].path;
+                *error =
+                    std::string(outputs[i].flag) + " and " + outputs[j].flag + " name one file, " + outputs[j].path;
                 return true;
             }
         }
@@ -553,7 +553,7 @@ int main(int argc, char** argv) {
 
     FrameWriter writer{};
     writer.options = &options;
-    writer.output = !options.png_dir.empty()   ? OUTPUT_PNG
+    writer.output = !options.png_dir.empty()     ? OUTPUT_PNG
                     : !options.y4m_file.empty()  ? OUTPUT_Y4M
                     : !options.anim_file.empty() ? OUTPUT_ANIM
                                                  : OUTPUT_RAW;

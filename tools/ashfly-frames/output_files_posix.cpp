@@ -103,8 +103,7 @@ std::string target_or_path(const std::string& path) {
     return link_target(path, &target, &ignored) ? path : target;
 }
 
-bool open_straight_through(const std::string& path, const std::string& target, PendingFile* file,
-                           std::string* error) {
+bool open_straight_through(const std::string& path, const std::string& target, PendingFile* file, std::string* error) {
     int descriptor;
     int named = named_descriptor(target);
     if (named >= 0) {
@@ -292,8 +291,8 @@ OutputIdentity output_identity(const std::string& path) {
         identity.device = status.st_dev;
         identity.inode = status.st_ino;
         identity.name.clear();
-        identity.discards = S_ISCHR(status.st_mode) && stat("/dev/null", &null_device) == 0 &&
-                            status.st_rdev == null_device.st_rdev;
+        identity.discards =
+            S_ISCHR(status.st_mode) && stat("/dev/null", &null_device) == 0 && status.st_rdev == null_device.st_rdev;
     } else if (named < 0 && stat(directory_of(target).c_str(), &status) == 0) {
         identity.device = status.st_dev;
         identity.inode = status.st_ino;
