@@ -530,7 +530,7 @@ TEST_F(FramesTool, OneFileNamedForTwoOutputsIsRefused) {
         {"--raw '" + root + "/soft.png' --sheet '" + root + "/same.png'", ""},
         {"--raw '" + root + "/kept.raw' --sheet '" + root + "/hard.raw'", ""},
         {"--y4m - --sheet /dev/fd/1", stdout_file},
-        {"--raw /dev/stdout --sheet /dev/fd/3", stdout_file + " 3>&1"},
+        {"--raw - --sheet /dev/fd/3", stdout_file + " 3>&1"},
         {"--png '" + root + "/pngs' --sheet '" + root + "/pngs/frame-000008.png'", ""},
         {"--png '" + root + "/pngs/' --sheet '" + root + "/sub/../pngs/frame-000002.png'", ""},
     };
@@ -559,7 +559,8 @@ TEST_F(FramesTool, AReaderWaitingAtAPipeGetsTheOutput) {
     for (const std::string& arguments : cases) {
         SCOPED_TRACE(arguments);
         ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
-        std::string reader = "cat '" + fifo + "' >'" + got + "' & ";
+        // The reader gives up on its own if the tool never opens the pipe.
+        std::string reader = "timeout 30 cat '" + fifo + "' >'" + got + "' & ";
         ASSERT_EQ(run("--passes 2 " + arguments, "", reader, ">/dev/null; wait"), 0) << said;
         std::string bytes = read_file(got);
         if (arguments.find("--sheet") != std::string::npos) {

@@ -32,3 +32,11 @@ if(TARGET ashfly-frames)
     set_tests_properties(frames_tool.long_runs_keep_their_frames.trail_${trail} PROPERTIES LABELS unit TIMEOUT 300)
   endforeach()
 endif()
+
+# libwebp is the frame tool's alone: the saver links none of it.
+if(TARGET ashfly AND TARGET ashfly-frames)
+  add_test(NAME frames_tool.the_saver_links_no_webp
+           COMMAND bash -c "readelf -d \"$1\" | grep NEEDED; ! readelf -d \"$1\" | grep -qi webp" check
+                   $<TARGET_FILE:ashfly>)
+  set_tests_properties(frames_tool.the_saver_links_no_webp PROPERTIES LABELS unit TIMEOUT 30)
+endif()

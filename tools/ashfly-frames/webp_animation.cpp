@@ -8,10 +8,10 @@
 
 namespace {
 
-// Lossless at a middle effort: the higher ones cost several times the time
-// for a few per cent.
-const float LOSSLESS_EFFORT = 50.0f;
-const int LOSSLESS_METHOD = 4;
+// Lossless at a low effort: the higher ones cost several times the time for
+// a few per cent of the size (measured figures in docs/benchmarks.md).
+const float LOSSLESS_EFFORT = 25.0f;
+const int LOSSLESS_METHOD = 2;
 
 std::string encoder_error(WebpAnimation* animation) {
     const char* said = WebPAnimEncoderGetError(animation->encoder);
@@ -27,6 +27,10 @@ bool begin_animation(WebpAnimation* animation, int width, int height, std::strin
         return true;
     }
     options.anim_params.loop_count = 0;  // for ever
+    // Each frame stored as whichever of its whole picture and its change
+    // from the frame before is smaller: about twice the time, a tenth to a
+    // fifth less to download.
+    options.minimize_size = 1;
     options.anim_params.bgcolor = 0xff000000;
     animation->width = width;
     animation->height = height;

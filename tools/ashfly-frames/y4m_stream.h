@@ -5,10 +5,10 @@
 //
 // The colours are ITU-R BT.601 in studio range, as players take a stream
 // that says nothing else (the header also says XCOLORRANGE=LIMITED):
-//   Y' = 16 + 219 (0.299 R + 0.587 G + 0.114 B) / 255
+//   Y = 0.299 R + 0.587 G + 0.114 B,  Y' = 16 + 219 Y / 255,
 //   Cb = 128 + 224 (B - Y) / (1.772 * 255),  Cr = 128 + 224 (R - Y) / (1.402 * 255)
-// with Y the bracket of Y', each rounded to the nearest step. Decoded by the
-// same matrix, every channel comes back within 2 of its 255 steps.
+// each rounded to the nearest step. Decoded by the same matrix, every channel
+// comes back within 2 of its 255 steps (red and green within 1).
 #pragma once
 
 #include <cstdint>
