@@ -9,7 +9,7 @@
 namespace {
 
 // Lossless at a low effort: the higher ones cost several times the time for
-// a few per cent of the size (measured figures in docs/benchmarks.md).
+// a few per cent of the size.
 const float LOSSLESS_EFFORT = 25.0f;
 const int LOSSLESS_METHOD = 2;
 
@@ -28,8 +28,7 @@ bool begin_animation(WebpAnimation* animation, int width, int height, std::strin
     }
     options.anim_params.loop_count = 0;  // for ever
     // Each frame stored as whichever of its whole picture and its change
-    // from the frame before is smaller: about twice the time, a tenth to a
-    // fifth less to download.
+    // from the frame before is smaller: slower, but what a reader downloads.
     options.minimize_size = 1;
     options.anim_params.bgcolor = 0xff000000;
     animation->width = width;
