@@ -35,12 +35,12 @@ const Monitor MONITORS[] = {{"1920x1080", 1920, 1080}, {"2560x1440", 2560, 1440}
 // Lone lit particles on black, as a None frame is; the scalers' work does not
 // depend on the pixels.
 std::vector<unsigned char> frame_bytes(int bytes_per_pixel) {
-    std::vector<unsigned char> frame(static_cast<std::size_t>(SCALE_SOURCE_WIDTH * SCALE_SOURCE_HEIGHT) *
+    std::vector<unsigned char> frame(static_cast<std::size_t>(SCREEN_WIDTH * SCREEN_HEIGHT) *
                                      static_cast<std::size_t>(bytes_per_pixel));
     std::uint32_t seed = 1;
     for (int i = 0; i < 16000; ++i) {
         seed = seed * 1664525u + 1013904223u;
-        std::size_t pixel = (seed >> 8) % (SCALE_SOURCE_WIDTH * SCALE_SOURCE_HEIGHT);
+        std::size_t pixel = (seed >> 8) % (SCREEN_WIDTH * SCREEN_HEIGHT);
         for (int channel = 0; channel < 3; ++channel) {
             frame[pixel * static_cast<std::size_t>(bytes_per_pixel) + static_cast<std::size_t>(channel)] = 0xE0;
         }
@@ -158,7 +158,7 @@ void BM_scale(benchmark::State& state, Scaler scaler, int bytes_per_pixel, Monit
     std::vector<unsigned char> frame = frame_bytes(bytes_per_pixel);
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        scale_frame(&plan, frame.data(), bytes_per_pixel, SCALE_SOURCE_WIDTH * bytes_per_pixel, screen.pixels.data(),
+        scale_frame(&plan, frame.data(), bytes_per_pixel, SCREEN_WIDTH * bytes_per_pixel, screen.pixels.data(),
                     screen.pitch(), false);
         benchmark::ClobberMemory();
     }

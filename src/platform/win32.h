@@ -303,8 +303,17 @@ typedef CHOOSECOLORA* LPCHOOSECOLORA;
 #define WS_OVERLAPPED 0x00000000L
 #define WS_POPUP 0x80000000L
 #define WS_CHILD 0x40000000L
+#define WS_MINIMIZE 0x20000000L
 #define WS_VISIBLE 0x10000000L
+#define WS_DISABLED 0x08000000L
+#define WS_CLIPSIBLINGS 0x04000000L
+#define WS_CLIPCHILDREN 0x02000000L
+#define WS_MAXIMIZE 0x01000000L
 #define WS_CAPTION 0x00C00000L
+#define WS_BORDER 0x00800000L
+#define WS_DLGFRAME 0x00400000L
+#define WS_VSCROLL 0x00200000L
+#define WS_HSCROLL 0x00100000L
 #define WS_SYSMENU 0x00080000L
 #define WS_THICKFRAME 0x00040000L
 #define WS_GROUP 0x00020000L
@@ -312,8 +321,19 @@ typedef CHOOSECOLORA* LPCHOOSECOLORA;
 #define WS_MINIMIZEBOX 0x00020000L
 #define WS_MAXIMIZEBOX 0x00010000L
 #define WS_OVERLAPPEDWINDOW 0x00CF0000L
+// Dialog styles; the resource script may name each of them.
+#define DS_ABSALIGN 0x01L
+#define DS_SYSMODAL 0x02L
+#define DS_3DLOOK 0x04L
+#define DS_FIXEDSYS 0x08L
+#define DS_LOCALEDIT 0x20L
 #define DS_SETFONT 0x40L
 #define DS_MODALFRAME 0x80L
+#define DS_NOIDLEMSG 0x100L
+#define DS_SETFOREGROUND 0x200L
+#define DS_CENTER 0x800L
+#define DS_CENTERMOUSE 0x1000L
+#define DS_CONTEXTHELP 0x2000L
 
 // Class styles.
 #define CS_VREDRAW 0x0001
@@ -325,9 +345,14 @@ typedef CHOOSECOLORA* LPCHOOSECOLORA;
 // Buttons.
 #define BS_PUSHBUTTON 0x00000000L
 #define BS_DEFPUSHBUTTON 0x00000001L
+#define BS_CHECKBOX 0x00000002L
+#define BS_AUTOCHECKBOX 0x00000003L
 #define BS_RADIOBUTTON 0x00000004L
+#define BS_3STATE 0x00000005L
+#define BS_AUTO3STATE 0x00000006L
 #define BS_GROUPBOX 0x00000007L
 #define BS_AUTORADIOBUTTON 0x00000009L
+#define BS_LEFTTEXT 0x00000020L
 #define BS_TYPEMASK 0x0000000FL
 #define BM_GETCHECK 0x00F0
 #define BM_SETCHECK 0x00F1
@@ -335,8 +360,26 @@ typedef CHOOSECOLORA* LPCHOOSECOLORA;
 #define BST_CHECKED 0x0001
 #define BN_CLICKED 0
 
+// Static text.
+#define SS_LEFT 0x00000000L
+#define SS_CENTER 0x00000001L
+#define SS_RIGHT 0x00000002L
+
 #define IDOK 1
 #define IDCANCEL 2
+#define IDABORT 3
+#define IDRETRY 4
+#define IDIGNORE 5
+#define IDYES 6
+#define IDNO 7
+
+// The languages a resource script may give its resources.
+#define LANG_NEUTRAL 0x00
+#define LANG_ENGLISH 0x09
+#define SUBLANG_NEUTRAL 0x00
+#define SUBLANG_DEFAULT 0x01
+#define SUBLANG_ENGLISH_US 0x01
+#define SUBLANG_ENGLISH_UK 0x02
 
 #define MB_OK 0x00000000L
 
@@ -367,7 +410,9 @@ UINT WINAPI GetWindowsDirectoryA(LPSTR buffer, UINT size);
 // sets the last error. As Windows does for a directory, CreateFileA opens
 // nothing but a regular file (after following symbolic links): a directory, a
 // pipe, a socket or a device gives ERROR_ACCESS_DENIED, and opening one never
-// blocks.
+// blocks. A read-only file (one nobody may write, or the caller may not) is
+// neither opened for writing, nor replaced, nor renamed over:
+// ERROR_ACCESS_DENIED.
 struct SECURITY_ATTRIBUTES;
 typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
 struct OVERLAPPED;
@@ -419,7 +464,9 @@ BOOL WINAPI MoveFileExA(LPCSTR existing, LPCSTR replacement, DWORD flags);
 // Renames replacement over replaced, which keeps its permissions: the
 // replacement takes the replaced file's permission bits. ERROR_FILE_NOT_FOUND
 // when replaced does not exist. The rename is made durable, as the file
-// system's journal makes it on Windows.
+// system's journal makes it on Windows, as far as the directory allows: once
+// the rename is done the call has succeeded (so too MoveFileExA's
+// MOVEFILE_WRITE_THROUGH).
 BOOL WINAPI ReplaceFileA(LPCSTR replaced, LPCSTR replacement, LPCSTR backup, DWORD flags, LPVOID exclude,
                          LPVOID reserved);
 BOOL WINAPI DeleteFileA(LPCSTR path);

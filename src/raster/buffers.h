@@ -7,9 +7,8 @@
 
 #include <cstdint>
 
-constexpr int SCREEN_WIDTH = 512;
-constexpr int SCREEN_HEIGHT = 384;
-constexpr int SCREEN_PIXELS = SCREEN_WIDTH * SCREEN_HEIGHT;
+#include "platform/frame_geometry.h"
+
 constexpr std::int32_t DEPTH_FAR = 64000;
 constexpr std::int32_t FOCAL_LENGTH = 250;
 

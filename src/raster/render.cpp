@@ -28,8 +28,8 @@ inline bool project(const Particle* particle, ScreenPoint& point) {
     }
     const float zf = static_cast<float>(world_z);
     constexpr double focal = FOCAL_LENGTH;
-    constexpr double centre_x = SCREEN_WIDTH / 2;
-    constexpr double centre_y = SCREEN_HEIGHT / 2;
+    constexpr double centre_x = SCREEN_CENTRE_X;
+    constexpr double centre_y = SCREEN_CENTRE_Y;
     point.y = round_to_int(mul_div_add_rounded(world_y, focal, zf, centre_y));
     point.x = round_to_int(mul_div_add_rounded(world_x, focal, zf, centre_x));
     point.z = world_z;

@@ -3,8 +3,8 @@
 # Linux build: the windows preset, over the real Win32, DirectDraw and
 # common-dialog headers and libraries of mingw-w64, into a scratch directory,
 # must give ashfly.scr. The numbers our own half of src/platform/win32.h
-# declares (messages, styles, flags, error codes) and the constants the
-# resource-script converter knows are checked against those headers first.
+# declares (messages, styles, flags, error codes, which the resource-script
+# converter reads too) are checked against those headers first.
 # Skipped (77) without mingw-w64's C++ compiler. scripts/test-windows.sh runs
 # the program under Wine.
 #   windows_build_check.sh SOURCE_DIR
@@ -20,10 +20,6 @@ trap 'rm -rf "$out"' EXIT
 # Every "#define NAME number" of the non-Windows half must equal Windows' NAME.
 sed -n '/^#else/,$p' "$source_dir/src/platform/win32.h" |
     sed -n -E 's/^#define ([A-Z][A-Z0-9_]*) \(?(\(HRESULT\))?(0x[0-9A-Fa-f]+|[0-9]+)L?\)?$/\1 \3/p' >"$out/names.txt"
-# And so must the constants the resource-script converter knows.
-sed -n '/^\/\/ The Windows constants a dialog script may name/,/^#define WINDOWS_CONSTANT/p' \
-    "$source_dir/tools/dialog_template/dialog_template.cpp" |
-    grep -oE '[A-Z][A-Z0-9_]* = (0x[0-9A-Fa-f]+|[0-9]+)' | sed 's/ = / /' >>"$out/names.txt"
 {
     printf '#include <windows.h>\n#include <commdlg.h>\n#include <ddraw.h>\n'
     while read -r name value; do

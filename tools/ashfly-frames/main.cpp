@@ -18,6 +18,7 @@
 #include "display/saver_input.h"
 #include "frame_options.h"
 #include "output_files.h"
+#include "platform/frame_geometry.h"
 #include "platform/null_screen/null_screen.h"
 #include "png_file.h"
 #include "rgb_image.h"
@@ -36,12 +37,12 @@ const int EXIT_OUTPUT = 1;
 const double PROGRESS_AFTER_SECONDS = 1.0;
 const double PROGRESS_EVERY_SECONDS = 0.25;
 
-const unsigned long long FRAME_32_BYTES = 512ull * 384 * 4;
-const unsigned long long FRAME_24_BYTES = 512ull * 384 * 3;
+const unsigned long long FRAME_32_BYTES = SCREEN_PIXELS * 4ull;
+const unsigned long long FRAME_24_BYTES = SCREEN_PIXELS * 3ull;
 // The most a PNG of a frame takes: its rows stored with a filter byte each,
 // plus the signature, the chunks and deflate's block headers. A lossless WebP
 // frame stays within the same bound.
-const unsigned long long PNG_FRAME_BYTES = 512ull * 384 * 3 + 384 + 4096;
+const unsigned long long PNG_FRAME_BYTES = SCREEN_PIXELS * 3ull + SCREEN_HEIGHT + 4096;
 // The most a contact sheet takes per tile (half size with its label and
 // margin), and for its outer margins.
 const unsigned long long SHEET_TILE_BYTES = 264ull * 214 * 3;
@@ -264,8 +265,9 @@ std::vector<SpaceNeed> space_needs(const FrameWriter& writer, long long frames) 
         needs.push_back({options.png_dir, count * PNG_FRAME_BYTES});
         break;
     case OUTPUT_Y4M:
-        needs.push_back({writer.stream_path, y4m_header(512, 384).size() +
-                                                 count * (std::strlen(Y4M_FRAME_LINE) + y4m_frame_bytes(512, 384))});
+        needs.push_back({writer.stream_path,
+                         y4m_header(SCREEN_WIDTH, SCREEN_HEIGHT).size() +
+                             count * (std::strlen(Y4M_FRAME_LINE) + y4m_frame_bytes(SCREEN_WIDTH, SCREEN_HEIGHT))});
         break;
     case OUTPUT_ANIM:
         needs.push_back({writer.stream_path, count * PNG_FRAME_BYTES + SHEET_MARGIN_BYTES});
@@ -407,14 +409,14 @@ int prepare_outputs(FrameWriter* writer, long long frames, long long shown) {
     failed = failed || (!options.sheet_file.empty() && begin_file(options.sheet_file, &writer->sheet_file, &error));
     failed = failed || (writer->output != OUTPUT_PNG && begin_file(writer->stream_path, &writer->stream, &error));
     if (!failed && writer->output == OUTPUT_Y4M) {
-        std::string header = y4m_header(512, 384);
+        std::string header = y4m_header(SCREEN_WIDTH, SCREEN_HEIGHT);
         write_stream(writer, header.data(), header.size());
         failed = writer->failed;
         error = writer->error;
     }
 #ifdef ASHFLY_FRAMES_WEBP
     if (!failed && writer->output == OUTPUT_ANIM) {
-        failed = begin_animation(&writer->animation, 512, 384, &error);
+        failed = begin_animation(&writer->animation, SCREEN_WIDTH, SCREEN_HEIGHT, &error);
     }
 #endif
     if (failed) {

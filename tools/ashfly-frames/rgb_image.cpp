@@ -1,6 +1,6 @@
 #include "rgb_image.h"
 
-#include "raster/buffers.h"
+#include "platform/frame_geometry.h"
 
 RgbImage make_rgb_image(int width, int height) {
     RgbImage image;

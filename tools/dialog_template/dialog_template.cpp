@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32.h"
+
 namespace {
 
 struct Token {
@@ -50,26 +52,8 @@ struct Dialog {
     std::vector<Control> controls;
 };
 
-// The Windows constants a dialog script may name, at their Windows values.
-constexpr unsigned long WS_OVERLAPPED = 0x00000000, WS_POPUP = 0x80000000, WS_CHILD = 0x40000000,
-                        WS_MINIMIZE = 0x20000000, WS_VISIBLE = 0x10000000, WS_DISABLED = 0x08000000,
-                        WS_CLIPSIBLINGS = 0x04000000, WS_CLIPCHILDREN = 0x02000000, WS_MAXIMIZE = 0x01000000,
-                        WS_CAPTION = 0x00C00000, WS_BORDER = 0x00800000, WS_DLGFRAME = 0x00400000,
-                        WS_VSCROLL = 0x00200000, WS_HSCROLL = 0x00100000, WS_SYSMENU = 0x00080000,
-                        WS_THICKFRAME = 0x00040000, WS_GROUP = 0x00020000, WS_TABSTOP = 0x00010000,
-                        WS_MINIMIZEBOX = 0x00020000, WS_MAXIMIZEBOX = 0x00010000, WS_OVERLAPPEDWINDOW = 0x00CF0000;
-constexpr unsigned long DS_ABSALIGN = 0x01, DS_SYSMODAL = 0x02, DS_LOCALEDIT = 0x20, DS_SETFONT = 0x40,
-                        DS_MODALFRAME = 0x80, DS_NOIDLEMSG = 0x100, DS_SETFOREGROUND = 0x200, DS_3DLOOK = 0x04,
-                        DS_FIXEDSYS = 0x08, DS_CENTER = 0x800, DS_CENTERMOUSE = 0x1000, DS_CONTEXTHELP = 0x2000;
-constexpr unsigned long BS_PUSHBUTTON = 0x0, BS_DEFPUSHBUTTON = 0x1, BS_CHECKBOX = 0x2, BS_AUTOCHECKBOX = 0x3,
-                        BS_RADIOBUTTON = 0x4, BS_3STATE = 0x5, BS_AUTO3STATE = 0x6, BS_GROUPBOX = 0x7,
-                        BS_AUTORADIOBUTTON = 0x9, BS_LEFTTEXT = 0x20;
-constexpr unsigned long SS_LEFT = 0x0, SS_CENTER = 0x1, SS_RIGHT = 0x2;
-constexpr unsigned long IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7;
-constexpr unsigned long LANG_NEUTRAL = 0x00, LANG_ENGLISH = 0x09;
-constexpr unsigned long SUBLANG_NEUTRAL = 0x00, SUBLANG_DEFAULT = 0x01, SUBLANG_ENGLISH_US = 0x01,
-                        SUBLANG_ENGLISH_UK = 0x02;
-
+// The Windows constants a dialog script may name, at their Windows values
+// (platform/win32.h).
 #define WINDOWS_CONSTANT(name) \
     { #name, name }
 const std::map<std::string, unsigned long> WINDOWS_CONSTANTS = {

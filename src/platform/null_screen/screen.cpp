@@ -25,8 +25,8 @@ IDirectDrawSurface* primary = nullptr;
 
 bool mode_offered(DWORD width, DWORD height, DWORD bits) {
     if (bits == 32 && thirty_two_bits != CAPTURE_32_BITS_AS_LAYER_SETTING) {
-        return thirty_two_bits == CAPTURE_32_BITS_OFFERED && width == static_cast<DWORD>(FRAME_WIDTH) &&
-               height == static_cast<DWORD>(FRAME_HEIGHT);
+        return thirty_two_bits == CAPTURE_32_BITS_OFFERED && width == static_cast<DWORD>(SCREEN_WIDTH) &&
+               height == static_cast<DWORD>(SCREEN_HEIGHT);
     }
     return display_mode_offered(width, height, bits);
 }

@@ -35,6 +35,9 @@ void choose_scaler() {
     state.sdl_stretch = environment_is("ASHFLY_SDL_SCALER", "sdl");
     if (state.sdl_stretch || !scaler_named(name, &state.scaler)) {
         state.scaler = state.sdl_stretch ? SCALER_NEAREST : SCALER_SHARP;
+        if (!state.sdl_stretch && name != nullptr && name[0] != '\0') {
+            report_unknown_setting("ASHFLY_SDL_SCALER", name, "sharp, nearest, integer or sdl");
+        }
     }
     state.chosen = true;
     state.planned = false;
@@ -68,19 +71,19 @@ bool scale_into_window_surface(const unsigned char* frame, int pitch, int bits_p
 // missing.
 SDL_Texture* whole_factor_target() {
     int factor = sharp_whole_factor(state.plan.width, state.plan.height);
-    if (state.plan.width % SCALE_SOURCE_WIDTH == 0 || !SDL_RenderTargetSupported(sdl_screen.renderer)) {
+    if (state.plan.width % SCREEN_WIDTH == 0 || !SDL_RenderTargetSupported(sdl_screen.renderer)) {
         return nullptr;
     }
     if (state.whole_factor != nullptr) {
         int width = 0;
         SDL_QueryTexture(state.whole_factor, nullptr, nullptr, &width, nullptr);
-        if (width == factor * SCALE_SOURCE_WIDTH) {
+        if (width == factor * SCREEN_WIDTH) {
             return state.whole_factor;
         }
         SDL_DestroyTexture(state.whole_factor);
     }
     state.whole_factor = SDL_CreateTexture(sdl_screen.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                           factor * SCALE_SOURCE_WIDTH, factor * SCALE_SOURCE_HEIGHT);
+                                           factor * SCREEN_WIDTH, factor * SCREEN_HEIGHT);
     if (state.whole_factor != nullptr) {
         SDL_SetTextureBlendMode(state.whole_factor, SDL_BLENDMODE_NONE);
         SDL_SetTextureScaleMode(state.whole_factor, SDL_ScaleModeLinear);

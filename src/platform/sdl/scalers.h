@@ -25,10 +25,9 @@
 #include <cstdint>
 #include <vector>
 
-enum Scaler { SCALER_NEAREST, SCALER_INTEGER, SCALER_SHARP };
+#include "platform/frame_geometry.h"
 
-constexpr int SCALE_SOURCE_WIDTH = 512;
-constexpr int SCALE_SOURCE_HEIGHT = 384;
+enum Scaler { SCALER_NEAREST, SCALER_INTEGER, SCALER_SHARP };
 
 // One frame column (or row) on screen: `pure` screen pixels of its own
 // colour from `start`, then, when `blend` is not 0, the screen pixel after
@@ -49,19 +48,18 @@ struct ScalePlan {
     int top;
     int width;
     int height;
-    ScaleSpan columns[SCALE_SOURCE_WIDTH];
-    ScaleSpan rows[SCALE_SOURCE_HEIGHT];
+    ScaleSpan columns[SCREEN_WIDTH];
+    ScaleSpan rows[SCREEN_HEIGHT];
     // Each column's shares of itself and of the next column, in 1/256, once
     // for each byte of a pixel (sharp only).
     std::vector<std::uint16_t> share_of_this;
     std::vector<std::uint16_t> share_of_next;
-    // True for the AVX2 forms: rows widen eight screen pixels at a time,
-    // each eight from the eight frame columns from group_base, picked by
-    // group_pick (and, where group_edge is set, from the mixed columns), and
-    // are mixed and copied eight pixels a step. False where the processor
-    // lacks AVX2 or eight screen pixels reach over more than eight columns;
-    // a test turns it off to compare.
-    bool groups;
+    // Eight screen pixels at a time, each eight from the eight frame columns
+    // from group_base, picked by group_pick (and, where group_edge is set,
+    // from the mixed columns): the form of rows that eight-pixel lanes take
+    // (platform/sdl/scaler_lanes.h). groups_fit is false where eight screen
+    // pixels reach over more than eight columns.
+    bool groups_fit;
     std::vector<std::int32_t> group_base;
     std::vector<std::int32_t> group_pick;
     std::vector<std::int32_t> group_edge;

@@ -38,6 +38,9 @@
 
 #include "platform/backend.h"
 #include "platform/win32/frame_surface.h"
+#include "platform/sdl/close_signals.h"
+#include "platform/sdl/cursor.h"
+#include "platform/sdl/pointer.h"
 #include "platform/sdl/screen.h"
 
 SdlScreen sdl_screen;
@@ -74,15 +77,14 @@ void show_frame_area_black() {
     SDL_RenderPresent(sdl_screen.renderer);
 }
 
-// The saver's own window over the whole monitor under the pointer, the
-// other monitors covered first so that the saver's window gets the focus.
+// The saver's own window over the whole monitor under the pointer, not yet
+// shown.
 SDL_Window* open_full_screen_window(int monitor) {
     SDL_Rect bounds;
     if (SDL_GetDisplayBounds(monitor, &bounds) != 0) {
         report_display_failure("no monitor", SDL_GetError());
         return nullptr;
     }
-    open_monitor_covers(monitor);
     Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_HIDDEN;
     SDL_Window* native = SDL_CreateWindow("ashfly", bounds.x, bounds.y, bounds.w, bounds.h, flags);
     if (native == nullptr) {
@@ -108,6 +110,11 @@ bool open_native_window() {
         return true;
     }
     sdl_screen.xwayland = x_server_is_xwayland(sdl_screen.native);
+    // The other monitors are covered before the saver's window is shown, so
+    // that it gets the focus.
+    if (!sdl_screen.in_host_window) {
+        open_monitor_covers(monitor, sdl_screen.xwayland);
+    }
     if (sdl_screen.xwayland && !sdl_screen.in_host_window) {
         start_full_screen_under_xwayland(monitor);
     }
@@ -127,7 +134,7 @@ bool open_native_window() {
     sdl_screen.software_renderer = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     sdl_screen.presents_wait =
         (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 && (info.flags & SDL_RENDERER_SOFTWARE) == 0 && reported_rate > 0;
-    SDL_RenderSetLogicalSize(sdl_screen.renderer, FRAME_WIDTH, FRAME_HEIGHT);
+    SDL_RenderSetLogicalSize(sdl_screen.renderer, SCREEN_WIDTH, SCREEN_HEIGHT);
     if (!sdl_screen.in_host_window) {
         apply_cursor_visibility();
         SDL_ShowWindow(sdl_screen.native);
@@ -136,7 +143,7 @@ bool open_native_window() {
     show_frame_area_black();
     start_refresh_clock(sdl_screen.refresh_rate);
     if (!sdl_screen.in_host_window) {
-        start_pointer_centring();
+        start_pointer_centring(monitor);
     }
     return false;
 }
@@ -147,7 +154,7 @@ bool make_texture(int bits_per_pixel) {
     }
     Uint32 format = bits_per_pixel == 32 ? SDL_PIXELFORMAT_XRGB8888 : SDL_PIXELFORMAT_BGR24;
     sdl_screen.texture =
-        SDL_CreateTexture(sdl_screen.renderer, format, SDL_TEXTUREACCESS_STREAMING, FRAME_WIDTH, FRAME_HEIGHT);
+        SDL_CreateTexture(sdl_screen.renderer, format, SDL_TEXTUREACCESS_STREAMING, SCREEN_WIDTH, SCREEN_HEIGHT);
     if (sdl_screen.texture == nullptr) {
         report_display_failure("no frame texture", SDL_GetError());
         return true;
@@ -373,8 +380,12 @@ HRESULT WINAPI DirectDrawCreate(GUID FAR*, LPDIRECTDRAW FAR* direct_draw, IUnkno
     // and the other drivers show no desktop.
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "ashfly: cannot open the display: %s on DISPLAY=%s\n", SDL_GetError(),
-                     std::getenv("DISPLAY"));
+        // SDL's own words ("x11 not available") name neither the display
+        // nor what went wrong with it.
+        std::fprintf(stderr,
+                     "ashfly: cannot open the display %s (DISPLAY): no X server there, or it refused the "
+                     "connection (SDL: %s)\n",
+                     std::getenv("DISPLAY"), SDL_GetError());
         return DDERR_NODIRECTDRAWHW;
     }
     sdl_screen = SdlScreen{};

@@ -38,6 +38,9 @@ void report_display_failure(const char* what, const char* reason);
 // True when the environment variable holds exactly that value (the layer's
 // settings for tests and measuring).
 bool environment_is(const char* name, const char* value);
+// One line on stderr, once per setting, for a value of a layer setting that
+// is not one of those known (listed in words); the setting is then ignored.
+void report_unknown_setting(const char* name, const char* value, const char* known);
 
 // --- present.cpp ---
 // Shows a frame (32 or 24 bits, rows pitch bytes apart) through the scaler
@@ -48,18 +51,6 @@ void drop_present_state();
 
 // --- renderer.cpp ---
 SDL_Renderer* make_renderer(SDL_Window* window);
-
-// --- input.cpp ---
-// Ctrl+C, SIGTERM and SIGHUP become a close request while the screen is up.
-void start_close_signals();
-void stop_close_signals();
-// The native window appeared: wait for its focus, then put the pointer at the
-// centre of the frame.
-void start_pointer_centring();
-void apply_cursor_visibility();
-
-// Back where it was before the saver put it at the centre.
-void restore_pointer();
 
 // --- host_window.cpp ---
 // True when XSCREENSAVER_WINDOW is set: the frame goes into the host's window.
@@ -74,19 +65,18 @@ bool host_window_gone(const SDL_Event* event);
 void close_host_window();
 
 // --- monitor_covers.cpp ---
-// A black window on every monitor but the saver's.
-void open_monitor_covers(int saver_monitor);
+// A black window on every monitor but the saver's; unmanaged ones, which
+// no window manager places, where the window manager would put them all on
+// one monitor (a Wayland compositor's, under Xwayland).
+void open_monitor_covers(int saver_monitor, bool unmanaged);
 bool is_monitor_cover(Uint32 window_id);
 // A point in a cover window in desktop coordinates.
 SDL_Point cover_point_on_desktop(Uint32 window_id, int x, int y);
-// Where a window manager would place borderless windows as it likes; again
-// when it dropped the state.
-void make_monitor_covers_full_screen(bool again);
 void close_monitor_covers();
 
 // --- xwayland.cpp ---
 bool x_server_is_xwayland(SDL_Window* window);
-// Full screen for the saver's window and the covers, asked of the compositor
+// Full screen for the saver's window, asked of the compositor
 // and, for the first seconds, asked again when it was dropped (the pump
 // calls the second).
 void start_full_screen_under_xwayland(int monitor);

@@ -13,7 +13,7 @@ bool surface_desc_size_ok(const DDSURFACEDESC* desc) {
 }
 
 bool is_frame_size(DWORD width, DWORD height) {
-    return width == FRAME_WIDTH && height == FRAME_HEIGHT;
+    return width == SCREEN_WIDTH && height == SCREEN_HEIGHT;
 }
 
 }  // namespace
@@ -36,7 +36,7 @@ bool describes_primary_surface(const DDSURFACEDESC* desc) {
 bool frame_memory_make(FrameMemory* frame, int bits_per_pixel) {
     *frame = FrameMemory{};
     frame->bits_per_pixel = bits_per_pixel;
-    frame->pitch = static_cast<LONG>(FRAME_WIDTH) * (bits_per_pixel / 8);
+    frame->pitch = static_cast<LONG>(SCREEN_WIDTH) * (bits_per_pixel / 8);
     frame->memory = static_cast<unsigned char*>(std::calloc(frame_memory_size(frame), 1));
     return frame->memory == nullptr;
 }
@@ -47,7 +47,7 @@ void frame_memory_free(FrameMemory* frame) {
 }
 
 std::size_t frame_memory_size(const FrameMemory* frame) {
-    return static_cast<std::size_t>(frame->pitch) * FRAME_HEIGHT;
+    return static_cast<std::size_t>(frame->pitch) * SCREEN_HEIGHT;
 }
 
 HRESULT frame_memory_lock(FrameMemory* frame, LPRECT rect, LPDDSURFACEDESC desc) {
@@ -56,8 +56,8 @@ HRESULT frame_memory_lock(FrameMemory* frame, LPRECT rect, LPDDSURFACEDESC desc)
     }
     frame->locked = true;
     desc->dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH | DDSD_PITCH | DDSD_PIXELFORMAT;
-    desc->dwHeight = FRAME_HEIGHT;
-    desc->dwWidth = FRAME_WIDTH;
+    desc->dwHeight = SCREEN_HEIGHT;
+    desc->dwWidth = SCREEN_WIDTH;
     desc->lPitch = frame->pitch;
     desc->lpSurface = frame->memory;
     desc->ddpfPixelFormat = DDPIXELFORMAT{};

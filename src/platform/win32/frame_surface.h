@@ -11,13 +11,11 @@
 
 #include <cstddef>
 
+#include "platform/frame_geometry.h"
 #include "platform/win32.h"
 
-constexpr int FRAME_WIDTH = 512;
-constexpr int FRAME_HEIGHT = 384;
-
 struct FrameMemory {
-    unsigned char* memory;  // FRAME_HEIGHT rows of pitch bytes, owned
+    unsigned char* memory;  // SCREEN_HEIGHT rows of pitch bytes, owned
     int bits_per_pixel;
     LONG pitch;
     bool locked;
@@ -45,7 +43,7 @@ bool frame_memory_make(FrameMemory* frame, int bits_per_pixel);
 
 void frame_memory_free(FrameMemory* frame);
 
-// The bytes of a frame: pitch times FRAME_HEIGHT.
+// The bytes of a frame: pitch times SCREEN_HEIGHT.
 std::size_t frame_memory_size(const FrameMemory* frame);
 
 // Locks the whole frame and fills desc with its size, pitch, memory and

@@ -124,6 +124,16 @@ read_only_file_is_kept)
     expect_write_refused
     expect_file $LOADED
     ;;
+read_only_attribute_is_kept)
+    # A file with the read-only attribute, as Wine keeps it (no write bits):
+    # kept and reported, as Windows refuses to replace it.
+    write_loaded_file
+    chmod 0444 "$(settings_file)"
+    open_dialog
+    expect_write_refused
+    expect_file $LOADED
+    chmod 0644 "$(settings_file)"
+    ;;
 directory_in_place_is_kept)
     # With something in it, which a replacing write would take away.
     mkdir "$(settings_file)"

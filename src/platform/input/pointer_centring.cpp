@@ -1,0 +1,119 @@
+// The pointer-centring state machine.
+#include "platform/input/pointer_centring.h"
+
+namespace {
+
+CentringStep warp(PointerCentring* centring, CentringStep step, std::uint64_t now_ms) {
+    centring->state = CENTRING_WAITING_FOR_WARP;
+    centring->since_ms = now_ms;
+    return step;
+}
+
+// The warp's own report: the middle of the centre pixel, give or take the
+// rounding of a scaled window.
+bool near_centre(const PointerCentring& centring, FramePoint point) {
+    return point.x >= centring.centre.x - 2 && point.x <= centring.centre.x + 1 && point.y >= centring.centre.y - 1 &&
+           point.y <= centring.centre.y + 1;
+}
+
+// The pointer rests at the point: it stands for the centre.
+void anchor_at(PointerCentring* centring, FramePoint point) {
+    centring->offset = FramePoint{centring->centre.x - point.x, centring->centre.y - point.y};
+    centring->anchored = true;
+}
+
+bool placement_over(const PointerCentring& centring, std::uint64_t now_ms) {
+    return now_ms - centring.since_ms >= PLACEMENT_PATIENCE_MS;
+}
+
+}  // namespace
+
+CentringStep centring_start(PointerCentring* centring, FramePoint centre, bool can_warp, bool focused,
+                            std::uint64_t now_ms) {
+    *centring = PointerCentring{};
+    centring->centre = centre;
+    centring->since_ms = now_ms;
+    centring->warps_left = WARPS_AGAIN;
+    centring->can_warp = can_warp;
+    if (!can_warp) {
+        centring->state = CENTRING_ANCHORING;
+        return CENTRING_NOTHING;
+    }
+    centring->state = CENTRING_WAITING_FOR_FOCUS;
+    return focused ? warp(centring, CENTRING_WARP, now_ms) : CENTRING_NOTHING;
+}
+
+CentringStep centring_focus_gained(PointerCentring* centring, std::uint64_t now_ms) {
+    if (centring->state != CENTRING_WAITING_FOR_FOCUS) {
+        return CENTRING_NOTHING;
+    }
+    return warp(centring, CENTRING_WARP, now_ms);
+}
+
+void centring_window_moved(PointerCentring* centring, std::uint64_t now_ms) {
+    if (!centring->can_warp && (centring->state == CENTRING_ANCHORING || centring->state == CENTRING_SETTLED)) {
+        centring->state = CENTRING_ANCHORING;
+        centring->since_ms = now_ms;
+    }
+}
+
+CentringStep centring_tick(PointerCentring* centring, std::uint64_t now_ms) {
+    std::uint64_t waited = now_ms - centring->since_ms;
+    if (centring->state == CENTRING_ANCHORING && centring->anchored && placement_over(*centring, now_ms)) {
+        centring->state = CENTRING_SETTLED;
+        return CENTRING_NOTHING;
+    }
+    if (centring->state == CENTRING_WAITING_FOR_FOCUS && waited >= FOCUS_PATIENCE_MS) {
+        return warp(centring, CENTRING_FOCUS_AND_WARP, now_ms);
+    }
+    if (centring->state == CENTRING_WAITING_FOR_WARP && waited >= WARP_PATIENCE_MS) {
+        return CENTRING_LOOK;
+    }
+    return CENTRING_NOTHING;
+}
+
+CentringStep centring_looked(PointerCentring* centring, bool at_centre, FramePoint pointer, std::uint64_t now_ms) {
+    if (centring->state != CENTRING_WAITING_FOR_WARP) {
+        return CENTRING_NOTHING;
+    }
+    if (at_centre) {
+        centring->state = CENTRING_SETTLED;
+        return CENTRING_NOTHING;
+    }
+    if (centring->warps_left > 0) {
+        --centring->warps_left;
+        return warp(centring, CENTRING_WARP, now_ms);
+    }
+    // The warps do not arrive: the pointer stays where it is, and so does
+    // the saver until it moves.
+    anchor_at(centring, pointer);
+    centring->state = CENTRING_SETTLED;
+    return CENTRING_NOTHING;
+}
+
+bool centring_report(PointerCentring* centring, FramePoint* point, std::uint64_t now_ms) {
+    switch (centring->state) {
+    case CENTRING_WAITING_FOR_FOCUS:
+        return false;
+    case CENTRING_WAITING_FOR_WARP:
+        if (!near_centre(*centring, *point)) {
+            return false;
+        }
+        centring->state = CENTRING_SETTLED;
+        break;
+    case CENTRING_ANCHORING:
+        anchor_at(centring, *point);
+        if (placement_over(*centring, now_ms)) {
+            centring->state = CENTRING_SETTLED;
+        }
+        break;
+    case CENTRING_SETTLED:
+        break;
+    }
+    *point = centring_position(*centring, *point);
+    return true;
+}
+
+FramePoint centring_position(const PointerCentring& centring, FramePoint point) {
+    return FramePoint{point.x + centring.offset.x, point.y + centring.offset.y};
+}

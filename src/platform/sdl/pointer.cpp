@@ -1,0 +1,136 @@
+// Warps, positions and the centring's clock on SDL.
+#include "platform/sdl/pointer.h"
+
+#include <X11/Xlib.h>
+
+#include <SDL_syswm.h>
+
+#include "platform/input/frame_placement.h"
+#include "platform/input/pointer_centring.h"
+#include "platform/sdl/screen.h"
+#include "platform/frame_geometry.h"
+
+namespace {
+
+PointerCentring centring = {CENTRING_SETTLED, 0, 0, {0, 0}, {0, 0}, true, false};
+
+constexpr FramePoint FRAME_CENTRE = {SCREEN_CENTRE_X, SCREEN_CENTRE_Y};
+
+SDL_Rect monitor_bounds = {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
+FramePlacement placement = {1.0f, 0, 0};
+
+// Where the pointer was before the first warp, to be put back at the end.
+bool pointer_warped = false;
+SDL_Point pointer_before = {0, 0};
+
+FramePoint frame_point(int desktop_x, int desktop_y) {
+    return frame_point_on_monitor(placement, desktop_x - monitor_bounds.x, desktop_y - monitor_bounds.y);
+}
+
+// The middle of the centre pixel in desktop coordinates.
+SDL_Point centre_on_desktop() {
+    FramePoint centre = monitor_point_of(placement, FRAME_CENTRE);
+    return SDL_Point{monitor_bounds.x + centre.x, monitor_bounds.y + centre.y};
+}
+
+// Warped on the root window, which a window manager that is still placing
+// the saver window cannot make miss.
+void warp_to_centre() {
+    SDL_Point centre = centre_on_desktop();
+    SDL_WarpMouseGlobal(centre.x, centre.y);
+    pointer_warped = true;
+}
+
+// Where the pointer is, and whether that is the centre.
+CentringStep look_at_pointer() {
+    SDL_Point pointer = pointer_on_desktop();
+    SDL_Point centre = centre_on_desktop();
+    bool there = pointer.x >= centre.x - 3 && pointer.x <= centre.x + 3 && pointer.y >= centre.y - 3 &&
+                 pointer.y <= centre.y + 3;
+    return centring_looked(&centring, there, frame_point(pointer.x, pointer.y), SDL_GetTicks64());
+}
+
+void take_step(CentringStep step) {
+    while (step != CENTRING_NOTHING) {
+        switch (step) {
+        case CENTRING_FOCUS_AND_WARP:
+            SDL_SetWindowInputFocus(sdl_screen.native);
+            warp_to_centre();
+            step = CENTRING_NOTHING;
+            break;
+        case CENTRING_WARP:
+            warp_to_centre();
+            step = CENTRING_NOTHING;
+            break;
+        case CENTRING_LOOK:
+            step = look_at_pointer();
+            break;
+        case CENTRING_NOTHING:
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+void start_pointer_centring(int monitor) {
+    if (SDL_GetDisplayBounds(monitor, &monitor_bounds) != 0) {
+        SDL_GetWindowPosition(sdl_screen.native, &monitor_bounds.x, &monitor_bounds.y);
+        SDL_GetWindowSize(sdl_screen.native, &monitor_bounds.w, &monitor_bounds.h);
+    }
+    placement = frame_placement(monitor_bounds.w, monitor_bounds.h);
+    pointer_warped = false;
+    pointer_before = pointer_on_desktop();
+    bool focused = SDL_GetKeyboardFocus() == sdl_screen.native;
+    take_step(centring_start(&centring, FRAME_CENTRE, !sdl_screen.xwayland, focused, SDL_GetTicks64()));
+}
+
+void advance_pointer_centring() {
+    if (sdl_screen.native != nullptr && centring.state != CENTRING_SETTLED) {
+        take_step(centring_tick(&centring, SDL_GetTicks64()));
+    }
+}
+
+void pointer_window_moved() {
+    centring_window_moved(&centring, SDL_GetTicks64());
+}
+
+void pointer_focus_gained() {
+    take_step(centring_focus_gained(&centring, SDL_GetTicks64()));
+}
+
+SDL_Point pointer_on_desktop() {
+    SDL_Point point = {0, 0};
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (sdl_screen.native == nullptr || !SDL_GetWindowWMInfo(sdl_screen.native, &info) ||
+        info.subsystem != SDL_SYSWM_X11) {
+        SDL_GetGlobalMouseState(&point.x, &point.y);
+        return point;
+    }
+    Window root = 0;
+    Window child = 0;
+    int window_x = 0;
+    int window_y = 0;
+    unsigned int state = 0;
+    XQueryPointer(info.info.x11.display, info.info.x11.window, &root, &child, &point.x, &point.y, &window_x, &window_y,
+                  &state);
+    return point;
+}
+
+bool pointer_report(int desktop_x, int desktop_y, FramePoint* heard) {
+    *heard = frame_point(desktop_x, desktop_y);
+    return centring_report(&centring, heard, SDL_GetTicks64());
+}
+
+FramePoint pointer_position(int desktop_x, int desktop_y) {
+    return centring_position(centring, frame_point(desktop_x, desktop_y));
+}
+
+void restore_pointer() {
+    if (pointer_warped) {
+        SDL_WarpMouseGlobal(pointer_before.x, pointer_before.y);
+        pointer_warped = false;
+    }
+    centring.state = CENTRING_SETTLED;
+}

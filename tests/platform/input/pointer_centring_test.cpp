@@ -1,0 +1,128 @@
+// The pointer-centring state machine, driven by a clock of the test's own.
+#include <gtest/gtest.h>
+
+#include "platform/input/pointer_centring.h"
+
+namespace {
+
+constexpr FramePoint CENTRE = {256, 192};
+
+// A report, and what the saver hears of it (nothing: {-1000, -1000}).
+FramePoint heard(PointerCentring* centring, FramePoint point, std::uint64_t now_ms = 100000) {
+    return centring_report(centring, &point, now_ms) ? point : FramePoint{-1000, -1000};
+}
+
+void expect_point(FramePoint got, FramePoint expected) {
+    EXPECT_EQ(got.x, expected.x);
+    EXPECT_EQ(got.y, expected.y);
+}
+
+}  // namespace
+
+TEST(PointerCentring, TheWarpWaitsForTheFocusAndItsOwnReport) {
+    PointerCentring centring;
+    EXPECT_EQ(centring_start(&centring, CENTRE, true, false, 1000), CENTRING_NOTHING);
+    // The window's mapping reports the pointer's old place: not the user.
+    expect_point(heard(&centring, {0, 0}), {-1000, -1000});
+    EXPECT_EQ(centring_tick(&centring, 1100), CENTRING_NOTHING);
+    EXPECT_EQ(centring_focus_gained(&centring, 1150), CENTRING_WARP);
+    // Until the warp's report comes, the old place is still reported.
+    expect_point(heard(&centring, {3, 4}), {-1000, -1000});
+    expect_point(heard(&centring, {255, 193}), {255, 193});
+    EXPECT_EQ(centring.state, CENTRING_SETTLED);
+    // Settled, every report is heard as it is, and a second focus changes nothing.
+    expect_point(heard(&centring, {3, 4}), {3, 4});
+    EXPECT_EQ(centring_focus_gained(&centring, 1200), CENTRING_NOTHING);
+}
+
+TEST(PointerCentring, StartsAtOnceWithTheFocusAndWithoutItAfterAWhile) {
+    PointerCentring centring;
+    EXPECT_EQ(centring_start(&centring, CENTRE, true, true, 0), CENTRING_WARP);
+    EXPECT_EQ(centring.state, CENTRING_WAITING_FOR_WARP);
+    EXPECT_EQ(centring_start(&centring, CENTRE, true, false, 0), CENTRING_NOTHING);
+    EXPECT_EQ(centring_tick(&centring, FOCUS_PATIENCE_MS - 1), CENTRING_NOTHING);
+    EXPECT_EQ(centring_tick(&centring, FOCUS_PATIENCE_MS), CENTRING_FOCUS_AND_WARP);
+    EXPECT_EQ(centring.state, CENTRING_WAITING_FOR_WARP);
+}
+
+// A warp whose report does not come is looked after, and done again while
+// the pointer is not there; a pointer that is there settles it.
+TEST(PointerCentring, AWarpThatDoesNotArriveIsDoneAgain) {
+    PointerCentring centring;
+    std::uint64_t now = 0;
+    centring_start(&centring, CENTRE, true, true, now);
+    EXPECT_EQ(centring_tick(&centring, now + WARP_PATIENCE_MS - 1), CENTRING_NOTHING);
+    now += WARP_PATIENCE_MS;
+    EXPECT_EQ(centring_tick(&centring, now), CENTRING_LOOK);
+    EXPECT_EQ(centring_looked(&centring, false, {10, 10}, now), CENTRING_WARP);
+    EXPECT_EQ(centring_tick(&centring, now + 1), CENTRING_NOTHING);
+    now += WARP_PATIENCE_MS;
+    EXPECT_EQ(centring_tick(&centring, now), CENTRING_LOOK);
+    EXPECT_EQ(centring_looked(&centring, true, CENTRE, now), CENTRING_NOTHING);
+    EXPECT_EQ(centring.state, CENTRING_SETTLED);
+    expect_point(heard(&centring, {10, 10}), {10, 10});
+}
+
+// When no warp moves the pointer, the centre is where the pointer rests: a
+// saver that cannot warp must not end by the pointer's own resting place.
+TEST(PointerCentring, WarpsThatNeverArriveLeaveTheCentreWhereThePointerRests) {
+    PointerCentring centring;
+    std::uint64_t now = 0;
+    centring_start(&centring, CENTRE, true, true, now);
+    int warps = 0;
+    for (int look = 0; look < 20 && centring.state != CENTRING_SETTLED; ++look) {
+        now += WARP_PATIENCE_MS;
+        ASSERT_EQ(centring_tick(&centring, now), CENTRING_LOOK);
+        if (centring_looked(&centring, false, {-427, 192}, now) == CENTRING_WARP) {
+            ++warps;
+        }
+    }
+    EXPECT_EQ(warps, WARPS_AGAIN);
+    EXPECT_EQ(centring.state, CENTRING_SETTLED);
+    expect_point(heard(&centring, {-427, 192}), CENTRE);
+    expect_point(heard(&centring, {-420, 190}), {263, 190});
+}
+
+TEST(PointerCentring, WithoutWarpsTheFirstReportStandsForTheCentre) {
+    PointerCentring centring;
+    EXPECT_EQ(centring_start(&centring, CENTRE, false, true, 0), CENTRING_NOTHING);
+    EXPECT_EQ(centring_tick(&centring, 10 * FOCUS_PATIENCE_MS), CENTRING_NOTHING);
+    // A button before any move is heard where the pointer is.
+    expect_point(centring_position(centring, {900, 40}), {900, 40});
+    expect_point(heard(&centring, {900, 40}, PLACEMENT_PATIENCE_MS), CENTRE);
+    EXPECT_EQ(centring.state, CENTRING_SETTLED);
+    expect_point(heard(&centring, {901, 40}), {257, 192});
+    expect_point(centring_position(centring, {880, 60}), {236, 212});
+}
+
+// While the compositor places the window, a resting pointer's reported place
+// jumps with it (Xwayland): each report is the centre until the window has
+// kept its place for a while; then the last one holds.
+TEST(PointerCentring, WithoutWarpsTheCentreFollowsTheWindowWhileItIsPlaced) {
+    PointerCentring centring;
+    centring_start(&centring, CENTRE, false, true, 0);
+    expect_point(heard(&centring, {483, 192}, 10), CENTRE);
+    centring_window_moved(&centring, 200);
+    expect_point(heard(&centring, {-427, 192}, 250), CENTRE);
+    EXPECT_EQ(centring_tick(&centring, 200 + PLACEMENT_PATIENCE_MS - 1), CENTRING_NOTHING);
+    EXPECT_EQ(centring.state, CENTRING_ANCHORING);
+    centring_tick(&centring, 200 + PLACEMENT_PATIENCE_MS);
+    EXPECT_EQ(centring.state, CENTRING_SETTLED);
+    expect_point(heard(&centring, {-427, 192}), CENTRE);
+    expect_point(heard(&centring, {-300, 192}), {383, 192});
+    // A window placed again later (a full-screen state asked again) does the same.
+    centring_window_moved(&centring, 5000);
+    expect_point(heard(&centring, {100, 100}, 5100), CENTRE);
+    centring_tick(&centring, 5000 + PLACEMENT_PATIENCE_MS);
+    expect_point(heard(&centring, {100, 101}), {256, 193});
+}
+
+// Where warps move the pointer, the window's moves change nothing.
+TEST(PointerCentring, WithWarpsWindowMovesChangeNothing) {
+    PointerCentring centring;
+    centring_start(&centring, CENTRE, true, true, 0);
+    expect_point(heard(&centring, CENTRE), CENTRE);
+    centring_window_moved(&centring, 100);
+    EXPECT_EQ(centring.state, CENTRING_SETTLED);
+    expect_point(heard(&centring, {10, 10}, 110), {10, 10});
+}
