@@ -368,8 +368,8 @@ bool holds_other_frames(const FrameOptions& options, long long shown, std::strin
     }
     *error = options.png_dir + " holds " + std::to_string(count) + " frame" + (count == 1 ? "" : "s") +
              " that this run would not replace (" + png_frame_name(lowest) +
-             (count > 1 ? " to " + png_frame_name(highest) : "") +
-             "), which would leave a mix of two runs; remove them or use another directory";
+             (count > 1 ? " to " + png_frame_name(highest) : "") + "), which would leave a mix of two runs; remove " +
+             (count == 1 ? "it" : "them") + " or use another directory";
     return true;
 }
 
