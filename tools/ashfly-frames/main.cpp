@@ -128,11 +128,13 @@ void stop_run_soon() {
     capture_end_after_polls(capture_counts().polls + 1);
 }
 
+#ifdef ASHFLY_FRAMES_WEBP
 // When the written frame with the given number among those shown begins, in
 // milliseconds from the first written one: frames are shown 60 a second.
 int frame_milliseconds(const FrameWriter& writer, int present) {
     return static_cast<int>((static_cast<long long>(present - writer.first_written) * 1000 + 30) / 60);
 }
+#endif
 
 void write_stream(FrameWriter* writer, const void* bytes, std::size_t size) {
     errno = 0;
