@@ -402,8 +402,10 @@ int prepare_outputs(FrameWriter* writer, long long frames, long long shown) {
     }
     bool failed = (writer->output == OUTPUT_PNG && holds_other_frames(options, shown, &error)) ||
                   lacks_room(space_needs(*writer, frames), &error);
-    if (!failed && writer->output == OUTPUT_PNG) {
-        std::string probe_path = png_frame_path(options.png_dir, options.every);
+    // A trial file in the PNG directory; a pipe standing there is left for
+    // its reader.
+    std::string probe_path = png_frame_path(options.png_dir, options.every);
+    if (!failed && writer->output == OUTPUT_PNG && !writes_straight_through(probe_path)) {
         PendingFile probe;
         failed = begin_file(probe_path, &probe, &error);
         discard_file(&probe);
