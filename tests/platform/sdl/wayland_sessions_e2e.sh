@@ -29,6 +29,7 @@ saver_pid=""
 
 . "$here/../../support/wayland_session.sh"
 . "$here/../../support/pictures.sh"
+. "$here/../../support/saver_process.sh"
 
 cleanup() {
     [ -n "$saver_pid" ] && kill -KILL "$saver_pid" 2>/dev/null
@@ -76,24 +77,16 @@ start_saver() {
     saver_pid=$session_client_pid
 }
 
-expect_running() { # expect_running SECONDS
-    sleep "$1"
-    kill -0 "$saver_pid" 2>/dev/null || {
-        wait "$saver_pid"
-        fail "the saver ended on its own, with $?"
-    }
-}
-
-expect_exit_within() { # expect_exit_within SECONDS CODE
-    for _ in $(seq $(($1 * 10))); do
-        kill -0 "$saver_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$saver_pid" 2>/dev/null && fail "the saver is still running after $1 s"
-    wait "$saver_pid"
-    local code=$?
-    saver_pid=""
-    [ "$code" = "$2" ] || fail "exit code $code, expected $2"
+# The black bar left of (or above) the frame's 4:3 area on an output, as an
+# X geometry: first_bar WxH+X+Y
+first_bar() {
+    local width height x y
+    IFS='x+' read -r width height x y <<<"$1"
+    if [ $((width * 3)) -gt $((height * 4)) ]; then
+        echo "$(((width - height * 4 / 3) / 2))x$height+$x+$y"
+    else
+        echo "${width}x$(((height - width * 3 / 4) / 2))+$x+$y"
+    fi
 }
 
 # The frame on exactly one output, all the others black (no desktop in the
@@ -108,6 +101,9 @@ expect_frame_on_one_output() {
         if [ "$RED" -ge 300 ] && [ "$GREEN" -ge 300 ]; then
             framed=$((framed + 1))
             [ "$BLUE" = 0 ] || fail "the desktop shows beside the frame on $output ($counts)"
+            # The bar beside the frame's 4:3 area, where a panel would show.
+            eval "$(count_colours "$work/shot.png" "$(first_bar "$output")")"
+            [ "$((RED + GREEN + BLUE + OTHER))" = 0 ] || fail "the bar beside the frame on $output is not black"
         else
             [ "$((RED + GREEN + BLUE + OTHER))" = 0 ] || fail "$output is neither the frame's nor black ($counts)"
         fi
