@@ -71,14 +71,18 @@ void take_step(CentringStep step) {
     }
 }
 
-}  // namespace
-
-void start_pointer_centring(int monitor) {
+void read_positions_on(int monitor) {
     if (SDL_GetDisplayBounds(monitor, &monitor_bounds) != 0) {
         SDL_GetWindowPosition(sdl_screen.native, &monitor_bounds.x, &monitor_bounds.y);
         SDL_GetWindowSize(sdl_screen.native, &monitor_bounds.w, &monitor_bounds.h);
     }
     placement = frame_placement(monitor_bounds.w, monitor_bounds.h);
+}
+
+}  // namespace
+
+void start_pointer_centring(int monitor) {
+    read_positions_on(monitor);
     pointer_warped = false;
     pointer_before = pointer_on_desktop();
     bool focused = SDL_GetKeyboardFocus() == sdl_screen.native;
@@ -92,6 +96,11 @@ void advance_pointer_centring() {
 }
 
 void pointer_window_moved() {
+    centring_window_moved(&centring, SDL_GetTicks64());
+}
+
+void pointer_monitor_changed(int monitor) {
+    read_positions_on(monitor);
     centring_window_moved(&centring, SDL_GetTicks64());
 }
 

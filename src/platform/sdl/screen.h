@@ -76,9 +76,10 @@ void close_monitor_covers();
 
 // --- xwayland.cpp ---
 bool x_server_is_xwayland(SDL_Window* window);
-// Full screen for the saver's window, asked of the compositor
-// and, for the first seconds, asked again when it was dropped (the pump
-// calls the second).
+// Full screen for the saver's window, asked of the compositor and, for the
+// first seconds, asked again when it was dropped (the pump calls the
+// second). The frame goes to the monitor the compositor puts the window on,
+// and the covers to the others.
 void start_full_screen_under_xwayland(int monitor);
 void keep_full_screen_under_xwayland();
 
