@@ -50,8 +50,9 @@ _session_command() {
     if [ "$(id -u)" = 0 ]; then
         _session_line=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
     fi
-    _session_line+=(env -i HOME="$session_home" XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" PATH=/usr/bin:/bin
-        WAYLAND_DISPLAY="${WAYLAND_DISPLAY:-}" DISPLAY="${DISPLAY:-}")
+    _session_line+=(env -i HOME="$session_home" XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" PATH=/usr/bin:/bin)
+    [ -n "${WAYLAND_DISPLAY:-}" ] && _session_line+=(WAYLAND_DISPLAY="$WAYLAND_DISPLAY")
+    [ -n "${DISPLAY:-}" ] && _session_line+=(DISPLAY="$DISPLAY")
     [ -n "${SWAYSOCK:-}" ] && _session_line+=(SWAYSOCK="$SWAYSOCK")
     [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] && _session_line+=(DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS")
     [ -n "${XAUTHORITY:-}" ] && _session_line+=(XAUTHORITY="$XAUTHORITY")
@@ -102,8 +103,9 @@ _session_socket_named() {
     [ -n "$socket" ] && WAYLAND_DISPLAY=$socket
 }
 
+# An X server that is still starting may take a connection and not answer.
 _session_x_answers() {
-    [ -n "${DISPLAY:-}" ] && as_session xdpyinfo >/dev/null 2>&1
+    [ -n "${DISPLAY:-}" ] && as_session timeout 5 xdpyinfo >/dev/null 2>&1
 }
 
 start_wayland_session() { # start_wayland_session KIND WORK
@@ -209,7 +211,7 @@ _start_in_bus() { # _start_in_bus DIR COMPOSITOR...
 
 _start_gnome() {
     _session_has gnome-shell dbus-run-session dbus-daemon gsettings python3 Xwayland xdpyinfo || return 2
-    python3 -c 'import gi' 2>/dev/null || {
+    PATH=/usr/bin:/bin python3 -c 'import gi' 2>/dev/null || {
         session_skip_reason="python3-gi is not installed"
         return 2
     }
@@ -246,7 +248,7 @@ _start_gnome() {
 
 _start_kde() {
     _session_has kwin_wayland dbus-run-session dbus-daemon python3 Xwayland xdpyinfo || return 2
-    python3 -c 'import gi' 2>/dev/null || {
+    PATH=/usr/bin:/bin python3 -c 'import gi' 2>/dev/null || {
         session_skip_reason="python3-gi is not installed"
         return 2
     }
@@ -342,18 +344,21 @@ _session_processes() {
 }
 
 stop_wayland_session() {
-    local pids pid
+    local pid pids signal
     [ -n "$_session_pid" ] && kill "$_session_pid" 2>/dev/null
-    for _ in $(seq 40); do
-        pids=$(_session_processes)
-        [ -z "$pids" ] && break
-        for pid in $pids; do
-            kill "$pid" 2>/dev/null
+    # SIGTERM first, for up to five seconds (gnome-shell takes a while to
+    # shut down), then SIGKILL; a process that took the signal is waited for
+    # until it is gone.
+    for signal in TERM KILL; do
+        for pid in $(_session_processes); do
+            kill -"$signal" "$pid" 2>/dev/null
         done
-        sleep 0.05
-    done
-    for pid in $(_session_processes); do
-        kill -KILL "$pid" 2>/dev/null
+        for _ in $(seq 100); do
+            pids=$(_session_processes)
+            [ -z "$pids" ] && break
+            sleep 0.05
+        done
+        [ -z "$pids" ] && break
     done
     [ -n "$_session_pid" ] && wait "$_session_pid" 2>/dev/null
     _session_pid=""

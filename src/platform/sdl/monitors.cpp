@@ -36,18 +36,6 @@ bool randr_offers_monitors(Display* display) {
     return major > 1 || (major == 1 && minor >= 5);
 }
 
-void read_sdl_displays(MonitorLayout* layout) {
-    layout->count = 0;
-    for (int display = 0; display < SDL_GetNumVideoDisplays() && layout->count < MOST_MONITORS; ++display) {
-        SDL_Rect bounds;
-        if (SDL_GetDisplayBounds(display, &bounds) == 0) {
-            layout->monitors[layout->count].bounds = bounds;
-            layout->monitors[layout->count].name = static_cast<unsigned long>(display) + 1;
-            ++layout->count;
-        }
-    }
-}
-
 void read_randr_monitors(Display* display, MonitorLayout* layout) {
     int count = 0;
     XRRMonitorInfo* monitors = XRRGetMonitors(display, DefaultRootWindow(display), True, &count);
@@ -65,6 +53,18 @@ void read_randr_monitors(Display* display, MonitorLayout* layout) {
 
 }  // namespace
 
+void read_sdl_monitor_layout(MonitorLayout* layout) {
+    layout->count = 0;
+    for (int display = 0; display < SDL_GetNumVideoDisplays() && layout->count < MOST_MONITORS; ++display) {
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(display, &bounds) == 0) {
+            layout->monitors[layout->count].bounds = bounds;
+            layout->monitors[layout->count].name = static_cast<unsigned long>(display) + 1;
+            ++layout->count;
+        }
+    }
+}
+
 // Before the saver's window exists (choosing its monitor) SDL's displays
 // stand in: the saver starts as SDL sees the monitors, and the first look
 // after its window is up brings it to the server's layout.
@@ -75,7 +75,7 @@ void read_monitor_layout(MonitorLayout* layout) {
         read_randr_monitors(display, layout);
     }
     if (layout->count == 0) {
-        read_sdl_displays(layout);
+        read_sdl_monitor_layout(layout);
     }
 }
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-PointerCentring centring = {CENTRING_SETTLED, 0, 0, {0, 0}, {0, 0}};
+PointerCentring centring = {CENTRING_SETTLED, 0, 0, {0, 0}, {0, 0}, true, false};
 
 constexpr FramePoint FRAME_CENTRE = {SCREEN_CENTRE_X, SCREEN_CENTRE_Y};
 
@@ -76,6 +76,15 @@ void take_step(CentringStep step) {
     }
 }
 
+void read_positions_on(int monitor) {
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(monitor, &bounds) != 0) {
+        SDL_GetWindowPosition(sdl_screen.native, &bounds.x, &bounds.y);
+        SDL_GetWindowSize(sdl_screen.native, &bounds.w, &bounds.h);
+    }
+    place_frame_on(bounds);
+}
+
 }  // namespace
 
 void start_pointer_centring(const SDL_Rect& monitor) {
@@ -90,6 +99,15 @@ void advance_pointer_centring() {
     if (sdl_screen.native != nullptr && centring.state != CENTRING_SETTLED) {
         take_step(centring_tick(&centring, SDL_GetTicks64()));
     }
+}
+
+void pointer_window_moved() {
+    centring_window_moved(&centring, SDL_GetTicks64());
+}
+
+void pointer_monitor_changed(int monitor) {
+    read_positions_on(monitor);
+    centring_window_moved(&centring, SDL_GetTicks64());
 }
 
 void pointer_focus_gained() {
@@ -119,7 +137,7 @@ SDL_Point pointer_on_desktop() {
 // pointer on a monitor that just changed: the layout is asked first.
 bool pointer_report(int desktop_x, int desktop_y, FramePoint* heard) {
     *heard = frame_point(desktop_x, desktop_y);
-    if (!centring_report(&centring, heard)) {
+    if (!centring_report(&centring, heard, SDL_GetTicks64())) {
         return false;
     }
     return centring_keeps_still(centring, *heard) || !follow_monitors();

@@ -96,12 +96,12 @@ bool open_native_window() {
     int monitor = SDL_max(SDL_GetWindowDisplayIndex(sdl_screen.native), 0);
     sdl_screen.xwayland = x_server_is_xwayland(sdl_screen.native);
     // The other monitors are covered before the saver's window is shown, so
-    // that it gets the focus.
-    if (!sdl_screen.in_host_window) {
-        cover_other_monitors();
-    }
+    // that it gets the focus; under Xwayland once the compositor has put it
+    // on a monitor of its choice (xwayland.cpp).
     if (sdl_screen.xwayland && !sdl_screen.in_host_window) {
         start_full_screen_under_xwayland(monitor);
+    } else if (!sdl_screen.in_host_window) {
+        cover_other_monitors();
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     sdl_screen.renderer = make_renderer(sdl_screen.native);

@@ -76,6 +76,8 @@ struct MonitorLayout {
 };
 // The monitors as the X server has them now.
 void read_monitor_layout(MonitorLayout* layout);
+// SDL's displays, in its order: a display's index is its place here.
+void read_sdl_monitor_layout(MonitorLayout* layout);
 // The monitor holding the point (the first where none does); -1 for none.
 int monitor_at(const MonitorLayout& layout, SDL_Point point);
 // -1 when the layout has no monitor of that name.
@@ -109,9 +111,10 @@ void close_monitor_covers();
 
 // --- xwayland.cpp ---
 bool x_server_is_xwayland(SDL_Window* window);
-// Full screen for the saver's window, asked of the compositor
-// and, for the first seconds, asked again when it was dropped (the pump
-// calls the second).
+// Full screen for the saver's window, asked of the compositor and, for the
+// first seconds, asked again when it was dropped (the pump calls the
+// second). The frame goes to the monitor the compositor puts the window on,
+// and the covers to the others.
 void start_full_screen_under_xwayland(int monitor);
 void keep_full_screen_under_xwayland();
 
