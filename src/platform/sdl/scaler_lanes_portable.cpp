@@ -22,7 +22,6 @@ struct ScalarLanes : scaler_steps::OnePixel {
         }
     }
     static std::uint16_t narrow_16(Pixels pixels) { return static_cast<std::uint16_t>(pixels); }
-    static std::uint16_t load_16(const std::uint16_t* at) { return *at; }
     static void store_screen_16(std::uint16_t* at, std::uint16_t pixel) { *at = pixel; }
 };
 
