@@ -49,3 +49,18 @@ bool lane_level_named(const char* name, LaneLevel* level);
 
 // The name of a level, as ASHFLY_LANES spells it.
 const char* lane_level_name(LaneLevel level);
+
+// A routine's table for the level chosen now: table_at(level) on first use,
+// and again whenever the chosen level has changed. Each routine's own
+// accessor returns it (blur_lanes, block_lanes, scaler_lanes).
+template <typename Table, Table (*table_at)(LaneLevel)>
+const Table& lanes_table() {
+    static Table table;
+    static int filled_for = -1;
+    const LaneLevel level = lane_level_chosen();
+    if (filled_for != level) {
+        table = table_at(level);
+        filled_for = level;
+    }
+    return table;
+}
