@@ -70,8 +70,6 @@ void close_host_window();
 // one monitor (a Wayland compositor's, under Xwayland).
 void open_monitor_covers(int saver_monitor, bool unmanaged);
 bool is_monitor_cover(Uint32 window_id);
-// A point in a cover window in desktop coordinates.
-SDL_Point cover_point_on_desktop(Uint32 window_id, int x, int y);
 void close_monitor_covers();
 
 // --- xwayland.cpp ---
