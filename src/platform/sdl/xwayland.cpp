@@ -119,7 +119,9 @@ void settle_on(int monitor) {
     }
     full_screen_monitor = monitor;
     close_monitor_covers();
-    open_monitor_covers(monitor, true);
+    MonitorLayout layout;
+    read_sdl_monitor_layout(&layout);
+    open_monitor_covers(layout, monitor, true);
     covers_open = true;
     pointer_monitor_changed(monitor);
 }
