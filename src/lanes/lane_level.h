@@ -14,8 +14,8 @@
 //
 // The environment variable ASHFLY_LANES ("portable", "sse2", "ssse3", "avx2")
 // caps the level at start-up, for tests and for processors that misreport
-// what they have; a level above what the build and the processor offer, or
-// another name, leaves the best there is.
+// what they have; a level above what the build and the processor offer
+// leaves the best there is, and so does another name, said once on stderr.
 #pragma once
 
 // The forms this build compiles. SSE2 is in the build's own flags (x86-64,

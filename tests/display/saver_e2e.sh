@@ -33,8 +33,9 @@ fail() {
 . "$here/../support/xvfb.sh"
 
 # The display number given is the preferred one; a busy one gives way.
-start_xvfb() {
-    start_own_xvfb "$display_number" 1920x1080x24 "$work/xvfb.log" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+start_xvfb() { # start_xvfb [DEPTH]: 24 bits unless given
+    start_own_xvfb "$display_number" "1920x1080x${1:-24}" "$work/xvfb.log" ||
+        fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 }
 
 # The settings file: trail mode, system count, colour 1 (r, g, b), colour 2.
@@ -156,6 +157,21 @@ key_press)
     expect_exit 32
     expect_display_given_back
     ;;
+unknown_settings)
+    # A layer setting with a value it does not know: one line each, once,
+    # and the saver runs with the default.
+    start_xvfb
+    write_settings 01
+    ASHFLY_SDL_SCALER=bogus ASHFLY_SDL_RENDERER=gpu ASHFLY_SDL_TIMING=abc start_saver /s
+    wait_until_settled
+    xdotool key space
+    expect_exit 32
+    printf '%s\n' 'ashfly: ASHFLY_SDL_SCALER=bogus ignored: it takes sharp, nearest, integer or sdl' \
+        'ashfly: ASHFLY_SDL_RENDERER=gpu ignored: it takes software or accelerated' \
+        'ashfly: ASHFLY_SDL_TIMING=abc ignored: it takes a whole number of frames' | sort >"$work/expected"
+    sort "$work/stderr" | diff "$work/expected" - >"$work/difference" ||
+        fail "stderr is not one line per unknown setting: $(cat "$work/difference")"
+    ;;
 buttons)
     # A press ends the saver with its key-state flags, its own button included.
     start_xvfb
@@ -260,6 +276,18 @@ screenshot_24_bits)
     expect_both_colours edged
     xdotool key Return
     expect_exit 13
+    ;;
+screenshot_16_bit_screen | screenshot_15_bit_screen)
+    # Screens of 16 and 15 bits, as VNC and remote desktops run, get the
+    # sharp scaler's pixels too (its mixed edges show it drew them).
+    start_xvfb "$([ "$case_name" = screenshot_16_bit_screen ] && echo 16 || echo 15)"
+    write_settings 01
+    start_saver /s
+    wait_until_settled
+    sleep 1
+    expect_both_colours edged
+    xdotool key Escape
+    expect_exit 27
     ;;
 screenshot_nearest | screenshot_nearest_24_bits)
     start_xvfb
@@ -423,6 +451,12 @@ no_display)
     [ "$(wc -l <"$work/stderr")" = "1" ] || fail "not exactly one line on stderr"
     grep -q '^ashfly: cannot open the display: ' "$work/stderr" || fail "unexpected stderr: $(cat "$work/stderr")"
     [ -s "$work/stdout" ] && fail "something on stdout"
+    # A display that nothing answers on is named, with what went wrong.
+    DISPLAY=:4093 start_saver /s
+    expect_exit 1
+    [ "$(wc -l <"$work/stderr")" = "1" ] || fail "not exactly one line on stderr for DISPLAY=:4093"
+    grep -q '^ashfly: cannot open the display :4093 (DISPLAY): no X server there' "$work/stderr" ||
+        fail "the display nothing answers on is not named: $(cat "$work/stderr")"
     ;;
 *)
     fail "unknown case"

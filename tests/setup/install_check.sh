@@ -13,7 +13,18 @@ build=$1
 source=$2
 version=$3
 prefix=$(mktemp -d /tmp/ashfly-install.XXXXXX)
-trap 'rm -rf "$prefix"' EXIT
+# The installs here must not take the place of the user's own last install,
+# which the uninstall target would take back: its list is kept and put back.
+[ -f "$build/installed_files.txt" ] && cp -p "$build/installed_files.txt" "$prefix/users-installed-files"
+finish() {
+    if [ -f "$prefix/users-installed-files" ]; then
+        cp -p "$prefix/users-installed-files" "$build/installed_files.txt"
+    else
+        rm -f "$build/installed_files.txt"
+    fi
+    rm -rf "$prefix"
+}
+trap finish EXIT
 status=0
 fail() {
     echo "FAIL: $*" >&2
@@ -56,7 +67,7 @@ done
 saver_page=$(MANWIDTH=80 man -l "$installed/share/man/man6/ashfly.6.gz" 2>/dev/null)
 for wanted in 'ashfly \[-s | /s | -c | /c\]' 'ashfly --help' 'ashfly --version' XDG_CONFIG_HOME XSCREENSAVER_WINDOW \
     ASHFLY_REFUSE_32BPP 'SCREEN-SAVER HOSTS' 'programs: ashfly -root' XSECURELOCK_SAVER xss-lock xidlehook swayidle \
-    Xwayland '32 for' '27 for' '1 left'; do
+    Xwayland '32 for' '27 for' '1 left' 'ASHFLY_SDL_SCALER=sharp|nearest|integer|sdl' 'F10'; do
     echo "$saver_page" | grep -q -- "$wanted" || fail "ashfly(6) does not say '$wanted'"
 done
 echo "$saver_page" | grep -q 'WM_\|wParam' && fail "ashfly(6) speaks of Windows messages"
@@ -126,4 +137,11 @@ cmake --build "$build" --target uninstall >"$prefix/uninstall.log" 2>&1 || fail 
 left=$(find "$prefix/stripped" ! -type d ! -name not-ours)
 [ -z "$left" ] || fail "the uninstall target left $left"
 [ -f "$prefix/stripped/share/doc/not-ours" ] || fail "the uninstall target removed a file it did not install"
+# A staged install is taken back from the staging tree, where it was written.
+DESTDIR=$prefix/staged cmake --install "$build" --prefix "$prefix/target" >/dev/null || fail "cmake --install with DESTDIR"
+[ -x "$prefix/staged$prefix/target/bin/ashfly" ] || fail "the staged install is not under DESTDIR"
+cmake --build "$build" --target uninstall >"$prefix/uninstall.log" 2>&1 ||
+    fail "the uninstall target after a DESTDIR install: $(cat "$prefix/uninstall.log")"
+left=$(find "$prefix/staged" ! -type d)
+[ -z "$left" ] || fail "the uninstall target with DESTDIR left $left"
 exit $status

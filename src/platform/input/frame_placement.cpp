@@ -3,16 +3,18 @@
 
 #include <cmath>
 
-FramePlacement frame_placement(int monitor_width, int monitor_height, int frame_width, int frame_height) {
-    float wide = static_cast<float>(monitor_width) / static_cast<float>(frame_width);
-    float high = static_cast<float>(monitor_height) / static_cast<float>(frame_height);
+#include "platform/frame_geometry.h"
+
+FramePlacement frame_placement(int monitor_width, int monitor_height) {
+    float wide = static_cast<float>(monitor_width) / static_cast<float>(SCREEN_WIDTH);
+    float high = static_cast<float>(monitor_height) / static_cast<float>(SCREEN_HEIGHT);
     FramePlacement placement = {wide, 0, 0};
     if (wide < high) {
-        int area_height = static_cast<int>(std::floor(static_cast<float>(frame_height) * wide));
+        int area_height = static_cast<int>(std::floor(static_cast<float>(SCREEN_HEIGHT) * wide));
         placement.top = (monitor_height - area_height) / 2;
     } else {
         placement.scale = high;
-        int area_width = static_cast<int>(std::floor(static_cast<float>(frame_width) * high));
+        int area_width = static_cast<int>(std::floor(static_cast<float>(SCREEN_WIDTH) * high));
         placement.left = (monitor_width - area_width) / 2;
     }
     return placement;

@@ -14,7 +14,7 @@ struct FramePlacement {
     int top;
 };
 
-FramePlacement frame_placement(int monitor_width, int monitor_height, int frame_width, int frame_height);
+FramePlacement frame_placement(int monitor_width, int monitor_height);
 
 // A point of the monitor (from its top left) in frame coordinates, truncated
 // towards 0 and not clamped: a point in a black bar reads as a negative

@@ -13,8 +13,18 @@
 //
 // Where it cannot (Xwayland, where a warp does not move the compositor's
 // pointer and one on the root window crashes some servers; Wayland), the
-// pointer is left where it is and its first reported place stands for the
-// centre: every report is moved by the same offset.
+// pointer is left where it is and its reported place stands for the centre:
+// every report is moved by the same offset. While the compositor still
+// places the saver's window, Xwayland's idea of a resting pointer jumps with
+// the window, so each report is taken as the centre again until the window
+// has kept its place for PLACEMENT_PATIENCE_MS.
+//
+// A screen without warps (Wayland's) calls centring_start with can_warp
+// false once its surface is up, centring_report for every pointer position
+// (an enter's and each motion's, read into frame coordinates through
+// frame_placement.h), centring_position for a button's, centring_tick each
+// pump, and centring_window_moved where the compositor gives the surface a
+// new place or size; it never gets a step to do.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +34,7 @@
 enum CentringState {
     CENTRING_WAITING_FOR_FOCUS,
     CENTRING_WAITING_FOR_WARP,
-    CENTRING_WAITING_FOR_FIRST_REPORT,
+    CENTRING_ANCHORING,  // no warps: each report is the centre, for now
     CENTRING_SETTLED
 };
 
@@ -42,11 +52,14 @@ struct PointerCentring {
     int warps_left;
     FramePoint centre;
     FramePoint offset;  // added to every reported position
+    bool can_warp;
+    bool anchored;  // a report gave the offset
 };
 
 constexpr std::uint64_t FOCUS_PATIENCE_MS = 300;
 constexpr std::uint64_t WARP_PATIENCE_MS = 150;
 constexpr int WARPS_AGAIN = 8;
+constexpr std::uint64_t PLACEMENT_PATIENCE_MS = 500;
 
 // A new start at the centre given. can_warp: whether a warp moves the
 // pointer here; focused: whether the saver window has the focus already.
@@ -56,6 +69,9 @@ CentringStep centring_start(PointerCentring* centring, FramePoint centre, bool c
 // The saver window got the focus.
 CentringStep centring_focus_gained(PointerCentring* centring, std::uint64_t now_ms);
 
+// The saver's window was moved or resized (by the window manager).
+void centring_window_moved(PointerCentring* centring, std::uint64_t now_ms);
+
 // Called now and then (each pump) while not settled: the patience's ends.
 CentringStep centring_tick(PointerCentring* centring, std::uint64_t now_ms);
 
@@ -63,9 +79,22 @@ CentringStep centring_tick(PointerCentring* centring, std::uint64_t now_ms);
 // where it is in frame coordinates.
 CentringStep centring_looked(PointerCentring* centring, bool at_centre, FramePoint pointer, std::uint64_t now_ms);
 
+// The frame moved or changed its size under the pointer (its monitor
+// changed), and the screen's own change may move the pointer: the centring
+// starts again at the same centre. The saver window keeps the focus, so the
+// warp waits FOCUS_PATIENCE_MS, time for the window to take its new place;
+// where no warp moves the pointer, its reports stand for the centre again
+// as at the start.
+CentringStep centring_frame_moved(PointerCentring* centring, bool can_warp, std::uint64_t now_ms);
+
+// Whether a heard position keeps the saver running: inside the still zone
+// around the centre, 4 x 3 pixels. A screen whose own changes can move the
+// pointer looks at those changes before a move outside it is heard.
+bool centring_keeps_still(const PointerCentring& centring, FramePoint heard);
+
 // A reported pointer position: false when it is to be dropped; otherwise
 // true, with the point moved to where the saver is to hear it.
-bool centring_report(PointerCentring* centring, FramePoint* point);
+bool centring_report(PointerCentring* centring, FramePoint* point, std::uint64_t now_ms);
 
 // A position that does not settle anything (a button's), as the saver hears it.
 FramePoint centring_position(const PointerCentring& centring, FramePoint point);

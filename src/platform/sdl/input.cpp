@@ -42,7 +42,7 @@ bool is_saver_window(Uint32 window_id) {
 
 // A key event of X's. SDL asks X for detectable repeat, so a repeat is a
 // press of a key still down.
-void post_x_key(XKeyEvent& event, bool down) {
+void post_x_key(const XKeyEvent& event, bool down) {
     unsigned code = event.keycode;
     int group = XkbGroupForCoreState(event.state);
     KeySym keysym = XkbKeycodeToKeysym(event.display, static_cast<KeyCode>(code), group, 0);
@@ -134,12 +134,17 @@ void handle_event(const SDL_Event& event) {
         if (!is_saver_window(event.window.windowID)) {
             break;
         }
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            pointer_window_moved();
+        }
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
             request_close();
         } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                    event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SHOWN ||
                    event.window.event == SDL_WINDOWEVENT_RESTORED) {
             sdl_screen.clears_left = FRAMES_CLEARED_AFTER_CHANGE;
+        } else if (event.window.event == SDL_WINDOWEVENT_MOVED) {
+            pointer_window_moved();
         } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
             pointer_focus_gained();
         }
@@ -182,6 +187,9 @@ bool pump_once(bool wait) {
     advance_pointer_centring();
     if (sdl_screen.xwayland && !sdl_screen.in_host_window) {
         keep_full_screen_under_xwayland();
+    }
+    if (!sdl_screen.in_host_window) {
+        keep_following_monitors();
     }
     // The host's window may be gone without a word but an X error.
     if (sdl_screen.in_host_window && host_window_gone(nullptr) && window_is_alive(sdl_screen.window)) {

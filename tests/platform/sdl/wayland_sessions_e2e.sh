@@ -1,0 +1,204 @@
+#!/bin/bash
+# The saver through the Xwayland of headless Wayland desktops
+# (tests/support/wayland_session.sh), run as a new user would run it:
+#   wayland_sessions_e2e.sh ASHFLY_BINARY KIND CASE
+# KIND sway (two outputs), gnome (two monitors), kde (two outputs).
+# CASE
+#   saver    it stays until input: the frame on one output and every other
+#            black, a key ends it with the key's code, SIGTERM with 0, and
+#            the session's Xwayland lives on
+#            (on sway the second run has no WAYLAND_DISPLAY)
+#   idle     (sway) swayidle's `timeout 1 'ashfly /s'` starts a saver that
+#            stays and shows its frames
+#   pointer  sway: with a pointer device resting on the second output the
+#            saver stays there, and a move of 30 pixels ends it with 0;
+#            kde: a pointer device appearing on a seat that had none while
+#            the saver runs takes the session's Xwayland down with nothing
+#            (and a move of it may end the saver, with 0)
+# Skipped, with the reason, where the desktop's packages are not installed.
+set -u
+
+binary=$(realpath "$1")
+kind=$2
+case_name=$kind.$3
+here=$(cd "$(dirname "$0")" && pwd)
+
+work=$(mktemp -d)
+chmod 755 "$work"
+saver_pid=""
+
+. "$here/../../support/wayland_session.sh"
+. "$here/../../support/pictures.sh"
+. "$here/../../support/saver_process.sh"
+
+cleanup() {
+    [ -n "$saver_pid" ] && kill -KILL "$saver_pid" 2>/dev/null
+    stop_wayland_session
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL [$case_name]: $*" >&2
+    [ -s "$work/stderr" ] && sed 's/^/  saver stderr: /' "$work/stderr" >&2
+    [ -s "$work/session/compositor.log" ] && grep -iE 'fatal|error marshalling|segmentation' \
+        "$work/session/compositor.log" | head -3 | sed 's/^/  compositor: /' >&2
+    exit 1
+}
+
+start_wayland_session "$kind" "$work"
+case $? in
+0) ;;
+2)
+    echo "SKIPPED [$case_name]: $session_skip_reason"
+    exit 0
+    ;;
+*) fail "$session_failure" ;;
+esac
+
+# The program, its settings (trail None, two systems, red and green, so that
+# a swap of red and blue shows as blue) where the session's user reads them.
+cp "$binary" "$session_home/ashfly"
+mkdir -p "$session_home/config"
+printf '\x01\x02\xff\x00\x00\x00\xff\x00' >"$session_home/config/ashfly.ini"
+[ "$(id -u)" = 0 ] && chown -R nobody:nogroup "$session_home"
+session_extra_environment="XDG_CONFIG_HOME=$session_home/config"
+
+# The session's Xwayland: the one process of the session by that name.
+xwayland_process() {
+    local pid
+    for pid in $(_session_processes); do
+        [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = Xwayland ] && echo "$pid"
+    done
+}
+
+start_saver() {
+    start_session_client "$work/stdout" "$work/stderr" "$session_home/ashfly" /s
+    saver_pid=$session_client_pid
+}
+
+# The black bar left of (or above) the frame's 4:3 area on an output, as an
+# X geometry: first_bar WxH+X+Y
+first_bar() {
+    local width height x y
+    IFS='x+' read -r width height x y <<<"$1"
+    if [ $((width * 3)) -gt $((height * 4)) ]; then
+        echo "$(((width - height * 4 / 3) / 2))x$height+$x+$y"
+    else
+        echo "${width}x$(((height - width * 3 / 4) / 2))+$x+$y"
+    fi
+}
+
+# The frame on exactly one output, all the others black (no desktop in the
+# session's blue, no window).
+expect_frame_on_one_output() {
+    session_screenshot "$work/shot.png" || fail "no screenshot"
+    local output framed=0 counts
+    for output in $session_outputs; do
+        counts=$(count_colours "$work/shot.png" "$output")
+        eval "$counts"
+        echo "$case_name: $output: $counts"
+        if [ "$RED" -ge 300 ] && [ "$GREEN" -ge 300 ]; then
+            framed=$((framed + 1))
+            [ "$BLUE" = 0 ] || fail "the desktop shows beside the frame on $output ($counts)"
+            # The bar beside the frame's 4:3 area, where a panel would show.
+            eval "$(count_colours "$work/shot.png" "$(first_bar "$output")")"
+            [ "$((RED + GREEN + BLUE + OTHER))" = 0 ] || fail "the bar beside the frame on $output is not black"
+        else
+            [ "$((RED + GREEN + BLUE + OTHER))" = 0 ] || fail "$output is neither the frame's nor black ($counts)"
+        fi
+    done
+    [ "$framed" = 1 ] || fail "the frame is on $framed outputs"
+}
+
+xwayland=$(xwayland_process)
+[ -n "$xwayland" ] || fail "no Xwayland in the session"
+
+case "$3" in
+saver)
+    start_saver
+    expect_running 2.5
+    expect_frame_on_one_output
+    session_key a
+    expect_exit_within 3 65
+    # A user may have WAYLAND_DISPLAY unset; the X screen is the same.
+    [ "$kind" = sway ] && unset WAYLAND_DISPLAY
+    start_saver
+    expect_running 1.5
+    kill -TERM "$saver_pid"
+    expect_exit_within 2 0
+    [ -s "$work/stderr" ] && fail "the saver printed something"
+    ;;
+idle)
+    [ "$kind" = sway ] || fail "only sway's swayidle is tried"
+    command -v swayidle >/dev/null || {
+        echo "SKIPPED [$case_name]: swayidle is not installed"
+        exit 0
+    }
+    # A seat without input devices counts as idle from the start.
+    start_session_client "$work/idle.out" "$work/idle.err" swayidle -w timeout 1 "$session_home/ashfly /s"
+    idle_pid=$session_client_pid
+    saver_pid=""
+    for _ in $(seq 60); do
+        for pid in $(_session_processes); do
+            [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = ashfly ] && saver_pid=$pid
+        done
+        [ -n "$saver_pid" ] && break
+        sleep 0.1
+    done
+    [ -n "$saver_pid" ] || fail "swayidle started no saver: $(cat "$work/idle.err")"
+    sleep 2.5
+    kill -0 "$saver_pid" 2>/dev/null || fail "the saver swayidle started ended on its own"
+    expect_frame_on_one_output
+    # Not a child of this script: its end is seen, not waited for.
+    kill -TERM "$saver_pid"
+    for _ in $(seq 20); do
+        kill -0 "$saver_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$saver_pid" 2>/dev/null && fail "the saver did not end on SIGTERM"
+    saver_pid=""
+    kill -TERM "$idle_pid"
+    wait "$idle_pid"
+    ;;
+pointer)
+    if [ "$kind" = sway ]; then
+        start_session_client "$work/rest.out" "$work/rest.err" python3 "$here/../../support/sway_session.py" \
+            rest 2560 540 3200 1080
+        rest_pid=$session_client_pid
+        for _ in $(seq 50); do
+            grep -q ready "$work/rest.out" && break
+            sleep 0.1
+        done
+        grep -q ready "$work/rest.out" || fail "no pointer: $(cat "$work/rest.err")"
+        start_saver
+        expect_running 2.5
+        expect_frame_on_one_output
+        eval "$(count_colours "$work/shot.png" 1280x1024+1920+0)"
+        [ "$RED" -ge 300 ] || fail "the frame is not on the output under the pointer"
+        as_session python3 "$here/../../support/sway_session.py" move 30 0 || fail "the pointer did not move"
+        expect_exit_within 2 0
+        kill "$rest_pid"
+        wait "$rest_pid"
+        exit 0
+    fi
+    [ "$kind" = kde ] || fail "a pointer is tried on sway and KDE only"
+    start_saver
+    expect_running 2
+    as_session python3 "$here/../../support/kde_session.py" pointer 10 10 >/dev/null || fail "no pointer made"
+    sleep 1
+    [ "$(xwayland_process)" = "$xwayland" ] || fail "Xwayland died when a pointer appeared"
+    as_session xdpyinfo >/dev/null 2>&1 || fail "Xwayland does not answer"
+    if kill -0 "$saver_pid" 2>/dev/null; then
+        kill -TERM "$saver_pid"
+    fi
+    expect_exit_within 2 0
+    ;;
+*)
+    fail "unknown case"
+    ;;
+esac
+# sway ends its Xwayland with its last X client and starts one again for
+# the next; a crash shows in the log.
+grep -qE 'Fatal server error|Segmentation fault' "$work/session/compositor.log" && fail "Xwayland crashed"
+exit 0
