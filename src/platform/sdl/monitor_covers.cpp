@@ -60,20 +60,6 @@ bool is_monitor_cover(Uint32 window_id) {
     return false;
 }
 
-SDL_Point cover_point_on_desktop(Uint32 window_id, int x, int y) {
-    SDL_Point point = {x, y};
-    for (int i = 0; i < cover_count; ++i) {
-        if (SDL_GetWindowID(covers[i]) == window_id) {
-            int left = 0;
-            int top = 0;
-            SDL_GetWindowPosition(covers[i], &left, &top);
-            point.x += left;
-            point.y += top;
-        }
-    }
-    return point;
-}
-
 void close_monitor_covers() {
     for (int i = 0; i < cover_count; ++i) {
         SDL_DestroyWindow(covers[i]);

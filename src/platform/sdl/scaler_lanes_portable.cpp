@@ -44,9 +44,8 @@ void fill_scaler_lanes_portable(ScalerLanes* lanes) {
     lanes->finish = nullptr;
 }
 
-namespace {
-
-void fill(ScalerLanes& table, LaneLevel level) {
+ScalerLanes scaler_lanes_at(LaneLevel level) {
+    ScalerLanes table;
     fill_scaler_lanes_portable(&table);
 #if defined(ASHFLY_LANES_SSE2)
     if (level >= LANES_SSE2) {
@@ -59,23 +58,9 @@ void fill(ScalerLanes& table, LaneLevel level) {
     }
 #endif
     (void)level;
-}
-
-}  // namespace
-
-ScalerLanes scaler_lanes_at(LaneLevel level) {
-    ScalerLanes table;
-    fill(table, level);
     return table;
 }
 
 const ScalerLanes& scaler_lanes() {
-    static ScalerLanes table;
-    static int filled_for = -1;
-    const LaneLevel level = lane_level_chosen();
-    if (filled_for != level) {
-        fill(table, level);
-        filled_for = level;
-    }
-    return table;
+    return lanes_table<ScalerLanes, scaler_lanes_at>();
 }

@@ -105,8 +105,6 @@ void stop_following_monitors();
 // them all on one monitor (a Wayland compositor's, under Xwayland).
 void open_monitor_covers(const MonitorLayout& layout, int saver_monitor, bool unmanaged);
 bool is_monitor_cover(Uint32 window_id);
-// A point in a cover window in desktop coordinates.
-SDL_Point cover_point_on_desktop(Uint32 window_id, int x, int y);
 void close_monitor_covers();
 
 // --- xwayland.cpp ---
