@@ -397,7 +397,7 @@ input_messages)
     heard "0x200 0 -49 192 0xc0ffcf"
     xdotool mousemove 961 20
     heard "0x200 0 256 7 0x70100"
-    # A press includes its own button, a release no longer; Shift is MK_SHIFT.
+    # A press includes its own button, a release does not; Shift is MK_SHIFT.
     xdotool keydown shift click 1 keyup shift
     heard "0x100 16 1 0 0x1"
     heard "0x201 5 256 7 0x70100"
