@@ -27,6 +27,7 @@ struct PresentState {
     bool sdl_stretch;  // ASHFLY_SDL_SCALER=sdl
     bool planned;
     ScalePlan plan;             // for the window surface or the renderer's output
+    int sharp_factor;           // sharp_whole_factor of the plan's area, worked out with it
     SDL_Texture* whole_factor;  // sharp's render target on the GPU
     bool undrawable_said;       // the window is too large for a window surface
 };
@@ -51,6 +52,9 @@ bool plan_for(int width, int height) {
         return false;
     }
     state.planned = !scale_plan_make(&state.plan, state.scaler, width, height);
+    if (state.planned) {
+        state.sharp_factor = sharp_whole_factor(state.plan.width, state.plan.height);
+    }
     return !state.planned;
 }
 
@@ -100,10 +104,10 @@ bool scale_into_window_surface(SDL_Surface* surface, const unsigned char* frame,
 // none where the scale is whole (nearest is then exact) or targets are
 // missing.
 SDL_Texture* whole_factor_target() {
-    int factor = sharp_whole_factor(state.plan.width, state.plan.height);
     if (state.plan.width % SCREEN_WIDTH == 0 || !SDL_RenderTargetSupported(sdl_screen.renderer)) {
         return nullptr;
     }
+    const int factor = state.sharp_factor;
     if (state.whole_factor != nullptr) {
         int width = 0;
         SDL_QueryTexture(state.whole_factor, nullptr, nullptr, &width, nullptr);
