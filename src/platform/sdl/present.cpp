@@ -4,9 +4,9 @@
 // The software renderer (X without direct rendering, as under Xvfb) gets the
 // frame from our own scalers (scalers.h) straight into its window surface,
 // from 32- and 24-bit frames, on 24-, 16- and 15-bit screens alike (SDL's
-// conversion into a 16-bit window costs many times the scaling). SDL's own stretch of the texture there costs more
-// than the whole animation; ASHFLY_SDL_SCALER=sdl keeps it, nearest, as the
-// baseline for measuring. An accelerated renderer scales on the GPU from the
+// conversion into a 16-bit window costs many times the scaling). SDL's own
+// stretch of the texture there costs more than the whole animation;
+// ASHFLY_SDL_SCALER=sdl keeps it, nearest, as the baseline for measuring. An accelerated renderer scales on the GPU from the
 // streaming texture: nearest and integer in one copy, sharp in two (the
 // frame at a whole factor into a render target, nearest, then that
 // linearly filtered onto the 4:3 area; scalers.h says which factor).
