@@ -14,10 +14,10 @@
 // The other monitors get black covers (monitor_covers.cpp) for the run, the
 // window and the covers follow the monitors as they change
 // (monitor_changes.cpp), and the pointer the start put at the centre goes
-// back at the end. When a
-// screen-saver host names its window in XSCREENSAVER_WINDOW, that window
-// takes the place of the saver's own (host_window.cpp) and everything else
-// stays the same: the frame, its scaling and the pacing.
+// back at the end. When a screen-saver host names its window in
+// XSCREENSAVER_WINDOW, that window takes the place of the saver's own
+// (host_window.cpp) and everything else stays the same: the frame, its
+// scaling and the pacing.
 //
 // Layer settings (environment):
 //   ASHFLY_REFUSE_32BPP=1   refuses the 32-bit mode, so the saver's fallback
