@@ -14,8 +14,12 @@ struct PackedScene {
     PackedSystem system1;
     PackedSystem system2;
     PackedDepth* depth;  // a null pointer while not packed
-    bool packed;
 };
+
+// Whether the scene holds the state: it has its depth buffer exactly then.
+inline bool scene_is_packed(const PackedScene* scene) {
+    return scene->depth != nullptr;
+}
 
 // Packs both systems and the depth buffer into scene, which must be empty
 // (not packed). True when they cannot be packed (two systems that are one, a
