@@ -1,7 +1,8 @@
 // The choice of renderer: the cheapest path that is really there. On a GPU
 // that is SDL's accelerated renderer; where OpenGL would itself be drawn by
-// the processor (llvmpipe, as under Xvfb) it costs ten times SDL's software
-// renderer drawing straight into the X framebuffer, so that one is taken.
+// the processor (llvmpipe, as under Xvfb) it costs far more than SDL's
+// software renderer drawing straight into the X framebuffer, so that one is
+// taken.
 // An X server without DRI2 or DRI3 can only offer processor-drawn OpenGL;
 // asking it costs nothing, while starting OpenGL to ask its renderer's name
 // costs start-up time and memory (docs/benchmarks.md), so that second
