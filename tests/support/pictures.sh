@@ -2,14 +2,17 @@
 # fail MESSAGE and case_name.
 
 # Lit pixels of a picture (or the part CROP, WxH+X+Y, of it) by kind: RED,
-# GREEN, BLUE (the host's own colour, or a red/blue swap), OTHER.
+# GREEN, BLUE (the host's own colour, or a red/blue swap), OTHER, and
+# ANY_BLUE (pixels with any blue at all, which no mix of red, green and black
+# makes).
 count_colours() { # count_colours PICTURE [CROP]
     convert "$1" ${2:+-crop "$2" +repage} -alpha off -format %c histogram:info:- |
         awk '{ n = $1 + 0; line = $0; sub(/^[^(]*\(/, "", line); sub(/\).*$/, "", line); gsub(/ /, "", line);
                split(line, c, ","); r = c[1] + 0; g = c[2] + 0; b = c[3] + 0;
+               if (b > 0) any_blue += n;
                if (r > 100 && g < 60 && b < 60) red += n; else if (g > 100 && r < 60 && b < 60) green += n;
                else if (b > 100 && r < 60 && g < 60) blue += n; else if (r + g + b > 0) other += n; }
-             END { printf "RED=%d GREEN=%d BLUE=%d OTHER=%d\n", red, green, blue, other }'
+             END { printf "RED=%d GREEN=%d BLUE=%d OTHER=%d ANY_BLUE=%d\n", red, green, blue, other, any_blue }'
 }
 
 # Both systems' colours in the picture, at least $3 pixels of each.
