@@ -32,13 +32,13 @@
 //                           and SDL's own stretch on the software renderer
 //                           too.
 //   ASHFLY_SDL_TIMING=N     prints timing figures after N presents
-//                           (timing.cpp).
+//                           (screen_timing/timing.cpp).
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/backend.h"
 #include "platform/win32/frame_surface.h"
-#include "platform/sdl/close_signals.h"
+#include "platform/input/close_signals.h"
 #include "platform/sdl/cursor.h"
 #include "platform/sdl/pointer.h"
 #include "platform/sdl/screen.h"
@@ -128,6 +128,7 @@ bool open_native_window() {
     // A vsynced present on a monitor that reports its rate paces the loop
     // itself; elsewhere (Xvfb reports 0 Hz) the refresh clock does.
     sdl_screen.software_renderer = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    sdl_screen.renderer_name = info.name;
     sdl_screen.presents_wait =
         (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 && (info.flags & SDL_RENDERER_SOFTWARE) == 0 && reported_rate > 0;
     SDL_RenderSetLogicalSize(sdl_screen.renderer, SCREEN_WIDTH, SCREEN_HEIGHT);
@@ -226,7 +227,7 @@ struct SdlSurface final : IDirectDrawSurface {
         present_frame(frame.memory, static_cast<int>(frame.pitch), frame.bits_per_pixel);
         note_present_returned();
         timing_ends(TIMING_PRESENT);
-        timing_presented();
+        timing_presented(sdl_screen.renderer_name);
         return DD_OK;
     }
 };
@@ -348,11 +349,9 @@ void report_display_failure(const char* what, const char* reason) {
     std::fprintf(stderr, "ashfly: cannot start the display: %s: %s\n", what, reason);
 }
 
-HRESULT WINAPI DirectDrawCreate(GUID FAR*, LPDIRECTDRAW FAR* direct_draw, IUnknown FAR*) {
-    if (direct_draw == nullptr) {
-        return DDERR_INVALIDPARAMS;
-    }
-    *direct_draw = nullptr;
+namespace {
+
+HRESULT direct_draw_create(LPDIRECTDRAW FAR* direct_draw) {
     if (sdl_screen.video_started) {
         report_display_failure("DirectDraw", "the display is already in use");
         return DDERR_GENERIC;
@@ -389,3 +388,7 @@ HRESULT WINAPI DirectDrawCreate(GUID FAR*, LPDIRECTDRAW FAR* direct_draw, IUnkno
     *direct_draw = new SdlDirectDraw;
     return DD_OK;
 }
+
+}  // namespace
+
+const DesktopScreen SDL_SCREEN = {direct_draw_create, sdl_pump_messages, sdl_cursor_changed};

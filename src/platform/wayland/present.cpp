@@ -1,0 +1,153 @@
+// The frame on the frame output and black on the others.
+//
+// The frame goes through the scaler ASHFLY_SCALER (or ASHFLY_SDL_SCALER)
+// names, sharp by default, into the free one of the output's two buffers at
+// its real size, black bars included (a buffer does not keep the picture of
+// the one before it). Each present asks for a frame callback, and the next
+// vertical-blank wait returns when it comes: the compositor paces the saver,
+// and an output that is hidden or powered down sends none, so nothing is
+// drawn for it. A black output is drawn once per size: one pixel stretched
+// by a viewport where the compositor offers viewports, else a whole buffer.
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/backend.h"
+#include "platform/input/close_signals.h"
+#include "platform/wayland/wayland_screen.h"
+
+namespace {
+
+bool scaler_chosen = false;
+Scaler scaler = SCALER_SHARP;
+
+void choose_scaler() {
+    const char* name = std::getenv("ASHFLY_SCALER");
+    if (name == nullptr || name[0] == '\0') {
+        name = std::getenv("ASHFLY_SDL_SCALER");
+    }
+    if (!scaler_named(name, &scaler)) {
+        scaler = SCALER_SHARP;
+    }
+    scaler_chosen = true;
+}
+
+void on_frame_done(void* data, wl_callback* callback, std::uint32_t) {
+    WaylandOutput* output = static_cast<WaylandOutput*>(data);
+    wl_callback_destroy(callback);
+    output->frame_callback = nullptr;
+    if (output == wayland_screen.frame_output) {
+        wayland_screen.frame_pending = false;
+    }
+}
+
+const wl_callback_listener frame_listener = {on_frame_done};
+
+// Buffers of the size the output's surface needs now; true when there are none.
+bool buffers_for(WaylandOutput* output, int width, int height) {
+    const WaylandBuffer& first = output->buffers[0];
+    if (first.buffer != nullptr && first.width == width && first.height == height) {
+        return false;
+    }
+    return make_output_buffers(output, width, height);
+}
+
+}  // namespace
+
+OutputBuffer output_buffer(const WaylandOutput* output) {
+    return output_buffer_for(output->surface_width, output->surface_height, output->place,
+                             wayland_screen.viewporter != nullptr);
+}
+
+void attach_buffer(WaylandOutput* output, WaylandBuffer* buffer, const OutputBuffer& size) {
+    if (output->viewport != nullptr) {
+        bool stretched = size.through_viewport || buffer->width != size.width;
+        wp_viewport_set_destination(output->viewport, stretched ? output->surface_width : -1,
+                                    stretched ? output->surface_height : -1);
+    }
+    wl_surface_set_buffer_scale(output->surface, size.through_viewport || buffer->width != size.width ? 1
+                                                                                                       : size.buffer_scale);
+    wl_surface_attach(output->surface, buffer->buffer, 0, 0);
+    wl_surface_damage_buffer(output->surface, 0, 0, buffer->width, buffer->height);
+    buffer->busy = true;
+}
+
+void present_on_frame_output(const unsigned char* frame, int pitch, int bits_per_pixel) {
+    WaylandScreen& screen = wayland_screen;
+    WaylandOutput* output = screen.frame_output;
+    if (output == nullptr || output->surface == nullptr || !output->configured || screen.lost) {
+        return;
+    }
+    if (!scaler_chosen) {
+        choose_scaler();
+    }
+    OutputBuffer size = output_buffer(output);
+    if (buffers_for(output, size.width, size.height)) {
+        return;
+    }
+    if (!screen.planned || screen.plan.screen_width != size.width || screen.plan.screen_height != size.height) {
+        screen.planned = !scale_plan_make(&screen.plan, scaler, size.width, size.height);
+        if (!screen.planned) {
+            return;
+        }
+    }
+    WaylandBuffer* buffer = free_output_buffer(output);
+    // Both still on screen: this frame is not shown, as a late one on X.
+    if (buffer == nullptr) {
+        return;
+    }
+    scale_frame(&screen.plan, frame, bits_per_pixel / 8, pitch, buffer->pixels, buffer->stride, true);
+    attach_buffer(output, buffer, size);
+    if (output->frame_callback == nullptr) {
+        output->frame_callback = wl_surface_frame(output->surface);
+        wl_callback_add_listener(output->frame_callback, &frame_listener, output);
+    }
+    screen.frame_pending = true;
+    wl_surface_commit(output->surface);
+    wl_display_flush(screen.display);
+}
+
+void show_black_outputs() {
+    WaylandScreen& screen = wayland_screen;
+    if (screen.lost) {
+        return;
+    }
+    for (WaylandOutput& output : screen.outputs) {
+        if (!output.in_use || output.surface == nullptr || !output.configured || output.black_shown ||
+            (output.shows_frame && screen.bits_per_pixel != 0 && screen.planned)) {
+            continue;
+        }
+        OutputBuffer size = output_buffer(&output);
+        // One pixel is enough where a viewport stretches it.
+        bool one_pixel = output.viewport != nullptr && !output.shows_frame;
+        int width = one_pixel ? 1 : size.width;
+        int height = one_pixel ? 1 : size.height;
+        if (buffers_for(&output, width, height)) {
+            continue;
+        }
+        WaylandBuffer* buffer = free_output_buffer(&output);
+        if (buffer == nullptr) {
+            continue;
+        }
+        std::memset(buffer->pixels, 0, static_cast<std::size_t>(buffer->stride) * static_cast<std::size_t>(height));
+        attach_buffer(&output, buffer, size);
+        wl_surface_commit(output.surface);
+        output.black_shown = true;
+    }
+    wl_display_flush(screen.display);
+}
+
+void wait_for_frame_callback() {
+    WaylandScreen& screen = wayland_screen;
+    unsigned long posts_before = message_queue_posts();
+    // A hidden output sends no callback: the wait sleeps until it does, or
+    // until input, a signal or the compositor's end gives the loop work.
+    while (screen.frame_pending && !screen.lost && message_queue_posts() == posts_before) {
+        if (take_close_signal()) {
+            request_close();
+            return;
+        }
+        dispatch_events(1000);
+        surfaces_after_dispatch();
+        show_black_outputs();
+    }
+}
