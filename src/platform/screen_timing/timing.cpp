@@ -76,8 +76,7 @@ bool measuring() {
 
 void report_first_present(const char* renderer) {
     std::fprintf(stderr, "ashfly timing: renderer %s first_present_ms %.1f first_present_unix_ns %.0f\n",
-                 renderer != nullptr ? renderer : "?",
-                 ms_since_process_start(), clock_seconds(CLOCK_REALTIME) * 1e9);
+                 renderer != nullptr ? renderer : "?", ms_since_process_start(), clock_seconds(CLOCK_REALTIME) * 1e9);
 }
 
 void report_frames() {

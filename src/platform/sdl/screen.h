@@ -20,8 +20,8 @@ struct SdlScreen {
     int bits_per_pixel;    // of the mode set, 0 before
     bool software_renderer;
     const char* renderer_name;  // SDL's, for the timing figures
-    bool presents_wait;  // the renderer's present waits for the vertical blank
-    int refresh_rate;    // of the monitor, 60 when it reports none
+    bool presents_wait;         // the renderer's present waits for the vertical blank
+    int refresh_rate;           // of the monitor, 60 when it reports none
     // Presents left that clear the whole window first. The software renderer
     // keeps its window image, so the black bars need painting only after the
     // window was made, shown or resized; an accelerated one clears always.

@@ -93,7 +93,8 @@ unsigned first_level_keysym(xkb_keycode_t code) {
     }
     xkb_layout_index_t layout = xkb_state_key_get_layout(screen.key_state, code);
     const xkb_keysym_t* symbols = nullptr;
-    if (layout == XKB_LAYOUT_INVALID || xkb_keymap_key_get_syms_by_level(screen.keymap, code, layout, 0, &symbols) < 1) {
+    if (layout == XKB_LAYOUT_INVALID ||
+        xkb_keymap_key_get_syms_by_level(screen.keymap, code, layout, 0, &symbols) < 1) {
         return 0;
     }
     return symbols[0];
@@ -192,8 +193,8 @@ void on_axis_stop(void*, wl_pointer*, std::uint32_t, std::uint32_t) {}
 void on_axis_discrete(void*, wl_pointer*, std::uint32_t, std::int32_t) {}
 void on_axis_value120(void*, wl_pointer*, std::uint32_t, std::int32_t) {}
 
-const wl_pointer_listener pointer_listener = {on_pointer_enter, on_pointer_leave, on_motion,        on_button,
-                                              on_axis,          on_pointer_frame, on_axis_source,   on_axis_stop,
+const wl_pointer_listener pointer_listener = {on_pointer_enter, on_pointer_leave, on_motion,      on_button,
+                                              on_axis,          on_pointer_frame, on_axis_source, on_axis_stop,
                                               on_axis_discrete, on_axis_value120};
 
 // --- seat ---

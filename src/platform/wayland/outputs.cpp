@@ -88,8 +88,8 @@ void add_output(std::uint32_t name, std::uint32_t version) {
     output->in_use = true;
     output->name = name;
     output->place.scale = 1;
-    output->output =
-        static_cast<wl_output*>(wl_registry_bind(wayland_screen.registry, name, &wl_output_interface, std::min(version, 3u)));
+    output->output = static_cast<wl_output*>(
+        wl_registry_bind(wayland_screen.registry, name, &wl_output_interface, std::min(version, 3u)));
     wl_output_add_listener(output->output, &output_listener, output);
     if (wayland_screen.xdg_output_manager != nullptr) {
         output->xdg_output = zxdg_output_manager_v1_get_xdg_output(wayland_screen.xdg_output_manager, output->output);

@@ -29,7 +29,7 @@ int frame_output_index(const OutputPlace* places, const bool* usable, int count)
 struct OutputBuffer {
     int width;  // in buffer pixels
     int height;
-    int buffer_scale;     // for wl_surface.set_buffer_scale
+    int buffer_scale;       // for wl_surface.set_buffer_scale
     bool through_viewport;  // shown at the surface's size by a viewport
 };
 

@@ -64,8 +64,8 @@ void attach_buffer(WaylandOutput* output, WaylandBuffer* buffer, const OutputBuf
         wp_viewport_set_destination(output->viewport, stretched ? output->surface_width : -1,
                                     stretched ? output->surface_height : -1);
     }
-    wl_surface_set_buffer_scale(output->surface, size.through_viewport || buffer->width != size.width ? 1
-                                                                                                       : size.buffer_scale);
+    wl_surface_set_buffer_scale(output->surface,
+                                size.through_viewport || buffer->width != size.width ? 1 : size.buffer_scale);
     wl_surface_attach(output->surface, buffer->buffer, 0, 0);
     wl_surface_damage_buffer(output->surface, 0, 0, buffer->width, buffer->height);
     buffer->busy = true;

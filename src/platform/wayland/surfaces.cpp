@@ -101,7 +101,8 @@ void open_output_surface(WaylandOutput* output) {
         output->viewport = wp_viewporter_get_viewport(screen.viewporter, output->surface);
     }
     if (screen.fractional_scale != nullptr && screen.viewporter != nullptr) {
-        output->fractional = wp_fractional_scale_manager_v1_get_fractional_scale(screen.fractional_scale, output->surface);
+        output->fractional =
+            wp_fractional_scale_manager_v1_get_fractional_scale(screen.fractional_scale, output->surface);
         wp_fractional_scale_v1_add_listener(output->fractional, &fractional_listener, output);
     }
     if (screen.layer_shell != nullptr) {

@@ -43,8 +43,8 @@ struct WaylandOutput {
     xdg_toplevel* toplevel;
     wp_viewport* viewport;
     wp_fractional_scale_v1* fractional;
-    bool configured;     // acknowledged a configure with a size
-    int surface_width;   // in surface units, as configured
+    bool configured;    // acknowledged a configure with a size
+    int surface_width;  // in surface units, as configured
     int surface_height;
     bool closed;  // the compositor will not show the surface again
 
@@ -74,12 +74,12 @@ struct WaylandScreen {
     WaylandOutput outputs[MAX_OUTPUTS];
     WaylandOutput* frame_output;  // the one that shows the frame, or none
 
-    HWND window;     // the window given to SetCooperativeLevel
-    bool shown;      // the first mode set made the surfaces
+    HWND window;  // the window given to SetCooperativeLevel
+    bool shown;   // the first mode set made the surfaces
     int bits_per_pixel;
-    ScalePlan plan;  // the frame output's scaling
-    bool planned;    // plan is for the frame output's buffer size
-    bool frame_pending;   // a frame callback asked and not yet come
+    ScalePlan plan;      // the frame output's scaling
+    bool planned;        // plan is for the frame output's buffer size
+    bool frame_pending;  // a frame callback asked and not yet come
     bool hidden_cursor;
 
     wl_keyboard* keyboard;
