@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build_packages=(cmake g++ make pkg-config libsdl2-dev libx11-dev libgtk-3-dev libpng-dev fonts-liberation
-                libgtest-dev libbenchmark-dev)
+                libgtest-dev libbenchmark-dev libwayland-dev wayland-protocols libxkbcommon-dev)
 # openbox: a window manager for the close-box tests; python3 drives X through
 # ctypes in some of them and redraws the icons; clang-format checks the code's
 # format; desktop-file-utils, man-db, file, dpkg-dev and lintian check the
@@ -20,12 +20,13 @@ build_packages=(cmake g++ make pkg-config libsdl2-dev libx11-dev libgtk-3-dev li
 # driver for two monitors with xrandr and xsetroot, weston with Xwayland for a
 # Wayland session, and the libraries of the XScreenSaver daemon, whose own
 # package scripts/xscreensaver_daemon.sh unpacks (installing it would bring
-# the collection of savers it depends on). Mesa's drivers draw the accelerated
+# the collection of savers it depends on); sway, swaybg, swayidle, grim and
+# wtype for the Wayland screen's runs. Mesa's drivers draw the accelerated
 # renderer's tests under Xvfb.
 test_packages=(clang-format xvfb xauth xdotool imagemagick x11-utils openbox python3 desktop-file-utils man-db file
                dpkg-dev lintian procps xsecurelock xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
                weston xwayland libatk1.0-0 libcrypt1 libpam0g libsystemd0 libxft2 libxi6 libxinerama1 libxml2
-               libxrandr2 libxt6 libxxf86vm1 libgl1-mesa-dri libglx-mesa0)
+               libxrandr2 libxt6 libxxf86vm1 libgl1-mesa-dri libglx-mesa0 sway swaybg swayidle grim wtype)
 # mingw-w64 checks that the resource script is one Windows accepts and that
 # the system's sources build for Windows unchanged.
 windows_packages=(binutils-mingw-w64-i686 mingw-w64-i686-dev g++-mingw-w64-i686-win32)

@@ -1,9 +1,10 @@
 // The connection to the compositor and its globals.
 //
-// The screen needs wl_compositor, wl_shm, a wl_seat, at least one output and
-// a shell: zwlr_layer_shell_v1 where offered (sway, KWin), else xdg_wm_base.
-// wp_viewporter, wp_fractional_scale_manager_v1 and zxdg_output_manager_v1
-// are used where offered. Globals bound here never ask for more than the
+// The screen needs wl_compositor, wl_shm, at least one output and a shell:
+// zwlr_layer_shell_v1 where offered (sway, KWin), else xdg_wm_base. The
+// seat (a headless weston has none until a device comes), wp_viewporter,
+// wp_fractional_scale_manager_v1 and zxdg_output_manager_v1 are used where
+// offered. Globals bound here never ask for more than the
 // version this code speaks, so a newer compositor sends nothing unknown.
 #include <poll.h>
 
@@ -78,9 +79,6 @@ const char* missing_global() {
     }
     if (screen.shm == nullptr) {
         return "no wl_shm";
-    }
-    if (screen.seat == nullptr) {
-        return "no wl_seat";
     }
     if (screen.layer_shell == nullptr && screen.wm_base == nullptr) {
         return "neither zwlr_layer_shell_v1 nor xdg_wm_base";

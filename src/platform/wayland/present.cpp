@@ -6,8 +6,7 @@
 // the one before it). Each present asks for a frame callback, and the next
 // vertical-blank wait returns when it comes: the compositor paces the saver,
 // and an output that is hidden or powered down sends none, so nothing is
-// drawn for it. A black output is drawn once per size: one pixel stretched
-// by a viewport where the compositor offers viewports, else a whole buffer.
+// drawn for it. A black output is drawn once per size.
 #include <cstdlib>
 #include <cstring>
 
@@ -16,6 +15,8 @@
 #include "platform/wayland/wayland_screen.h"
 
 namespace {
+
+constexpr int FRAME_CALLBACK_PATIENCE_MS = 1000;
 
 bool scaler_chosen = false;
 Scaler scaler = SCALER_SHARP;
@@ -116,12 +117,11 @@ void show_black_outputs() {
             (output.shows_frame && screen.bits_per_pixel != 0 && screen.planned)) {
             continue;
         }
+        // A whole buffer: one pixel stretched by a viewport leaves the last
+        // rows uncovered on some compositors (sway's pixman renderer).
         OutputBuffer size = output_buffer(&output);
-        // One pixel is enough where a viewport stretches it.
-        bool one_pixel = output.viewport != nullptr && !output.shows_frame;
-        int width = one_pixel ? 1 : size.width;
-        int height = one_pixel ? 1 : size.height;
-        if (buffers_for(&output, width, height)) {
+        int height = size.height;
+        if (buffers_for(&output, size.width, height)) {
             continue;
         }
         WaylandBuffer* buffer = free_output_buffer(&output);
@@ -141,12 +141,16 @@ void wait_for_frame_callback() {
     unsigned long posts_before = message_queue_posts();
     // A hidden output sends no callback: the wait sleeps until it does, or
     // until input, a signal or the compositor's end gives the loop work.
-    while (screen.frame_pending && !screen.lost && message_queue_posts() == posts_before) {
+    // An output the compositor turned off may keep its surface and send no
+    // callback at all: after a second the frame goes on, once a second.
+    for (int waited = 0; screen.frame_pending && !screen.lost && message_queue_posts() == posts_before &&
+                         waited < FRAME_CALLBACK_PATIENCE_MS;
+         waited += 250) {
         if (take_close_signal()) {
             request_close();
             return;
         }
-        dispatch_events(1000);
+        dispatch_events(250);
         surfaces_after_dispatch();
         show_black_outputs();
     }
