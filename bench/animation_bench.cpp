@@ -5,13 +5,14 @@
 // ("floor_ratio").
 //
 // Three implementations of the same pass, measured in the same run:
-//   BM_pass/...        the saver's own run_pass (the packed walks);
-//   BM_old_pass/...    the old path: the record walks the loop took before
-//                      the packed walks, with the update as it was then
-//                      (old_path.cpp), and the blurs in 64-bit words as
-//                      they were then, on the same state;
-//   BM_plain_pass/...  the plain baseline (plain_pass.cpp), the pass written
-//                      the obvious way.
+//   BM_pass/...          the saver's own run_pass (the packed walks, in the
+//                        best lanes offered);
+//   BM_record_pass/...   the record walks (rotate_system, render_system_32
+//                        and _24, and the update with a respawn that takes
+//                        every sine anew, record_walks.cpp) and the blurs in
+//                        64-bit words, on the same state;
+//   BM_plain_pass/...    the plain pass (plain_pass.cpp), the pass written
+//                        the obvious way.
 // The ".../flushed" passes run with every cache flushed before each pass, as
 // a saver paced at 60 Hz finds them after 16 ms of other work.
 #include <benchmark/benchmark.h>
@@ -31,12 +32,14 @@
 #include "app/saver_state.h"
 #include "display/display.h"
 #include "display/saver_input.h"
-#include "old_path.h"
+#include "lanes/lane_level.h"
+#include "packed/packed_walk.h"
 #include "particles/motion.h"
 #include "plain_pass.h"
-#include "raster/packed_pass.h"
+#include "record_walks.h"
 #include "platform/null_screen/null_screen.h"
 #include "raster/blur.h"
+#include "raster/blur_lanes.h"
 #include "raster/plot.h"
 #include "raster/render.h"
 #include "settings/settings.h"
@@ -63,29 +66,29 @@ bool start_scene(bool refuse_32) {
 
 // Both systems turned, drawn and updated by the packed walks, as in the
 // two-system frame.
-void BM_packed_walks_32(benchmark::State& state, PackedPath path) {
-    if (choose_packed_path(path)) {
-        state.SkipWithError("this lane path is not available here");
+void BM_packed_walks_32(benchmark::State& state, LaneLevel level) {
+    if (choose_lane_level(level)) {
+        state.SkipWithError("these lanes are not offered here");
         return;
     }
     for (auto _ : state) {
         state.PauseTiming();
-        reset_packed_depth(packed_depth);
+        reset_packed_depth(packed_scene.depth);
         state.ResumeTiming();
         const RotationAngles turn1 = rotation_angles;
         advance_rotation();
         const RotationAngles turn2 = rotation_angles;
         advance_rotation();
-        pass_packed_system_32(&packed_system1, turn1, system1_angles, back_buffer_32, packed_depth);
-        pass_packed_system_32(&packed_system2, turn2, system2_angles, back_buffer_32, packed_depth);
+        pass_packed_system_32(&packed_scene.system1, turn1, system1_angles, back_buffer_32, packed_scene.depth);
+        pass_packed_system_32(&packed_scene.system2, turn2, system2_angles, back_buffer_32, packed_scene.depth);
         benchmark::ClobberMemory();
     }
-    choose_packed_path(PACKED_PATH_BEST);
+    choose_lane_level(lane_level_offered());
     state.SetItemsProcessed(state.iterations() * 2 * PARTICLES_PER_SYSTEM);
 }
 
-// The old path's three walks alone, on the records.
-void BM_old_rotate_system(benchmark::State& state) {
+// The three record walks alone.
+void BM_record_rotate_system(benchmark::State& state) {
     for (auto _ : state) {
         rotate_system(system1, rotation_angles);
         rotate_system(system2, rotation_angles);
@@ -94,7 +97,7 @@ void BM_old_rotate_system(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 2 * PARTICLES_PER_SYSTEM);
 }
 
-void BM_old_render_system_32(benchmark::State& state) {
+void BM_record_render_system_32(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         reset_depth(depth_buffer);
@@ -106,10 +109,10 @@ void BM_old_render_system_32(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 2 * PARTICLES_PER_SYSTEM);
 }
 
-void BM_old_update_system(benchmark::State& state) {
+void BM_record_update_system(benchmark::State& state) {
     for (auto _ : state) {
-        old_path::update_system(system1, system1_angles);
-        old_path::update_system(system2, system2_angles);
+        record_walks::update_system(system1, system1_angles);
+        record_walks::update_system(system2, system2_angles);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * 2 * PARTICLES_PER_SYSTEM);
@@ -123,19 +126,24 @@ void BM_blur_32(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * sizeof(BackBuffer32));
 }
 
+// The blurs in 64-bit words, the portable forms.
 void BM_blur_32_words(benchmark::State& state) {
+    choose_lane_level(LANES_PORTABLE);
     for (auto _ : state) {
-        blur_32_words(back_buffer_32);
+        blur_32(back_buffer_32);
         benchmark::ClobberMemory();
     }
+    choose_lane_level(lane_level_offered());
     state.SetBytesProcessed(state.iterations() * sizeof(BackBuffer32));
 }
 
 void BM_blur_24_words(benchmark::State& state) {
+    choose_lane_level(LANES_PORTABLE);
     for (auto _ : state) {
-        blur_24_words(back_buffer_24);
+        blur_24(back_buffer_24);
         benchmark::ClobberMemory();
     }
+    choose_lane_level(lane_level_offered());
     state.SetBytesProcessed(state.iterations() * sizeof(BackBuffer24));
 }
 
@@ -210,9 +218,10 @@ void BM_floor(benchmark::State& state, Floor floor) {
     state.SetBytesProcessed(state.iterations() * (floor.written + 2 * floor.copied));
 }
 
-// The old path's pass over the saver's records and buffers: its frame
-// sequence, then finish_frame's steps with its blur, then the poll.
-void old_step_frame() {
+// The record walks' pass over the saver's records and buffers: the frame
+// sequence on the records, then finish_frame's steps with the blurs in
+// words, then the poll.
+void record_step_frame() {
     if (Settings.system_count & 1) {
         rotate_system(system1, rotation_angles);
         advance_rotation();
@@ -222,7 +231,7 @@ void old_step_frame() {
         if (Settings.pixel_format & PIXEL_24) {
             render_system_24(system1, back_buffer_24, depth_buffer);
         }
-        old_path::update_system(system1, system1_angles);
+        record_walks::update_system(system1, system1_angles);
     }
     if (Settings.system_count & 2) {
         rotate_system(system1, rotation_angles);
@@ -237,12 +246,12 @@ void old_step_frame() {
             render_system_24(system1, back_buffer_24, depth_buffer);
             render_system_24(system2, back_buffer_24, depth_buffer);
         }
-        old_path::update_system(system1, system1_angles);
-        old_path::update_system(system2, system2_angles);
+        record_walks::update_system(system1, system1_angles);
+        record_walks::update_system(system2, system2_angles);
     }
 }
 
-void old_finish_frame() {
+void record_finish_frame() {
     if (Settings.trail_mode & TRAIL_NONE) {
         wait_vertical_blank();
         if (Settings.pixel_format & PIXEL_32) {
@@ -257,12 +266,12 @@ void old_finish_frame() {
     }
     if (Settings.trail_mode & TRAIL_BOX) {
         if (Settings.pixel_format & PIXEL_32) {
-            blur_32_words(back_buffer_32);
+            blur_lanes_at(LANES_PORTABLE).blur_32(back_buffer_32);
             wait_vertical_blank();
             present_32(back_buffer_32);
         }
         if (Settings.pixel_format & PIXEL_24) {
-            blur_24_words(back_buffer_24);
+            blur_lanes_at(LANES_PORTABLE).blur_24(back_buffer_24);
             wait_vertical_blank();
             present_24(back_buffer_24);
         }
@@ -270,9 +279,9 @@ void old_finish_frame() {
     }
 }
 
-void old_run_pass() {
-    old_step_frame();
-    old_finish_frame();
+void record_run_pass() {
+    record_step_frame();
+    record_finish_frame();
     poll_message(&saver_message, saver_window, 0, 0, PM_REMOVE, &QuitRequest);
 }
 
@@ -319,16 +328,16 @@ void BM_pass(benchmark::State& state, std::uint8_t trail_mode, Floor floor, bool
     time_passes(state, floor, flushed, run_pass);
 }
 
-void BM_old_pass(benchmark::State& state, std::uint8_t trail_mode, Floor floor, bool flushed) {
+void BM_record_pass(benchmark::State& state, std::uint8_t trail_mode, Floor floor, bool flushed) {
     Settings.trail_mode = trail_mode;
-    // The records wait while the systems are packed; the old path takes them
-    // over, and gives them back packed for the benchmarks that follow.
+    // The records wait while the systems are packed; the record walks take
+    // them over, and give them back packed for the benchmarks that follow.
     unpack_systems();
-    time_passes(state, floor, flushed, old_run_pass);
+    time_passes(state, floor, flushed, record_run_pass);
     pack_systems();
 }
 
-// The plain baseline's pass on a state of its own, its present a copy into
+// The plain pass on a state of its own, its present a copy into
 // frame memory of its own.
 void BM_plain_pass(benchmark::State& state, std::uint8_t trail_mode, Floor floor, bool flushed) {
     PlainRun run;
@@ -346,7 +355,7 @@ void register_passes(const char* name, std::uint8_t trail_mode, Floor floor) {
     const struct {
         const char* prefix;
         void (*function)(benchmark::State&, std::uint8_t, Floor, bool);
-    } passes[] = {{"BM_pass/", BM_pass}, {"BM_old_pass/", BM_old_pass}, {"BM_plain_pass/", BM_plain_pass}};
+    } passes[] = {{"BM_pass/", BM_pass}, {"BM_record_pass/", BM_record_pass}, {"BM_plain_pass/", BM_plain_pass}};
     for (bool flushed : {false, true}) {
         for (const auto& pass : passes) {
             const std::string full = std::string(pass.prefix) + name + (flushed ? "/flushed" : "");
@@ -360,12 +369,12 @@ void register_passes(const char* name, std::uint8_t trail_mode, Floor floor) {
 
 // The steps alone, the floors and the passes of a 32-bit run.
 void register_32() {
-    benchmark::RegisterBenchmark("BM_packed_walks_32/portable", BM_packed_walks_32, PACKED_PATH_PORTABLE);
-    benchmark::RegisterBenchmark("BM_packed_walks_32/sse2", BM_packed_walks_32, PACKED_PATH_SSE2);
-    benchmark::RegisterBenchmark("BM_packed_walks_32/avx2", BM_packed_walks_32, PACKED_PATH_AVX2);
-    benchmark::RegisterBenchmark("BM_old_rotate_system", BM_old_rotate_system);
-    benchmark::RegisterBenchmark("BM_old_render_system_32", BM_old_render_system_32);
-    benchmark::RegisterBenchmark("BM_old_update_system", BM_old_update_system);
+    benchmark::RegisterBenchmark("BM_packed_walks_32/portable", BM_packed_walks_32, LANES_PORTABLE);
+    benchmark::RegisterBenchmark("BM_packed_walks_32/sse2", BM_packed_walks_32, LANES_SSE2);
+    benchmark::RegisterBenchmark("BM_packed_walks_32/avx2", BM_packed_walks_32, LANES_AVX2);
+    benchmark::RegisterBenchmark("BM_record_rotate_system", BM_record_rotate_system);
+    benchmark::RegisterBenchmark("BM_record_render_system_32", BM_record_render_system_32);
+    benchmark::RegisterBenchmark("BM_record_update_system", BM_record_update_system);
     benchmark::RegisterBenchmark("BM_blur_32", BM_blur_32);
     benchmark::RegisterBenchmark("BM_blur_32_words", BM_blur_32_words);
     benchmark::RegisterBenchmark("BM_clear_32", BM_clear_32);

@@ -14,19 +14,19 @@ build_packages=(cmake g++ make pkg-config libsdl2-dev libx11-dev libgtk-3-dev li
                 libgtest-dev libbenchmark-dev libwayland-dev wayland-protocols libxkbcommon-dev)
 # openbox: a window manager for the close-box tests; python3 drives X through
 # ctypes in some of them and redraws the icons; clang-format checks the code's
-# format; desktop-file-utils, man-db, file, dpkg-dev and lintian check the
-# installed files and the Debian package. The hosts the saver runs under
+# format; desktop-file-utils, appstream, man-db, file, dpkg-dev and lintian
+# check the installed files and the Debian package. The hosts the saver runs under
 # (their own packages only, no other savers): xsecurelock, Xorg's dummy
-# driver for two monitors with xrandr and xsetroot, weston with Xwayland for a
-# Wayland session, and the libraries of the XScreenSaver daemon, whose own
+# driver for two monitors with xrandr and xsetroot, weston and sway (with
+# swaybg, swayidle, grim and wtype for the desktop's colour, the idle start,
+# screenshots and keys) with Xwayland for Wayland sessions, and the libraries of the XScreenSaver daemon, whose own
 # package scripts/xscreensaver_daemon.sh unpacks (installing it would bring
-# the collection of savers it depends on); sway, swaybg, swayidle, grim and
-# wtype for the Wayland screen's runs. Mesa's drivers draw the accelerated
+# the collection of savers it depends on). Mesa's drivers draw the accelerated
 # renderer's tests under Xvfb.
-test_packages=(clang-format xvfb xauth xdotool imagemagick x11-utils openbox python3 desktop-file-utils man-db file
+test_packages=(clang-format xvfb xauth xdotool imagemagick x11-utils openbox python3 desktop-file-utils appstream man-db file
                dpkg-dev lintian procps xsecurelock xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
-               weston xwayland libatk1.0-0 libcrypt1 libpam0g libsystemd0 libxft2 libxi6 libxinerama1 libxml2
-               libxrandr2 libxt6 libxxf86vm1 libgl1-mesa-dri libglx-mesa0 sway swaybg swayidle grim wtype)
+               weston xwayland sway swaybg swayidle grim wtype wayland-utils libatk1.0-0 libcrypt1 libpam0g libsystemd0 libxft2 libxi6 libxinerama1 libxml2
+               libxrandr2 libxt6 libxxf86vm1 libgl1-mesa-dri libglx-mesa0)
 # mingw-w64 checks that the resource script is one Windows accepts and that
 # the system's sources build for Windows unchanged.
 windows_packages=(binutils-mingw-w64-i686 mingw-w64-i686-dev g++-mingw-w64-i686-win32)
@@ -87,9 +87,12 @@ if [ "$job" = wine ] && ! dpkg --print-foreign-architectures | grep -qx i386; th
   echo "  adding the i386 architecture"
   run "dpkg --add-architecture i386" "${sudo[@]}" dpkg --add-architecture i386
 fi
+# On a fresh machine automatic updates often hold apt's locks: wait for them
+# (up to 15 minutes) rather than fail at once.
+lock_wait=(-o DPkg::Lock::Timeout=900)
 echo "  updating the package lists"
-run "apt-get update" "${sudo[@]}" apt-get update
+run "apt-get update" "${sudo[@]}" apt-get "${lock_wait[@]}" update
 echo "  downloading and installing"
 run "apt-get install" "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
-  apt-get install -y --no-install-recommends "${missing[@]}"
+  apt-get "${lock_wait[@]}" install -y --no-install-recommends "${missing[@]}"
 echo "done"

@@ -1,13 +1,13 @@
 #include "app/frame_sequence.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "app/saver_state.h"
 #include "display/display.h"
 #include "particles/float_rule.h"
+#include "packed/packed_scene.h"
+#include "packed/packed_walk.h"
 #include "particles/motion.h"
-#include "raster/packed_pass.h"
 #include "raster/blur.h"
 #include "raster/plot.h"
 #include "raster/render.h"
@@ -64,51 +64,25 @@ static void step_record_frame() {
     }
 }
 
-static void release_packing() {
-    release_packed_system(&packed_system1);
-    release_packed_system(&packed_system2);
-    std::free(packed_depth);
-    packed_depth = nullptr;
-    systems_packed = false;
-}
-
 bool pack_systems() {
-    if (system1 == nullptr || system2 == nullptr || system1 == system2 || depth_buffer == nullptr) {
-        return true;
-    }
-    if (pack_system(system1, &packed_system1)) {
-        return true;
-    }
-    if (pack_system(system2, &packed_system2)) {
-        release_packed_system(&packed_system1);
-        return true;
-    }
-    packed_depth = static_cast<PackedDepth*>(std::malloc(sizeof(PackedDepth)));
-    if (packed_depth == nullptr || pack_depth(depth_buffer, packed_depth)) {
-        release_packing();
-        return true;
-    }
-    systems_packed = true;
-    return false;
+    return pack_scene(system1, system2, depth_buffer, &packed_scene);
 }
 
 void unpack_systems() {
-    if (!systems_packed) {
+    if (!packed_scene.packed) {
         return;
     }
-    unpack_system(&packed_system1, system1);
-    unpack_system(&packed_system2, system2);
-    unpack_depth(packed_depth, depth_buffer);
-    release_packing();
+    unpack_scene(&packed_scene, system1, system2, depth_buffer);
+    release_scene(&packed_scene);
 }
 
 // One system's turn, drawing and update in one walk of its packed copy, for
 // a frame that draws into at most one back buffer.
 static void pass_packed(PackedSystem* packed, RotationAngles turn, SpawnAngles& angles) {
     if (Settings.pixel_format & PIXEL_32) {
-        pass_packed_system_32(packed, turn, angles, back_buffer_32, packed_depth);
+        pass_packed_system_32(packed, turn, angles, back_buffer_32, packed_scene.depth);
     } else if (Settings.pixel_format & PIXEL_24) {
-        pass_packed_system_24(packed, turn, angles, back_buffer_24, packed_depth);
+        pass_packed_system_24(packed, turn, angles, back_buffer_24, packed_scene.depth);
     } else {
         pass_packed_system_undrawn(packed, turn, angles);
     }
@@ -124,15 +98,15 @@ static void step_packed_frame() {
     if (Settings.system_count & 1) {
         const RotationAngles turn = rotation_angles;
         advance_rotation();
-        pass_packed(&packed_system1, turn, system1_angles);
+        pass_packed(&packed_scene.system1, turn, system1_angles);
     }
     if (Settings.system_count & 2) {
         const RotationAngles turn1 = rotation_angles;
         advance_rotation();
         const RotationAngles turn2 = rotation_angles;
         advance_rotation();
-        pass_packed(&packed_system1, turn1, system1_angles);
-        pass_packed(&packed_system2, turn2, system2_angles);
+        pass_packed(&packed_scene.system1, turn1, system1_angles);
+        pass_packed(&packed_scene.system2, turn2, system2_angles);
     }
 }
 
@@ -140,27 +114,22 @@ void step_frame() {
     // With both formats' bits set every system is drawn twice into one depth
     // buffer, which a single walk cannot do; the records take such a pass.
     const bool one_format = (Settings.pixel_format & (PIXEL_32 | PIXEL_24)) != (PIXEL_32 | PIXEL_24);
-    if (systems_packed && one_format) {
+    if (packed_scene.packed && one_format) {
         step_packed_frame();
         return;
     }
-    if (systems_packed) {
-        unpack_system(&packed_system1, system1);
-        unpack_system(&packed_system2, system2);
-        unpack_depth(packed_depth, depth_buffer);
+    if (packed_scene.packed) {
+        unpack_scene(&packed_scene, system1, system2, depth_buffer);
         step_record_frame();
-        if (repack_system(system1, &packed_system1) || repack_system(system2, &packed_system2) ||
-            pack_depth(depth_buffer, packed_depth)) {
-            release_packing();
-        }
+        repack_scene(system1, system2, depth_buffer, &packed_scene);
         return;
     }
     step_record_frame();
 }
 
 void reset_frame_depth() {
-    if (systems_packed) {
-        reset_packed_depth(packed_depth);
+    if (packed_scene.packed) {
+        reset_packed_depth(packed_scene.depth);
     } else {
         reset_depth(depth_buffer);
     }

@@ -16,7 +16,7 @@ void step_frame();
 void finish_frame();
 
 // Every depth becomes DEPTH_FAR, in the depth buffer that the frames draw
-// with: depth_buffer, or packed_depth while the systems are packed.
+// with: depth_buffer, or packed_scene.depth while the systems are packed.
 void reset_frame_depth();
 
 // Each rotation angle in turn gains ROTATION_STEP, rounded to a 32-bit float.

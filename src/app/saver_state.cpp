@@ -6,10 +6,7 @@ SpawnAngles system1_angles = {0.0f, 0.0f, 0.0f};
 SpawnAngles system2_angles = {0.0f, 3.1415927f, 0.0f};
 RotationAngles rotation_angles = {0.0f, 0.0f, 0.0f};
 
-PackedSystem packed_system1 = {};
-PackedSystem packed_system2 = {};
-bool systems_packed = false;
-PackedDepth* packed_depth = nullptr;
+PackedScene packed_scene = {};
 
 DepthBuffer* depth_buffer = nullptr;
 BackBuffer32* back_buffer_32 = nullptr;

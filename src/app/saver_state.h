@@ -3,9 +3,8 @@
 // them, and the shutdown releases them; a null pointer means "not made".
 #pragma once
 
-#include "particles/packed_system.h"
+#include "packed/packed_scene.h"
 #include "particles/particle.h"
-#include "raster/packed_depth.h"
 #include "raster/buffers.h"
 
 extern ParticleSystem* system1;
@@ -16,15 +15,11 @@ extern SpawnAngles system2_angles;
 // 0, 0, 0 at the start of the run; only advance_rotation changes them.
 extern RotationAngles rotation_angles;
 
-// The frame loop's packed copies of the two systems (particles/
-// packed_system.h). While systems_packed is true they hold the systems'
-// state, step_frame works on them, and the records wait for unpack_systems.
-extern PackedSystem packed_system1;
-extern PackedSystem packed_system2;
-extern bool systems_packed;
-// While systems_packed is true the depths are in packed_depth
-// (raster/packed_depth.h), and depth_buffer waits for unpack_systems.
-extern PackedDepth* packed_depth;
+// The frame loop's packed copy of the two systems and the depth buffer
+// (packed/packed_scene.h). While packed_scene.packed is true it holds their
+// state, step_frame works on it, and the records and depth_buffer wait for
+// unpack_systems.
+extern PackedScene packed_scene;
 
 extern DepthBuffer* depth_buffer;
 // Only the one matching Settings.pixel_format exists during a run.

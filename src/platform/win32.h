@@ -410,7 +410,9 @@ UINT WINAPI GetWindowsDirectoryA(LPSTR buffer, UINT size);
 // sets the last error. As Windows does for a directory, CreateFileA opens
 // nothing but a regular file (after following symbolic links): a directory, a
 // pipe, a socket or a device gives ERROR_ACCESS_DENIED, and opening one never
-// blocks.
+// blocks. A read-only file (one nobody may write, or the caller may not) is
+// neither opened for writing, nor replaced, nor renamed over:
+// ERROR_ACCESS_DENIED.
 struct SECURITY_ATTRIBUTES;
 typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
 struct OVERLAPPED;
@@ -427,7 +429,10 @@ typedef DWORD* LPDWORD;
 #define CREATE_NEW 1
 #define CREATE_ALWAYS 2
 #define OPEN_EXISTING 3
+#define FILE_ATTRIBUTE_READONLY 0x00000001
+#define FILE_ATTRIBUTE_DIRECTORY 0x00000010
 #define FILE_ATTRIBUTE_NORMAL 0x00000080
+#define INVALID_FILE_ATTRIBUTES ((DWORD)-1)
 #define MOVEFILE_REPLACE_EXISTING 0x00000001
 #define MOVEFILE_WRITE_THROUGH 0x00000008
 #define FILE_NAME_NORMALIZED 0x0
@@ -462,10 +467,16 @@ BOOL WINAPI MoveFileExA(LPCSTR existing, LPCSTR replacement, DWORD flags);
 // Renames replacement over replaced, which keeps its permissions: the
 // replacement takes the replaced file's permission bits. ERROR_FILE_NOT_FOUND
 // when replaced does not exist. The rename is made durable, as the file
-// system's journal makes it on Windows.
+// system's journal makes it on Windows, as far as the directory allows: once
+// the rename is done the call has succeeded (so too MoveFileExA's
+// MOVEFILE_WRITE_THROUGH).
 BOOL WINAPI ReplaceFileA(LPCSTR replaced, LPCSTR replacement, LPCSTR backup, DWORD flags, LPVOID exclude,
                          LPVOID reserved);
 BOOL WINAPI DeleteFileA(LPCSTR path);
+// FILE_ATTRIBUTE_DIRECTORY for a directory, FILE_ATTRIBUTE_READONLY for a
+// read-only file, else FILE_ATTRIBUTE_NORMAL; INVALID_FILE_ATTRIBUTES when
+// nothing is there.
+DWORD WINAPI GetFileAttributesA(LPCSTR path);
 // A new directory private to its user (0700, as configuration directories
 // are kept); ERROR_ALREADY_EXISTS when the name is taken, ERROR_PATH_NOT_FOUND
 // when its parent is missing.

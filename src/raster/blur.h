@@ -12,20 +12,7 @@
 
 #include "raster/buffers.h"
 
+// In the lanes the processor offers (raster/blur_lanes.h); every level gives
+// the same pictures.
 void blur_32(BackBuffer32* back);
 void blur_24(BackBuffer24* back);
-
-// The forms blur_32 and blur_24 choose between, giving the same pictures:
-// 64-bit words on any machine; in 32 bits SSE2 lanes where the build has them
-// (every x86-64 and the Windows build), and in 24 bits lanes that also need
-// SSSE3, on x86-64 processors that have it. The lanes are taken where they
-// can be.
-void blur_32_words(BackBuffer32* back);
-void blur_24_words(BackBuffer24* back);
-#if defined(__SSE2__)
-void blur_32_lanes(BackBuffer32* back);
-#endif
-#if defined(__x86_64__) && defined(__GNUC__)
-// Only where the processor has SSSE3.
-void blur_24_lanes(BackBuffer24* back);
-#endif

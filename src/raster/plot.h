@@ -40,39 +40,55 @@ inline std::int32_t depth_at(const DepthBuffer* depth, std::int32_t x, std::int3
     return in_interior(x, y) ? depth->depth[y * SCREEN_WIDTH + x] : 0;
 }
 
+// The depth-tested store at a pixel of the interior, for every plot (plot_32
+// and plot_24 here, and the packed walks' plots): the pixel takes colour
+// (red << 16 | green << 8 | blue) and the entry held takes depth when depth
+// is strictly less than the entry, so the first of two equal depths stays.
+// Depth is compared in its own type, which holds every depth a plot may
+// bring; Entry is the buffer's. In 24 bits the pixel is the bytes blue,
+// green, red at byte 3 * index.
+//
+// The test selects rather than branches: its outcome is as good as random
+// from particle to particle, and a store of the value already held changes
+// nothing.
+template <typename Entry, typename Depth>
+inline void plot_nearer_32(BackBuffer32* back, Entry* entries, std::int32_t index, Depth depth, std::uint32_t colour) {
+    const Depth held = entries[index];
+    const bool nearer = depth < held;
+    const std::uint32_t shown = back->pixels[index];
+    back->pixels[index] = nearer ? colour : shown;
+    entries[index] = static_cast<Entry>(nearer ? depth : held);
+}
+
+template <typename Entry, typename Depth>
+inline void plot_nearer_24(BackBuffer24* back, Entry* entries, std::int32_t index, Depth depth, std::uint32_t colour) {
+    const Depth held = entries[index];
+    const bool nearer = depth < held;
+    std::uint8_t* pixel = back->bytes + 3 * index;
+    pixel[0] = nearer ? static_cast<std::uint8_t>(colour) : pixel[0];
+    pixel[1] = nearer ? static_cast<std::uint8_t>(colour >> 8) : pixel[1];
+    pixel[2] = nearer ? static_cast<std::uint8_t>(colour >> 16) : pixel[2];
+    entries[index] = static_cast<Entry>(nearer ? depth : held);
+}
+
+inline std::uint32_t rgb_word(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+    return static_cast<std::uint32_t>(red) << 16 | static_cast<std::uint32_t>(green) << 8 | blue;
+}
+
 // Writes the pixel and its depth when (x, y) lies in the interior and z is
 // strictly less than the depth held there; the first of two equal depths
 // stays. plot_32 stores red << 16 | green << 8 | blue; plot_24 stores the
 // bytes blue, green, red at byte 3 * (y * 512 + x).
-//
-// The depth test selects rather than branches: its outcome is as good as
-// random from particle to particle, and a store of the value already held
-// changes nothing.
 inline void plot_32(BackBuffer32* back, DepthBuffer* depth, std::int32_t x, std::int32_t y, std::int32_t z,
                     std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
-    if (!in_interior(x, y)) {
-        return;
+    if (in_interior(x, y)) {
+        plot_nearer_32(back, depth->depth, y * SCREEN_WIDTH + x, z, rgb_word(red, green, blue));
     }
-    const std::int32_t index = y * SCREEN_WIDTH + x;
-    const std::int32_t held = depth->depth[index];
-    const bool nearer = z < held;
-    const std::uint32_t colour = static_cast<std::uint32_t>(red) << 16 | static_cast<std::uint32_t>(green) << 8 | blue;
-    const std::uint32_t shown = back->pixels[index];
-    back->pixels[index] = nearer ? colour : shown;
-    depth->depth[index] = nearer ? z : held;
 }
 
 inline void plot_24(BackBuffer24* back, DepthBuffer* depth, std::int32_t x, std::int32_t y, std::int32_t z,
                     std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
-    if (!in_interior(x, y)) {
-        return;
+    if (in_interior(x, y)) {
+        plot_nearer_24(back, depth->depth, y * SCREEN_WIDTH + x, z, rgb_word(red, green, blue));
     }
-    const std::int32_t index = y * SCREEN_WIDTH + x;
-    const std::int32_t held = depth->depth[index];
-    const bool nearer = z < held;
-    std::uint8_t* pixel = back->bytes + 3 * index;
-    pixel[0] = nearer ? blue : pixel[0];
-    pixel[1] = nearer ? green : pixel[1];
-    pixel[2] = nearer ? red : pixel[2];
-    depth->depth[index] = nearer ? z : held;
 }

@@ -34,5 +34,6 @@ void read_settings();
 
 // Stores the four stored fields of settings. The file is replaced whole or not
 // at all: on any failure the user is told with a message box and the old file
-// stays as it was.
+// stays as it was. A read-only file is such a failure; once the new file is in
+// place the save has succeeded, however the directory's sync went.
 void write_settings(const SettingsRecord& settings);

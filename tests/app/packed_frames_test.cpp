@@ -11,10 +11,10 @@
 
 #include "app/frame_sequence.h"
 #include "app/saver_state.h"
-#include "particles/packed_system.h"
+#include "lanes/lane_level.h"
+#include "packed/packed_system.h"
 #include "particles/particle_system.h"
 #include "particles/random.h"
-#include "raster/packed_pass.h"
 #include "raster/plot.h"
 #include "settings/settings.h"
 
@@ -157,14 +157,14 @@ void expect_packed_steps_like_records() {
 // Every lane path that this build and processor offer, each against the
 // record walks.
 TEST(PackedFrames, StepLikeTheRecordWalksInEveryFormatAndCountOnEveryPath) {
-    for (PackedPath path : {PACKED_PATH_PORTABLE, PACKED_PATH_SSE2, PACKED_PATH_AVX2}) {
-        if (choose_packed_path(path)) {
+    for (LaneLevel level : {LANES_PORTABLE, LANES_SSE2, LANES_SSSE3, LANES_AVX2}) {
+        if (choose_lane_level(level)) {
             continue;
         }
-        SCOPED_TRACE("lane path " + std::to_string(path));
+        SCOPED_TRACE(std::string("lanes ") + lane_level_name(level));
         expect_packed_steps_like_records();
     }
-    choose_packed_path(PACKED_PATH_BEST);
+    choose_lane_level(lane_level_offered());
 }
 
 TEST(PackedFrames, SystemsThatDoNotShareTheirSetupStayOnTheirRecords) {

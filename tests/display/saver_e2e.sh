@@ -156,6 +156,21 @@ key_press)
     expect_exit 32
     expect_display_given_back
     ;;
+unknown_settings)
+    # A layer setting with a value it does not know: one line each, once,
+    # and the saver runs with the default.
+    start_xvfb
+    write_settings 01
+    ASHFLY_SDL_SCALER=bogus ASHFLY_SDL_RENDERER=gpu ASHFLY_SDL_TIMING=abc start_saver /s
+    wait_until_settled
+    xdotool key space
+    expect_exit 32
+    printf '%s\n' 'ashfly: ASHFLY_SDL_SCALER=bogus ignored: it takes sharp, nearest, integer or sdl' \
+        'ashfly: ASHFLY_SDL_RENDERER=gpu ignored: it takes software or accelerated' \
+        'ashfly: ASHFLY_SDL_TIMING=abc ignored: it takes a whole number of frames' | sort >"$work/expected"
+    sort "$work/stderr" | diff "$work/expected" - >"$work/difference" ||
+        fail "stderr is not one line per unknown setting: $(cat "$work/difference")"
+    ;;
 buttons)
     # A press ends the saver with its key-state flags, its own button included.
     start_xvfb
@@ -423,6 +438,12 @@ no_display)
     [ "$(wc -l <"$work/stderr")" = "1" ] || fail "not exactly one line on stderr"
     grep -q '^ashfly: cannot open the display: ' "$work/stderr" || fail "unexpected stderr: $(cat "$work/stderr")"
     [ -s "$work/stdout" ] && fail "something on stdout"
+    # A display that nothing answers on is named, with what went wrong.
+    DISPLAY=:4093 start_saver /s
+    expect_exit 1
+    [ "$(wc -l <"$work/stderr")" = "1" ] || fail "not exactly one line on stderr for DISPLAY=:4093"
+    grep -q '^ashfly: cannot open the display :4093 (DISPLAY): no X server there' "$work/stderr" ||
+        fail "the display nothing answers on is not named: $(cat "$work/stderr")"
     ;;
 *)
     fail "unknown case"

@@ -1,6 +1,7 @@
 # The saver end to end: the built program on an Xvfb of its own per test
-# (displays :110 to :121 and :124 to :128), driven by xdotool, checked by exit code, screenshot
-# and stderr. See saver_e2e.sh for the cases.
+# (preferring displays :110 to :122 and :124 to :128; a busy number gives way
+# to a free one), driven by xdotool, checked by exit code, screenshot and
+# stderr. See saver_e2e.sh for the cases.
 if(TARGET ashfly)
   find_program(ASHFLY_XVFB Xvfb)
   find_program(ASHFLY_XDOTOOL xdotool)
@@ -8,7 +9,7 @@ if(TARGET ashfly)
   if(ASHFLY_XVFB AND ASHFLY_XDOTOOL AND ASHFLY_IMPORT)
     set(saver_e2e_cases
         key_press buttons alt_keys pointer_from_corner close_request signals other_modes
-        screenshot screenshot_24_bits box_trails window_manager no_display)
+        screenshot screenshot_24_bits box_trails window_manager no_display unknown_settings)
     set(display_number 110)
     foreach(case ${saver_e2e_cases})
       add_test(NAME saver_e2e.${case}

@@ -38,6 +38,8 @@ usr/bin/ashfly
 usr/bin/ashfly-frames
 usr/libexec/xscreensaver/ashfly -> ../../bin/ashfly
 usr/share/applications/ashfly.desktop
+usr/share/doc/ashfly/changelog.gz
+usr/share/doc/ashfly/copyright
 usr/share/icons/hicolor/128x128/apps/ashfly.png
 usr/share/icons/hicolor/16x16/apps/ashfly.png
 usr/share/icons/hicolor/24x24/apps/ashfly.png
@@ -47,6 +49,7 @@ usr/share/icons/hicolor/48x48/apps/ashfly.png
 usr/share/icons/hicolor/64x64/apps/ashfly.png
 usr/share/man/man6/ashfly-frames.6.gz
 usr/share/man/man6/ashfly.6.gz
+usr/share/metainfo/io.github.ashfly.ashfly.metainfo.xml
 usr/share/xscreensaver/config/ashfly.xml
 FILES
 difference=$(diff "$work/expected" "$work/files")
@@ -80,11 +83,9 @@ for program in ashfly ashfly-frames; do
     esac
 done
 
-# Debian's own checks. A package made outside a Debian source tree has no
-# changelog and no copyright file; everything else lintian knows must pass.
+# Debian's own checks, none of them silenced.
 if command -v lintian >/dev/null; then
-    tags=$(lintian --no-tag-display-limit --suppress-tags no-changelog,no-copyright-file "$deb" 2>/dev/null |
-        grep '^[EW]: ')
+    tags=$(lintian --no-tag-display-limit "$deb" 2>/dev/null | grep '^[EW]: ')
     [ -z "$tags" ] || fail "lintian: $tags"
 else
     fail "lintian is not installed (scripts/deps.sh test installs it)"

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "lanes/lane_level.h"
+
 namespace {
 
 // Both formats side by side, fed the same picture; every check reads both.
@@ -174,8 +176,10 @@ TEST_F(Blur, MatchesThePlainPassOnNoise) {
     std::unique_ptr<BackBuffer24> words24{new BackBuffer24(*back24)};
     for (int round = 0; round < 3; ++round) {
         reference_blur_32(expected.get());
-        blur_32_words(words.get());
-        blur_24_words(words24.get());
+        ASSERT_FALSE(choose_lane_level(LANES_PORTABLE));
+        blur_32(words.get());
+        blur_24(words24.get());
+        ASSERT_FALSE(choose_lane_level(lane_level_offered()));
         blur_32(back32.get());
         blur_24(back24.get());
     }

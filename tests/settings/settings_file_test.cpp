@@ -333,6 +333,62 @@ TEST_F(SettingsFile, ReadOnlyDirectoryTakesTheBytesInPlaceOrReports) {
     }
 }
 
+// A settings file its user made read-only (mode 0444) in a directory that
+// takes new files: kept as it was and reported, as Windows refuses to
+// replace a read-only file, for root as for anyone.
+TEST_F(SettingsFile, ReadOnlyFileIsKeptAndReported) {
+    const Bytes old = {1, 2, 0xAA, 0xBB, 0xCC, 0x01, 0x02, 0x03};
+    ASSERT_EQ(0, chmod(directory.c_str(), 0777));
+    for (bool unprivileged : {false, true}) {
+        SCOPED_TRACE(unprivileged ? "as nobody" : "as the test's user");
+        chmod(path.c_str(), 0644);
+        write_file(path, old);
+        ASSERT_EQ(0, chmod(path.c_str(), 0444));
+        std::string said = stderr_of_child([unprivileged] {
+            if (unprivileged) {
+                become_unprivileged();
+            }
+            write_settings(record_of(STORED));
+        });
+        EXPECT_EQ(write_failed(path, "Permission denied"), said);
+        EXPECT_EQ(old, read_file(path));
+        EXPECT_EQ(0444u, mode_of(path));
+        EXPECT_EQ(std::vector<std::string>{"ashfly.ini"}, directory_entries(directory));
+    }
+}
+
+// Once the new file has been renamed into place the settings are saved, even
+// when the directory cannot then be opened to sync it (here it may be written
+// but not read): no message, no line on stderr.
+TEST_F(SettingsFile, SavedFileIsASuccessWhateverTheDirectorySyncSays) {
+    std::string blind = directory + "/blind";
+    ASSERT_EQ(0, chmod(directory.c_str(), 0755));
+    ASSERT_EQ(0, mkdir(blind.c_str(), 0755));
+    if (geteuid() == 0) {
+        ASSERT_EQ(0, chown(blind.c_str(), 65534, 65534));
+    }
+    std::string settings_file = blind + "/ashfly.ini";
+    setenv("XDG_CONFIG_HOME", blind.c_str(), 1);
+    for (bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "replacing a file" : "a new file");
+        ASSERT_EQ(0, chmod(blind.c_str(), 0755));
+        unlink(settings_file.c_str());
+        if (existing) {
+            write_file(settings_file, {9, 9, 9});
+            ASSERT_EQ(0, chmod(settings_file.c_str(), 0666));
+        }
+        ASSERT_EQ(0, chmod(blind.c_str(), 0300));
+        std::string said = stderr_of_child([] {
+            become_unprivileged();
+            write_settings(record_of(STORED));
+        });
+        ASSERT_EQ(0, chmod(blind.c_str(), 0755));
+        EXPECT_EQ("", said);
+        EXPECT_EQ(STORED, read_file(settings_file));
+        EXPECT_EQ(std::vector<std::string>{"ashfly.ini"}, directory_entries(blind));
+    }
+}
+
 TEST_F(SettingsFile, RenameThatCannotHappenLeavesNoTemporaryFile) {
     ASSERT_EQ(0, mkdir(path.c_str(), 0755));
     write_file(path + "/inside", {1, 2, 3});

@@ -4,8 +4,10 @@
 # without a warning, a valid desktop entry that opens the setup, and the
 # icon at every hicolor size, the 32 x 32 one the same image as the resource
 # script's icon; and what XScreenSaver looks for: the saver's description and
-# the program in libexec/xscreensaver. With --strip the programs lose their
-# symbols.
+# the program in libexec/xscreensaver; what software centres and Debian's
+# tools read: the AppStream description, the licence and the changelog. With
+# --strip the programs lose their symbols, and the uninstall target takes
+# every installed file away again.
 #   install_check.sh BUILD_DIR SOURCE_DIR VERSION
 build=$1
 source=$2
@@ -21,7 +23,8 @@ sizes="16 24 32 48 64 128 256"
 cmake --install "$build" --prefix "$prefix/plain" >/dev/null || { echo "FAIL: cmake --install" >&2; exit 1; }
 installed=$prefix/plain
 for file in bin/ashfly bin/ashfly-frames share/man/man6/ashfly.6.gz share/man/man6/ashfly-frames.6.gz \
-    share/applications/ashfly.desktop share/xscreensaver/config/ashfly.xml; do
+    share/applications/ashfly.desktop share/xscreensaver/config/ashfly.xml \
+    share/metainfo/io.github.ashfly.ashfly.metainfo.xml share/doc/ashfly/copyright share/doc/ashfly/changelog.gz; do
     [ -f "$installed/$file" ] || fail "$file is not installed"
 done
 for size in $sizes; do
@@ -53,7 +56,7 @@ done
 saver_page=$(MANWIDTH=80 man -l "$installed/share/man/man6/ashfly.6.gz" 2>/dev/null)
 for wanted in 'ashfly \[-s | /s | -c | /c\]' 'ashfly --help' 'ashfly --version' XDG_CONFIG_HOME XSCREENSAVER_WINDOW \
     ASHFLY_REFUSE_32BPP 'SCREEN-SAVER HOSTS' 'programs: ashfly -root' XSECURELOCK_SAVER xss-lock xidlehook swayidle \
-    Xwayland '32 for' '27 for' '1 left'; do
+    Xwayland '32 for' '27 for' '1 left' 'ASHFLY_SDL_SCALER=sharp|nearest|integer|sdl' 'F10'; do
     echo "$saver_page" | grep -q -- "$wanted" || fail "ashfly(6) does not say '$wanted'"
 done
 echo "$saver_page" | grep -q 'WM_\|wParam' && fail "ashfly(6) speaks of Windows messages"
@@ -90,6 +93,23 @@ description = saver.getElementsByTagName("_description")[0].firstChild.data
 assert '"ashfly /c"' in description, "the description does not name the setup dialog"
 EOF
 
+metainfo=$installed/share/metainfo/io.github.ashfly.ashfly.metainfo.xml
+verdict=$(appstreamcli validate --no-net "$metainfo" 2>&1) || fail "appstreamcli validate: $verdict"
+python3 - "$metainfo" "$version" <<'EOF' || fail "the AppStream description does not name the setup entry and this version"
+import sys
+import xml.dom.minidom
+component = xml.dom.minidom.parse(sys.argv[1]).documentElement
+launchable = component.getElementsByTagName("launchable")[0]
+assert launchable.getAttribute("type") == "desktop-id" and launchable.firstChild.data == "ashfly.desktop"
+assert component.getElementsByTagName("release")[0].getAttribute("version") == sys.argv[2]
+EOF
+changelog_version=$(gzip -dc "$installed/share/doc/ashfly/changelog.gz" | dpkg-parsechangelog -l - -S Version 2>&1)
+[ "$changelog_version" = "$version" ] || fail "the changelog's latest version is '$changelog_version', not $version"
+head -n 1 "$installed/share/doc/ashfly/copyright" |
+    grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "the copyright file is not in Debian's machine-readable format"
+grep -qx 'License: Expat' "$installed/share/doc/ashfly/copyright" || fail "the copyright file does not give the MIT (Expat) licence"
+
 cmake --install "$build" --prefix "$prefix/stripped" --strip >/dev/null || fail "cmake --install --strip"
 for program in ashfly ashfly-frames; do
     kind=$(file -b "$prefix/stripped/bin/$program")
@@ -99,4 +119,11 @@ for program in ashfly ashfly-frames; do
     *) fail "--strip leaves $program $kind" ;;
     esac
 done
+
+# The way back: what the last install put in place, and nothing else.
+echo kept >"$prefix/stripped/share/doc/not-ours"
+cmake --build "$build" --target uninstall >"$prefix/uninstall.log" 2>&1 || fail "the uninstall target: $(cat "$prefix/uninstall.log")"
+left=$(find "$prefix/stripped" ! -type d ! -name not-ours)
+[ -z "$left" ] || fail "the uninstall target left $left"
+[ -f "$prefix/stripped/share/doc/not-ours" ] || fail "the uninstall target removed a file it did not install"
 exit $status

@@ -2,7 +2,8 @@
 # its own (:132 up) with a window manager, so the dialog has its close box.
 if(TARGET ashfly)
   set(setup_e2e_cases defaults_enter loaded_enter box_and_one_ok cancel_keeps_file trail_three
-                      colour_reaches_file about unwritable file_size_limit saver_shows_choice)
+                      colour_reaches_file about unwritable read_only_file file_size_limit
+                      saver_shows_choice)
   set(setup_e2e_display 132)
   foreach(case ${setup_e2e_cases})
     add_test(NAME setup.e2e.${case}

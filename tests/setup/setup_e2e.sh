@@ -238,6 +238,23 @@ pixel_counts() {
         END { printf "%d %d %d\n", lit, red, yellow }'
 }
 
+# OK over the settings 01 02 11 22 33 44 55 66 that cannot be replaced: the
+# message box, the file as it was with nothing left beside it, and the line
+# on stderr (in the file $2, which a pipe may fill a moment later) saying
+# which file and why ($1).
+expect_save_refused() {
+    click_box
+    click_ok
+    box=$(find_window '^error$')
+    [ -n "$box" ] || fail "no message box captioned \"error\""
+    xdotool key Return
+    expect_ended_with 0
+    expect_file 01 02 11 22 33 44 55 66
+    [ -z "$(ls "$config" | grep -v '^ashfly.ini$' | grep -v '^stderr$')" ] || fail "files were left beside the settings"
+    sleep 0.2
+    grep -qxF "ashfly: cannot write $settings: $1" "$2" || fail "stderr does not say which file and why: $(cat "$2")"
+}
+
 # Runs the saver on the settings file for a moment and screenshots it.
 shoot_saver() {
     "$ashfly" /s &
@@ -373,6 +390,15 @@ unwritable)
     grep -qxF "ashfly: cannot write $settings: Permission denied" "$shots/unwritable-stderr.txt" ||
         fail "stderr does not say which file and why: $(cat "$shots/unwritable-stderr.txt")"
     ;;
+read_only_file)
+    # A settings file its user made read-only, in a directory that takes new
+    # files: OK keeps it as it was and says so, for root too.
+    write_file 01 02 11 22 33 44 55 66
+    chmod 0444 "$settings"
+    start_setup
+    expect_save_refused "Permission denied" "$config/stderr"
+    [ "$(stat -c %a "$settings")" = 444 ] || fail "the settings file's mode is now $(stat -c %a "$settings")"
+    ;;
 file_size_limit)
     # Past a file-size limit the write fails as on a full disk: the message
     # box, the line on stderr, the old file kept and no temporary file left,
@@ -382,17 +408,7 @@ file_size_limit)
     (ulimit -f 0 && exec "$ashfly" /c) 2> >(cat >"$shots/file-size-limit-stderr.txt") &
     pid=$!
     find_dialog
-    click_box
-    click_ok
-    box=$(find_window '^error$')
-    [ -n "$box" ] || fail "no message box captioned \"error\""
-    xdotool key Return
-    expect_ended_with 0
-    expect_file 01 02 11 22 33 44 55 66
-    [ -z "$(ls "$config" | grep -v '^ashfly.ini$' | grep -v '^stderr$')" ] || fail "files were left beside the settings"
-    sleep 0.2
-    grep -qxF "ashfly: cannot write $settings: File too large" "$shots/file-size-limit-stderr.txt" ||
-        fail "stderr does not say which file and why: $(cat "$shots/file-size-limit-stderr.txt")"
+    expect_save_refused "File too large" "$shots/file-size-limit-stderr.txt"
     ;;
 saver_shows_choice)
     # Red for system 1, Box trails, one system: chosen in the dialog.
@@ -422,6 +438,14 @@ no_display)
     status=$?
     [ "$status" -eq 1 ] || fail "exit code $status without a display, expected 1"
     [ "$(wc -l <"$config/stderr")" -eq 1 ] || fail "expected one line on stderr, got: $(cat "$config/stderr")"
+    grep -q 'DISPLAY and WAYLAND_DISPLAY are not set$' "$config/stderr" ||
+        fail "stderr does not say that no display is set: $(cat "$config/stderr")"
+    # A display that nothing answers on is named.
+    env -u WAYLAND_DISPLAY DISPLAY=:4093 "$ashfly" /c 2>"$config/stderr"
+    status=$?
+    [ "$status" -eq 1 ] || fail "exit code $status with DISPLAY=:4093, expected 1"
+    grep -qx 'ashfly: cannot show the dialog "Ashfly Setup": GTK cannot open the display :4093 (DISPLAY)' \
+        "$config/stderr" || fail "stderr does not name the display: $(cat "$config/stderr")"
     ;;
 *)
     echo "unknown case $case_name" >&2

@@ -410,8 +410,8 @@ INT_PTR WINAPI DialogBoxParamA(HINSTANCE, LPCSTR template_name, HWND owner, DLGP
         return -1;
     }
     if (start_gtk()) {
-        std::fprintf(stderr, "ashfly: cannot show the dialog \"%s\": GTK cannot open the display\n",
-                     dialog_template->caption);
+        std::fprintf(stderr, "ashfly: cannot show the dialog \"%s\": %s\n", dialog_template->caption,
+                     gtk_display_failure().c_str());
         return -1;
     }
     Dialog* dialog = new Dialog{nullptr, dialog_proc, nullptr, {}, IDOK, false, 0, 0};

@@ -28,6 +28,24 @@ bool start_gtk() {
     return toolkit != RUNNING;
 }
 
+std::string gtk_display_failure() {
+    const char* x_display = std::getenv("DISPLAY");
+    const char* wayland_display = std::getenv("WAYLAND_DISPLAY");
+    bool x_set = x_display != nullptr && x_display[0] != '\0';
+    bool wayland_set = wayland_display != nullptr && wayland_display[0] != '\0';
+    if (!x_set && !wayland_set) {
+        return "DISPLAY and WAYLAND_DISPLAY are not set";
+    }
+    std::string names;
+    if (wayland_set) {
+        names = std::string(wayland_display) + " (WAYLAND_DISPLAY)";
+    }
+    if (x_set) {
+        names += (wayland_set ? " or " : "") + std::string(x_display) + " (DISPLAY)";
+    }
+    return "GTK cannot open the display " + names;
+}
+
 void register_gtk_window(HWND window, GtkWidget* toplevel) {
     toplevels.push_back({window, toplevel});
 }

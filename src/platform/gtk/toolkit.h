@@ -7,11 +7,18 @@
 
 #include <gtk/gtk.h>
 
+#include <string>
+
 // Starts GTK once for the process. True when it cannot start (no display);
 // then the caller reports it. Before GTK starts, GSettings is pointed at its
 // in-memory backend, so nothing the toolkit remembers (the colour chooser's
 // custom colours) is written to the user's settings.
 bool start_gtk();
+
+// Why GTK could not start, naming the displays it was given: "DISPLAY and
+// WAYLAND_DISPLAY are not set", or "GTK cannot open the display :5
+// (DISPLAY)".
+std::string gtk_display_failure();
 
 // The toplevel GTK window that stands for one of our windows (a dialog), so
 // that message boxes and the colour chooser open over it; null when the

@@ -150,6 +150,51 @@ const PlaceKey place_keys[] = {
     {KEY_ZENKAKUHANKAKU, VK_OEM_AUTO},
 };
 
+struct NamedKey {
+    unsigned keysym;
+    UINT virtual_key;
+};
+
+// The keys of a standard keyboard's main block whose keysym names the key
+// whatever its place. A virtual keyboard (wtype's) sends a keymap of just
+// the keys it types, at places of its own choosing, so these go by name; the
+// keypad goes by place, its keysyms following Num Lock.
+const NamedKey named_keys[] = {
+    {0x0020, VK_SPACE},     // space
+    {0xff08, VK_BACK},      // BackSpace
+    {0xff09, VK_TAB},       // Tab
+    {0xff0d, VK_RETURN},    // Return
+    {0xff13, VK_PAUSE},     // Pause
+    {0xff14, VK_SCROLL},    // Scroll_Lock
+    {0xff1b, VK_ESCAPE},    // Escape
+    {0xff50, VK_HOME},      // Home
+    {0xff51, VK_LEFT},      // Left
+    {0xff52, VK_UP},        // Up
+    {0xff53, VK_RIGHT},     // Right
+    {0xff54, VK_DOWN},      // Down
+    {0xff55, VK_PRIOR},     // Prior
+    {0xff56, VK_NEXT},      // Next
+    {0xff57, VK_END},       // End
+    {0xff61, VK_SNAPSHOT},  // Print
+    {0xff63, VK_INSERT},    // Insert
+    {0xff67, VK_APPS},      // Menu
+    {0xff7f, VK_NUMLOCK},   // Num_Lock
+    {0xffe1, VK_SHIFT},     // Shift_L
+    {0xffe2, VK_SHIFT},     // Shift_R
+    {0xffe3, VK_CONTROL},   // Control_L
+    {0xffe4, VK_CONTROL},   // Control_R
+    {0xffe5, VK_CAPITAL},   // Caps_Lock
+    {0xffe9, VK_MENU},      // Alt_L
+    {0xffea, VK_MENU},      // Alt_R
+    {0xffeb, VK_LWIN},      // Super_L
+    {0xffec, VK_RWIN},      // Super_R
+    {0xffff, VK_DELETE},    // Delete
+};
+
+// F1 to F12.
+constexpr unsigned KEYSYM_F1 = 0xffbe;
+constexpr unsigned KEYSYM_F12 = 0xffc9;
+
 // The Latin letters' and digits' keysyms are their ASCII codes.
 constexpr unsigned KEYSYM_0 = 0x30;
 constexpr unsigned KEYSYM_9 = 0x39;
@@ -166,6 +211,14 @@ UINT virtual_key_for(unsigned key_code, unsigned keysym) {
     }
     if ((keysym >= KEYSYM_CAPITAL_A && keysym <= KEYSYM_CAPITAL_Z) || (keysym >= KEYSYM_0 && keysym <= KEYSYM_9)) {
         return static_cast<UINT>(keysym);
+    }
+    if (keysym >= KEYSYM_F1 && keysym <= KEYSYM_F12) {
+        return static_cast<UINT>(VK_F1 + (keysym - KEYSYM_F1));
+    }
+    for (const NamedKey& entry : named_keys) {
+        if (entry.keysym == keysym) {
+            return entry.virtual_key;
+        }
     }
     if (key_code >= KEY_F1 && key_code <= KEY_F10) {
         return static_cast<UINT>(VK_F1 + (key_code - KEY_F1));

@@ -11,9 +11,10 @@
 #include "platform/win32.h"
 
 // The Win32 virtual-key code for a key: letters and digits by the character
-// the layout gives them, every other key by its place on a US keyboard
-// (punctuation as the VK_OEM codes); the modifiers as VK_SHIFT, VK_CONTROL and
-// VK_MENU, left or right. Every other key (brightness, eject, the rarer keypad
+// the layout gives them, the main block's named keys (space, Return, Escape,
+// the arrows, F1 to F12, the modifiers...) by their keysym, every other key
+// by its place on a US keyboard (punctuation as the VK_OEM codes, the
+// keypad); the modifiers as VK_SHIFT, VK_CONTROL and VK_MENU, left or right. Every other key (brightness, eject, the rarer keypad
 // keys, a number no keyboard sends) gets KEY_WITHOUT_CODE, so that every key
 // press reaches the saver as a key message and ends it, as on Windows.
 UINT virtual_key_for(unsigned key_code, unsigned keysym);

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "platform/screen_settings/settings.h"
 #include "platform/screen_timing/timing.h"
 
 namespace {
@@ -98,7 +99,12 @@ void report_frames() {
 
 void timing_started() {
     const char* wanted = std::getenv("ASHFLY_SDL_TIMING");
-    frames_wanted = wanted ? std::strtol(wanted, nullptr, 10) : 0;
+    char* end = nullptr;
+    frames_wanted = wanted ? std::strtol(wanted, &end, 10) : 0;
+    if (wanted != nullptr && wanted[0] != '\0' && (end == wanted || *end != '\0' || frames_wanted < 0)) {
+        report_unknown_setting("ASHFLY_SDL_TIMING", wanted, "a whole number of frames");
+        frames_wanted = 0;
+    }
     presents = 0;
     reported = false;
     for (int part = 0; part < TIMING_PARTS; ++part) {

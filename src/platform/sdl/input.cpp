@@ -3,10 +3,12 @@
 // window messages that file describes, and the close requests from outside
 // (the window manager, the close signals, a host's window gone).
 //
-// Keys are read from X's own events rather than SDL's: SDL drops a press
-// whose X key code it has no scancode for (keys put in the keymap after SDL
-// started, vendor and launch keys), where Windows gives every key press a
-// key message, and X's events name the key's place as the other screens do.
+// Keys are read from X's own events rather than SDL's, and every one on
+// SDL's connection is for a window of the saver's (its own or a cover). SDL
+// drops a key press whose X key code it has no scancode for (keys put in the
+// keymap after SDL started, vendor and launch keys), where Windows gives
+// every key press a key message, and X's key events name the key's place as
+// the other screens' do.
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 
@@ -34,23 +36,12 @@ void post(const InputMessage& message) {
     }
 }
 
-HeldModifiers held_modifiers() {
-    SDL_Keymod mods = SDL_GetModState();
-    return HeldModifiers{(mods & KMOD_SHIFT) != 0, (mods & KMOD_CTRL) != 0};
-}
-
 bool is_saver_window(Uint32 window_id) {
     return sdl_screen.native != nullptr && SDL_GetWindowID(sdl_screen.native) == window_id;
 }
 
-// Input in the saver window or on a cover of another monitor.
-bool is_saver_input(Uint32 window_id) {
-    return is_saver_window(window_id) || is_monitor_cover(window_id);
-}
-
-// A key event of X's: every one on SDL's connection is for a window of the
-// saver's. SDL asks X for detectable repeat, so a repeat is a press of a key
-// still down.
+// A key event of X's. SDL asks X for detectable repeat, so a repeat is a
+// press of a key still down.
 void post_x_key(XKeyEvent& event, bool down) {
     unsigned code = event.keycode;
     int group = XkbGroupForCoreState(event.state);
@@ -63,16 +54,6 @@ void post_x_key(XKeyEvent& event, bool down) {
     key.alt_held = (event.state & Mod1Mask) != 0;
     keys_down[code & 0xFF] = down;
     post(key_message(key));
-}
-
-void post_x_event(const SDL_SysWMmsg* message) {
-    if (message == nullptr || message->subsystem != SDL_SYSWM_X11) {
-        return;
-    }
-    XEvent event = message->msg.x11.event;
-    if (event.type == KeyPress || event.type == KeyRelease) {
-        post_x_key(event.xkey, event.type == KeyPress);
-    }
 }
 
 PointerButton pointer_button_of(Uint8 button) {
@@ -88,14 +69,26 @@ PointerButton pointer_button_of(Uint8 button) {
     }
 }
 
+HeldModifiers held_modifiers() {
+    SDL_Keymod mods = SDL_GetModState();
+    return HeldModifiers{(mods & KMOD_SHIFT) != 0, (mods & KMOD_CTRL) != 0};
+}
+
+// Input in the saver window or on a cover of another monitor.
+bool is_saver_input(Uint32 window_id) {
+    return is_saver_window(window_id) || is_monitor_cover(window_id);
+}
+
 void post_button(const SDL_MouseButtonEvent& button) {
+    SDL_Point desktop = pointer_on_desktop();
     post(button_message(pointer_button_of(button.button), button.type == SDL_MOUSEBUTTONDOWN, &held_buttons,
-                        held_modifiers(), pointer_position(button.windowID, button.x, button.y)));
+                        held_modifiers(), pointer_position(desktop.x, desktop.y)));
 }
 
 void post_motion(const SDL_MouseMotionEvent& motion) {
+    SDL_Point desktop = pointer_on_desktop();
     FramePoint heard = {0, 0};
-    if (!pointer_report(motion.windowID, motion.x, motion.y, &heard)) {
+    if (!pointer_report(desktop.x, desktop.y, &heard)) {
         return;
     }
     WPARAM buttons = 0;
@@ -109,6 +102,16 @@ void post_motion(const SDL_MouseMotionEvent& motion) {
         buttons |= MK_MBUTTON;
     }
     post(motion_message(buttons, held_modifiers(), heard));
+}
+
+void post_x_event(const SDL_SysWMmsg* message) {
+    if (message == nullptr || message->subsystem != SDL_SYSWM_X11) {
+        return;
+    }
+    XEvent event = message->msg.x11.event;
+    if (event.type == KeyPress || event.type == KeyRelease) {
+        post_x_key(event.xkey, event.type == KeyPress);
+    }
 }
 
 // A close request closes the saver window as Alt+F4 does; it runs inside the

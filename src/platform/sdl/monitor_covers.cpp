@@ -31,7 +31,7 @@ void paint_black(SDL_Window* window) {
 
 }  // namespace
 
-void open_monitor_covers(int saver_monitor) {
+void open_monitor_covers(int saver_monitor, bool unmanaged) {
     cover_count = 0;
     int monitors = SDL_GetNumVideoDisplays();
     for (int monitor = 0; monitor < monitors && cover_count < MOST_COVERS; ++monitor) {
@@ -40,7 +40,9 @@ void open_monitor_covers(int saver_monitor) {
             continue;
         }
         // A monitor left uncovered is no reason to refuse the saver.
-        Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR;
+        // SDL makes a tooltip an override-redirect window.
+        Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR |
+                       (unmanaged ? SDL_WINDOW_TOOLTIP : 0);
         SDL_Window* cover = SDL_CreateWindow("ashfly", bounds.x, bounds.y, bounds.w, bounds.h, flags);
         if (cover != nullptr) {
             paint_black(cover);
@@ -70,15 +72,6 @@ SDL_Point cover_point_on_desktop(Uint32 window_id, int x, int y) {
         }
     }
     return point;
-}
-
-void make_monitor_covers_full_screen(bool again) {
-    for (int i = 0; i < cover_count; ++i) {
-        if (again) {
-            SDL_SetWindowFullscreen(covers[i], 0);
-        }
-        SDL_SetWindowFullscreen(covers[i], SDL_WINDOW_FULLSCREEN_DESKTOP);
-    }
 }
 
 void close_monitor_covers() {

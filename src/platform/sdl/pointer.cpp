@@ -1,6 +1,11 @@
 // Warps, positions and the centring's clock on SDL.
 #include "platform/sdl/pointer.h"
 
+#include <X11/Xlib.h>
+
+#include <SDL_syswm.h>
+
+#include "platform/input/frame_placement.h"
 #include "platform/input/pointer_centring.h"
 #include "platform/sdl/screen.h"
 #include "platform/frame_geometry.h"
@@ -11,37 +16,21 @@ PointerCentring centring = {CENTRING_SETTLED, 0, 0, {0, 0}, {0, 0}};
 
 constexpr FramePoint FRAME_CENTRE = {SCREEN_CENTRE_X, SCREEN_CENTRE_Y};
 
+SDL_Rect monitor_bounds = {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
+FramePlacement placement = {1.0f, 0, 0};
+
 // Where the pointer was before the first warp, to be put back at the end.
 bool pointer_warped = false;
 SDL_Point pointer_before = {0, 0};
 
-// SDL maps the saver window's own positions into the frame; a cover's are
-// mapped the same way from their place on the screen, so they lie far
-// outside the frame.
-FramePoint frame_point(Uint32 window_id, int x, int y) {
-    if (!is_monitor_cover(window_id)) {
-        return FramePoint{x, y};
-    }
-    SDL_Point desktop = cover_point_on_desktop(window_id, x, y);
-    int left = 0;
-    int top = 0;
-    SDL_GetWindowPosition(sdl_screen.native, &left, &top);
-    float frame_x = 0;
-    float frame_y = 0;
-    SDL_RenderWindowToLogical(sdl_screen.renderer, desktop.x - left, desktop.y - top, &frame_x, &frame_y);
-    return FramePoint{static_cast<int>(frame_x), static_cast<int>(frame_y)};
+FramePoint frame_point(int desktop_x, int desktop_y) {
+    return frame_point_on_monitor(placement, desktop_x - monitor_bounds.x, desktop_y - monitor_bounds.y);
 }
 
 // The middle of the centre pixel in desktop coordinates.
 SDL_Point centre_on_desktop() {
-    int window_x = 0;
-    int window_y = 0;
-    SDL_RenderLogicalToWindow(sdl_screen.renderer, static_cast<float>(FRAME_CENTRE.x) + 0.5f,
-                              static_cast<float>(FRAME_CENTRE.y) + 0.5f, &window_x, &window_y);
-    int left = 0;
-    int top = 0;
-    SDL_GetWindowPosition(sdl_screen.native, &left, &top);
-    return SDL_Point{left + window_x, top + window_y};
+    FramePoint centre = monitor_point_of(placement, FRAME_CENTRE);
+    return SDL_Point{monitor_bounds.x + centre.x, monitor_bounds.y + centre.y};
 }
 
 // Warped on the root window, which a window manager that is still placing
@@ -54,19 +43,11 @@ void warp_to_centre() {
 
 // Where the pointer is, and whether that is the centre.
 CentringStep look_at_pointer() {
-    int x = 0;
-    int y = 0;
-    SDL_GetGlobalMouseState(&x, &y);
+    SDL_Point pointer = pointer_on_desktop();
     SDL_Point centre = centre_on_desktop();
-    bool there = x >= centre.x - 3 && x <= centre.x + 3 && y >= centre.y - 3 && y <= centre.y + 3;
-    int left = 0;
-    int top = 0;
-    SDL_GetWindowPosition(sdl_screen.native, &left, &top);
-    float frame_x = 0;
-    float frame_y = 0;
-    SDL_RenderWindowToLogical(sdl_screen.renderer, x - left, y - top, &frame_x, &frame_y);
-    FramePoint pointer = {static_cast<int>(frame_x), static_cast<int>(frame_y)};
-    return centring_looked(&centring, there, pointer, SDL_GetTicks64());
+    bool there = pointer.x >= centre.x - 3 && pointer.x <= centre.x + 3 && pointer.y >= centre.y - 3 &&
+                 pointer.y <= centre.y + 3;
+    return centring_looked(&centring, there, frame_point(pointer.x, pointer.y), SDL_GetTicks64());
 }
 
 void take_step(CentringStep step) {
@@ -92,9 +73,14 @@ void take_step(CentringStep step) {
 
 }  // namespace
 
-void start_pointer_centring() {
+void start_pointer_centring(int monitor) {
+    if (SDL_GetDisplayBounds(monitor, &monitor_bounds) != 0) {
+        SDL_GetWindowPosition(sdl_screen.native, &monitor_bounds.x, &monitor_bounds.y);
+        SDL_GetWindowSize(sdl_screen.native, &monitor_bounds.w, &monitor_bounds.h);
+    }
+    placement = frame_placement(monitor_bounds.w, monitor_bounds.h);
     pointer_warped = false;
-    SDL_GetGlobalMouseState(&pointer_before.x, &pointer_before.y);
+    pointer_before = pointer_on_desktop();
     bool focused = SDL_GetKeyboardFocus() == sdl_screen.native;
     take_step(centring_start(&centring, FRAME_CENTRE, !sdl_screen.xwayland, focused, SDL_GetTicks64()));
 }
@@ -109,13 +95,32 @@ void pointer_focus_gained() {
     take_step(centring_focus_gained(&centring, SDL_GetTicks64()));
 }
 
-bool pointer_report(Uint32 window_id, int x, int y, FramePoint* heard) {
-    *heard = frame_point(window_id, x, y);
+SDL_Point pointer_on_desktop() {
+    SDL_Point point = {0, 0};
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (sdl_screen.native == nullptr || !SDL_GetWindowWMInfo(sdl_screen.native, &info) ||
+        info.subsystem != SDL_SYSWM_X11) {
+        SDL_GetGlobalMouseState(&point.x, &point.y);
+        return point;
+    }
+    Window root = 0;
+    Window child = 0;
+    int window_x = 0;
+    int window_y = 0;
+    unsigned int state = 0;
+    XQueryPointer(info.info.x11.display, info.info.x11.window, &root, &child, &point.x, &point.y, &window_x, &window_y,
+                  &state);
+    return point;
+}
+
+bool pointer_report(int desktop_x, int desktop_y, FramePoint* heard) {
+    *heard = frame_point(desktop_x, desktop_y);
     return centring_report(&centring, heard);
 }
 
-FramePoint pointer_position(Uint32 window_id, int x, int y) {
-    return centring_position(centring, frame_point(window_id, x, y));
+FramePoint pointer_position(int desktop_x, int desktop_y) {
+    return centring_position(centring, frame_point(desktop_x, desktop_y));
 }
 
 void restore_pointer() {

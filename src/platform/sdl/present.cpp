@@ -1,10 +1,10 @@
 // The frame on screen: the one present every path of the SDL screen calls,
-// through the scaler ASHFLY_SDL_SCALER names (sharp when it names none).
+// through the scaler ASHFLY_SCALER (or ASHFLY_SDL_SCALER) names (sharp when it names none).
 //
 // The software renderer (X without direct rendering, as under Xvfb) gets the
 // frame from our own scalers (scalers.h) straight into its window surface,
 // at 32 and at 24 bits. SDL's own stretch of the texture there costs more
-// than the whole animation; ASHFLY_SDL_SCALER=sdl keeps it, nearest, as the
+// than the whole animation; the scaler sdl keeps it, nearest, as the
 // baseline for measuring. An accelerated renderer scales on the GPU from the
 // streaming texture: nearest and integer in one copy, sharp in two (the
 // frame at a whole factor into a render target, nearest, then that
@@ -12,8 +12,9 @@
 //
 // Every scaler leaves SDL's logical size of 512 x 384 in place, so the
 // pointer maps to frame coordinates through the 4:3 area whichever draws.
-#include <cstdlib>
+#include <cstring>
 
+#include "platform/screen_settings/settings.h"
 #include "platform/sdl/scalers.h"
 #include "platform/sdl/screen.h"
 
@@ -31,10 +32,14 @@ struct PresentState {
 PresentState state;
 
 void choose_scaler() {
-    const char* name = std::getenv("ASHFLY_SDL_SCALER");
-    state.sdl_stretch = environment_is("ASHFLY_SDL_SCALER", "sdl");
+    const char* setting = nullptr;
+    const char* name = scaler_setting(&setting);
+    state.sdl_stretch = name != nullptr && std::strcmp(name, "sdl") == 0;
     if (state.sdl_stretch || !scaler_named(name, &state.scaler)) {
         state.scaler = state.sdl_stretch ? SCALER_NEAREST : SCALER_SHARP;
+        if (!state.sdl_stretch && name != nullptr) {
+            report_unknown_setting(setting, name, "sharp, nearest, integer or sdl");
+        }
     }
     state.chosen = true;
     state.planned = false;

@@ -13,6 +13,7 @@
 
 #include <SDL_syswm.h>
 
+#include "platform/screen_settings/settings.h"
 #include "platform/sdl/screen.h"
 
 bool environment_is(const char* name, const char* value) {
@@ -65,6 +66,10 @@ bool opengl_is_software(SDL_Renderer* renderer) {
 SDL_Renderer* make_renderer(SDL_Window* window) {
     bool want_software = environment_is("ASHFLY_SDL_RENDERER", "software");
     bool want_accelerated = environment_is("ASHFLY_SDL_RENDERER", "accelerated");
+    const char* wanted = std::getenv("ASHFLY_SDL_RENDERER");
+    if (!want_software && !want_accelerated && wanted != nullptr && wanted[0] != '\0') {
+        report_unknown_setting("ASHFLY_SDL_RENDERER", wanted, "software or accelerated");
+    }
     if (want_accelerated || (!want_software && server_may_have_gpu(window))) {
         SDL_Renderer* accelerated =
             SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);

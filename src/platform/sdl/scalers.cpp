@@ -7,13 +7,7 @@
 
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(__x86_64__)
-#include <immintrin.h>
-#define SCALERS_AVX2 1
-#endif
+#include "platform/sdl/scaler_lanes.h"
 
 namespace {
 
@@ -21,295 +15,27 @@ namespace {
 // run, and the last eight-pixel group, may reach past its last pixel.
 constexpr int ROW_SLACK = 8;
 
-// Each of blue, green, red (and the zero byte) as (a * (256 - w) + b * w + 128) / 256,
-// w from 0 to 256, two channels a multiply: neither half can carry into the
-// other, as 255 * 256 + 128 < 65536.
-inline std::uint32_t mix(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
-    std::uint32_t v = 256 - w;
-    std::uint32_t blue_red = (((a & 0xFF00FFu) * v + (b & 0xFF00FFu) * w + 0x800080u) >> 8) & 0xFF00FFu;
-    std::uint32_t green_zero = (((a >> 8) & 0xFF00FFu) * v + ((b >> 8) & 0xFF00FFu) * w + 0x800080u) & 0xFF00FF00u;
-    return blue_red | green_zero;
-}
-
-void mix_rows(const std::uint32_t* a, const std::uint32_t* b, int w, std::uint32_t* out, int count) {
-    int i = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i weight = _mm_set1_epi16(static_cast<short>(w));
-    const __m128i other = _mm_set1_epi16(static_cast<short>(256 - w));
-    const __m128i half = _mm_set1_epi16(128);
-    for (; i + 4 <= count; i += 4) {
-        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
-        __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-        // The same sums as mix(), eight channels at a time in 16-bit lanes.
-        __m128i low = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(x, zero), other),
-                                    _mm_mullo_epi16(_mm_unpacklo_epi8(y, zero), weight));
-        __m128i high = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(x, zero), other),
-                                     _mm_mullo_epi16(_mm_unpackhi_epi8(y, zero), weight));
-        low = _mm_srli_epi16(_mm_add_epi16(low, half), 8);
-        high = _mm_srli_epi16(_mm_add_epi16(high, half), 8);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(low, high));
+void widen_row(const ScalerLanes& lanes, ScalePlan* plan, const std::uint32_t* source, std::uint32_t* out) {
+    const std::uint32_t* mixed = nullptr;
+    if (plan->scaler == SCALER_SHARP) {
+        lanes.mix_columns(*plan, source, plan->mixed.data());
+        mixed = plan->mixed.data();
     }
-#endif
-    for (; i < count; ++i) {
-        out[i] = mix(a[i], b[i], static_cast<std::uint32_t>(w));
+    if (lanes.widen_groups != nullptr && plan->groups_fit) {
+        lanes.widen_groups(*plan, source, mixed, out);
+    } else {
+        lanes.widen_spans(*plan, source, mixed, out);
     }
 }
 
-// A screen row from its buffer: plain vector stores, which measured faster
-// than memcpy for rows of this size (glibc takes `rep movsb` for them).
-void copy_row(const std::uint32_t* row, std::uint32_t* out, int count) {
-    int i = 0;
-#if defined(__SSE2__)
-    for (; i + 8 <= count; i += 8) {
-        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
-        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i + 4));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), a);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 4), b);
-    }
-#endif
-    for (; i < count; ++i) {
-        out[i] = row[i];
-    }
-}
-
-// `count` copies of the pixel from out[0]; up to four more may follow, even
-// for a count of 0. One store is the common case, for scales below 4.
-inline void fill_run(std::uint32_t* out, std::uint32_t pixel, int count) {
-#if defined(__SSE2__)
-    const __m128i four = _mm_set1_epi32(static_cast<int>(pixel));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), four);
-    for (int i = 4; i < count; i += 4) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), four);
-    }
-#else
-    for (int i = 0; i < count; ++i) {
-        out[i] = pixel;
-    }
-#endif
-}
-
-// Every column of a frame row mixed with the next by its shares, four at a
-// time; the last column's next is itself.
-void mix_columns(const ScalePlan& plan, const std::uint32_t* source, std::uint32_t* mixed) {
-    int x = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i half = _mm_set1_epi16(128);
-    const std::uint16_t* this_shares = plan.share_of_this.data();
-    const std::uint16_t* next_shares = plan.share_of_next.data();
-    for (; x + 5 <= SCREEN_WIDTH; x += 4) {
-        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x));
-        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x + 1));
-        const __m128i* shares_a = reinterpret_cast<const __m128i*>(this_shares + 4 * x);
-        const __m128i* shares_b = reinterpret_cast<const __m128i*>(next_shares + 4 * x);
-        __m128i low = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), _mm_loadu_si128(shares_a)),
-                                    _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), _mm_loadu_si128(shares_b)));
-        __m128i high = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), _mm_loadu_si128(shares_a + 1)),
-                                     _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), _mm_loadu_si128(shares_b + 1)));
-        low = _mm_srli_epi16(_mm_add_epi16(low, half), 8);
-        high = _mm_srli_epi16(_mm_add_epi16(high, half), 8);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(mixed + x), _mm_packus_epi16(low, high));
-    }
-#endif
-    for (; x < SCREEN_WIDTH; ++x) {
-        std::uint32_t next = source[x + 1 < SCREEN_WIDTH ? x + 1 : x];
-        mixed[x] = mix(source[x], next, plan.share_of_next[static_cast<std::size_t>(4 * x)]);
-    }
-}
-
-#if defined(SCALERS_AVX2)
-// The AVX2 forms, chosen at run time; each gives the same pixels as the
-// plain form. They write the screen with streaming stores, which fill whole
-// cache lines without reading them first and leave the caches alone: the
-// screen goes to the X server after each frame, and in the running saver
-// nearest's present measured a third cheaper so (0.7 against 1.1 ms at
-// 1920 x 1080).
-// Four 3-byte pixels a shuffle, never reading past the row: the last ones
-// are left to the caller. Returns the pixels done.
-__attribute__((target("avx2"))) int widen_24_bits_avx2(const unsigned char* row, std::uint32_t* wide) {
-    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
-    int x = 0;
-    for (; 3 * x + 16 <= 3 * SCREEN_WIDTH; x += 4) {
-        __m128i twelve = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 3 * x));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(wide + x), _mm_shuffle_epi8(twelve, spread));
-    }
-    return x;
-}
-
-__attribute__((target("avx2"))) void widen_row_avx2(const ScalePlan& plan, const std::uint32_t* source,
-                                                    const std::uint32_t* mixed, std::uint32_t* out) {
-    const int groups = static_cast<int>(plan.group_base.size());
-    const __m256i* pick = reinterpret_cast<const __m256i*>(plan.group_pick.data());
-    const __m256i* edge = reinterpret_cast<const __m256i*>(plan.group_edge.data());
-    for (int g = 0; g < groups; ++g) {
-        int base = plan.group_base[static_cast<std::size_t>(g)];
-        __m256i which = _mm256_loadu_si256(pick + g);
-        __m256i eight =
-            _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + base)), which);
-        if (mixed != nullptr) {
-            __m256i edges =
-                _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(mixed + base)), which);
-            eight = _mm256_blendv_epi8(eight, edges, _mm256_loadu_si256(edge + g));
-        }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8 * g), eight);
-    }
-}
-
-// Eight pixels' shares as the unpacking of eight pixels orders them: within
-// each 128-bit half, its two low pixels (`second` 0) or its two high ones.
-__attribute__((target("avx2"))) inline __m256i shares_of_eight(const std::uint16_t* shares, int second) {
-    __m128i first_half = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shares + 8 * second));
-    __m128i second_half = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shares + 16 + 8 * second));
-    return _mm256_inserti128_si256(_mm256_castsi128_si256(first_half), second_half, 1);
-}
-
-__attribute__((target("avx2"))) void mix_columns_avx2(const ScalePlan& plan, const std::uint32_t* source,
-                                                      std::uint32_t* mixed) {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i half = _mm256_set1_epi16(128);
-    int x = 0;
-    for (; x + 9 <= SCREEN_WIDTH; x += 8) {
-        const std::uint16_t* this_shares = plan.share_of_this.data() + 4 * x;
-        const std::uint16_t* next_shares = plan.share_of_next.data() + 4 * x;
-        __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + x));
-        __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + x + 1));
-        __m256i low =
-            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(a, zero), shares_of_eight(this_shares, 0)),
-                             _mm256_mullo_epi16(_mm256_unpacklo_epi8(b, zero), shares_of_eight(next_shares, 0)));
-        __m256i high =
-            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(a, zero), shares_of_eight(this_shares, 1)),
-                             _mm256_mullo_epi16(_mm256_unpackhi_epi8(b, zero), shares_of_eight(next_shares, 1)));
-        low = _mm256_srli_epi16(_mm256_add_epi16(low, half), 8);
-        high = _mm256_srli_epi16(_mm256_add_epi16(high, half), 8);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(mixed + x), _mm256_packus_epi16(low, high));
-    }
-    for (; x < SCREEN_WIDTH; ++x) {
-        std::uint32_t next = source[x + 1 < SCREEN_WIDTH ? x + 1 : x];
-        mixed[x] = mix(source[x], next, plan.share_of_next[static_cast<std::size_t>(4 * x)]);
-    }
-}
-
-__attribute__((target("avx2"))) void copy_row_avx2(const std::uint32_t* row, std::uint32_t* out, int count) {
-    int i = 0;
-    // Up to a 32-byte boundary of the screen, then streaming stores.
-    while (i < count && (reinterpret_cast<std::uintptr_t>(out + i) & 31) != 0) {
-        out[i] = row[i];
-        ++i;
-    }
-    for (; i + 16 <= count; i += 16) {
-        __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i));
-        __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i + 8));
-        _mm256_stream_si256(reinterpret_cast<__m256i*>(out + i), a);
-        _mm256_stream_si256(reinterpret_cast<__m256i*>(out + i + 8), b);
-    }
-    for (; i < count; ++i) {
-        out[i] = row[i];
-    }
-}
-
-__attribute__((target("avx2"))) void mix_rows_avx2(const std::uint32_t* a, const std::uint32_t* b, int w,
-                                                   std::uint32_t* out, int count) {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i weight = _mm256_set1_epi16(static_cast<short>(w));
-    const __m256i other = _mm256_set1_epi16(static_cast<short>(256 - w));
-    const __m256i half = _mm256_set1_epi16(128);
-    int i = 0;
-    while (i < count && (reinterpret_cast<std::uintptr_t>(out + i) & 31) != 0) {
-        out[i] = mix(a[i], b[i], static_cast<std::uint32_t>(w));
-        ++i;
-    }
-    for (; i + 8 <= count; i += 8) {
-        __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
-        __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
-        // Unpacking and packing both work within 128-bit halves, so the order comes back.
-        __m256i low = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(x, zero), other),
-                                       _mm256_mullo_epi16(_mm256_unpacklo_epi8(y, zero), weight));
-        __m256i high = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(x, zero), other),
-                                        _mm256_mullo_epi16(_mm256_unpackhi_epi8(y, zero), weight));
-        low = _mm256_srli_epi16(_mm256_add_epi16(low, half), 8);
-        high = _mm256_srli_epi16(_mm256_add_epi16(high, half), 8);
-        _mm256_stream_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(low, high));
-    }
-    for (; i < count; ++i) {
-        out[i] = mix(a[i], b[i], static_cast<std::uint32_t>(w));
-    }
-}
-#endif
-
-void copy_row_fast(const std::uint32_t* row, std::uint32_t* out, int count) {
-#if defined(SCALERS_AVX2)
-    copy_row_avx2(row, out, count);
-#else
-    copy_row(row, out, count);
-#endif
-}
-
-void mix_rows_fast(const std::uint32_t* a, const std::uint32_t* b, int w, std::uint32_t* out, int count) {
-#if defined(SCALERS_AVX2)
-    mix_rows_avx2(a, b, w, out, count);
-#else
-    mix_rows(a, b, w, out, count);
-#endif
-}
-
-bool has_avx2() {
-#if defined(SCALERS_AVX2)
-    return __builtin_cpu_supports("avx2");
-#else
-    return false;
-#endif
-}
-
-// The spans run left to right, each starting where the one before ends, so
-// whatever a run writes past its own end is written over by the next; so is
-// the mixed pixel after a run that has none.
-void widen_row(ScalePlan* plan, const std::uint32_t* source, std::uint32_t* out) {
-    const ScaleSpan* columns = plan->columns;
-#if defined(SCALERS_AVX2)
-    if (plan->groups) {
-        std::uint32_t* mixed = nullptr;
-        if (plan->scaler == SCALER_SHARP) {
-            mixed = plan->mixed.data();
-            mix_columns_avx2(*plan, source, mixed);
-        }
-        widen_row_avx2(*plan, source, mixed, out);
-        return;
-    }
-#endif
-    if (plan->scaler != SCALER_SHARP) {
-        for (int x = 0; x < SCREEN_WIDTH; ++x) {
-            fill_run(out + columns[x].start, source[x], columns[x].pure);
-        }
-        return;
-    }
-    std::uint32_t* mixed = plan->mixed.data();
-    mix_columns(*plan, source, mixed);
-    for (int x = 0; x < SCREEN_WIDTH; ++x) {
-        const ScaleSpan& span = columns[x];
-        fill_run(out + span.start, source[x], span.pure);
-        out[span.start + span.pure] = mixed[x];
-    }
-}
-
-const std::uint32_t* source_row_pixels(ScalePlan* plan, const unsigned char* source, int bytes_per_pixel, int pitch,
-                                       int y) {
+const std::uint32_t* source_row_pixels(const ScalerLanes& lanes, ScalePlan* plan, const unsigned char* source,
+                                       int bytes_per_pixel, int pitch, int y) {
     const unsigned char* row = source + static_cast<std::ptrdiff_t>(y) * pitch;
     if (bytes_per_pixel == 4) {
         return reinterpret_cast<const std::uint32_t*>(row);
     }
     std::uint32_t* wide = plan->source_row.data();
-    int x = 0;
-#if defined(SCALERS_AVX2)
-    if (plan->groups) {
-        x = widen_24_bits_avx2(row, wide);
-    }
-#endif
-    for (; x < SCREEN_WIDTH; ++x) {
-        const unsigned char* pixel = row + 3 * x;
-        wide[x] = static_cast<std::uint32_t>(pixel[0]) | static_cast<std::uint32_t>(pixel[1]) << 8 |
-                  static_cast<std::uint32_t>(pixel[2]) << 16;
-    }
+    lanes.widen_24(row, wide);
     return wide;
 }
 
@@ -399,7 +125,7 @@ void make_groups(ScalePlan* plan) {
     plan->group_base.assign(static_cast<std::size_t>(groups), 0);
     plan->group_pick.assign(static_cast<std::size_t>(groups) * 8, 0);
     plan->group_edge.assign(static_cast<std::size_t>(groups) * 8, 0);
-    plan->groups = has_avx2();
+    plan->groups_fit = true;
     for (int g = 0; g < groups; ++g) {
         int first = owner[static_cast<std::size_t>(8 * g)];
         int base = first < SCREEN_WIDTH - 8 ? first : SCREEN_WIDTH - 8;
@@ -409,7 +135,7 @@ void make_groups(ScalePlan* plan) {
             std::size_t x = static_cast<std::size_t>(8 * g + i < plan->width ? 8 * g + i : plan->width - 1);
             int pick = owner[x] - base;
             if (pick < 0 || pick > 7) {
-                plan->groups = false;
+                plan->groups_fit = false;
             }
             plan->group_pick[static_cast<std::size_t>(8 * g + i)] = pick;
             plan->group_edge[static_cast<std::size_t>(8 * g + i)] = edge[x];
@@ -527,34 +253,35 @@ bool scale_plan_make(ScalePlan* plan, Scaler scaler, int screen_width, int scree
 
 void scale_frame(ScalePlan* plan, const unsigned char* source, int source_bytes_per_pixel, int source_pitch,
                  std::uint32_t* screen, int screen_pitch, bool paint_bars) {
+    const ScalerLanes& lanes = scaler_lanes();
     if (paint_bars) {
         paint_bars_black(*plan, screen, screen_pitch);
     }
     std::uint32_t* rows[2] = {plan->screen_rows[0].data(), plan->screen_rows[1].data()};
     int current = 0;
-    widen_row(plan, source_row_pixels(plan, source, source_bytes_per_pixel, source_pitch, 0), rows[0]);
+    widen_row(lanes, plan, source_row_pixels(lanes, plan, source, source_bytes_per_pixel, source_pitch, 0), rows[0]);
     for (int y = 0; y < SCREEN_HEIGHT; ++y) {
         const ScaleSpan& span = plan->rows[y];
         for (int i = 0; i < span.pure; ++i) {
-            (plan->groups ? copy_row_fast : copy_row)(
-                rows[current], screen_row(screen, screen_pitch, plan->top + span.start + i) + plan->left, plan->width);
+            lanes.copy_row(rows[current], screen_row(screen, screen_pitch, plan->top + span.start + i) + plan->left,
+                           plan->width);
         }
         if (y + 1 == SCREEN_HEIGHT) {
             break;
         }
         int next = 1 - current;
-        widen_row(plan, source_row_pixels(plan, source, source_bytes_per_pixel, source_pitch, y + 1), rows[next]);
+        widen_row(lanes, plan, source_row_pixels(lanes, plan, source, source_bytes_per_pixel, source_pitch, y + 1),
+                  rows[next]);
         if (span.blend != 0) {
-            (plan->groups ? mix_rows_fast : mix_rows)(
-                rows[current], rows[next], span.blend,
-                screen_row(screen, screen_pitch, plan->top + span.start + span.pure) + plan->left, plan->width);
+            lanes.mix_rows(rows[current], rows[next], span.blend,
+                           screen_row(screen, screen_pitch, plan->top + span.start + span.pure) + plan->left,
+                           plan->width);
         }
         current = next;
     }
-#if defined(SCALERS_AVX2)
-    // The streaming stores are seen by others only after a fence.
-    _mm_sfence();
-#endif
+    if (lanes.finish != nullptr) {
+        lanes.finish();
+    }
 }
 
 bool scaler_named(const char* name, Scaler* scaler) {

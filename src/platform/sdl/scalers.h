@@ -54,13 +54,12 @@ struct ScalePlan {
     // for each byte of a pixel (sharp only).
     std::vector<std::uint16_t> share_of_this;
     std::vector<std::uint16_t> share_of_next;
-    // True for the AVX2 forms: rows widen eight screen pixels at a time,
-    // each eight from the eight frame columns from group_base, picked by
-    // group_pick (and, where group_edge is set, from the mixed columns), and
-    // are mixed and copied eight pixels a step. False where the processor
-    // lacks AVX2 or eight screen pixels reach over more than eight columns;
-    // a test turns it off to compare.
-    bool groups;
+    // Eight screen pixels at a time, each eight from the eight frame columns
+    // from group_base, picked by group_pick (and, where group_edge is set,
+    // from the mixed columns): the form of rows that eight-pixel lanes take
+    // (platform/sdl/scaler_lanes.h). groups_fit is false where eight screen
+    // pixels reach over more than eight columns.
+    bool groups_fit;
     std::vector<std::int32_t> group_base;
     std::vector<std::int32_t> group_pick;
     std::vector<std::int32_t> group_edge;

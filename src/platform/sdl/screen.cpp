@@ -77,15 +77,14 @@ void show_frame_area_black() {
     SDL_RenderPresent(sdl_screen.renderer);
 }
 
-// The saver's own window over the whole monitor under the pointer, the
-// other monitors covered first so that the saver's window gets the focus.
+// The saver's own window over the whole monitor under the pointer, not yet
+// shown.
 SDL_Window* open_full_screen_window(int monitor) {
     SDL_Rect bounds;
     if (SDL_GetDisplayBounds(monitor, &bounds) != 0) {
         report_display_failure("no monitor", SDL_GetError());
         return nullptr;
     }
-    open_monitor_covers(monitor);
     Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_HIDDEN;
     SDL_Window* native = SDL_CreateWindow("ashfly", bounds.x, bounds.y, bounds.w, bounds.h, flags);
     if (native == nullptr) {
@@ -111,6 +110,11 @@ bool open_native_window() {
         return true;
     }
     sdl_screen.xwayland = x_server_is_xwayland(sdl_screen.native);
+    // The other monitors are covered before the saver's window is shown, so
+    // that it gets the focus.
+    if (!sdl_screen.in_host_window) {
+        open_monitor_covers(monitor, sdl_screen.xwayland);
+    }
     if (sdl_screen.xwayland && !sdl_screen.in_host_window) {
         start_full_screen_under_xwayland(monitor);
     }
@@ -140,7 +144,7 @@ bool open_native_window() {
     show_frame_area_black();
     start_refresh_clock(sdl_screen.refresh_rate);
     if (!sdl_screen.in_host_window) {
-        start_pointer_centring();
+        start_pointer_centring(monitor);
     }
     return false;
 }
@@ -375,8 +379,12 @@ HRESULT direct_draw_create(LPDIRECTDRAW FAR* direct_draw) {
     // and the other drivers show no desktop.
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "ashfly: cannot open the display: %s on DISPLAY=%s\n", SDL_GetError(),
-                     std::getenv("DISPLAY"));
+        // SDL's own words ("x11 not available") name neither the display
+        // nor what went wrong with it.
+        std::fprintf(stderr,
+                     "ashfly: cannot open the display %s (DISPLAY): no X server there, or it refused the "
+                     "connection (SDL: %s)\n",
+                     std::getenv("DISPLAY"), SDL_GetError());
         return DDERR_NODIRECTDRAWHW;
     }
     sdl_screen = SdlScreen{};

@@ -69,19 +69,18 @@ bool host_window_gone(const SDL_Event* event);
 void close_host_window();
 
 // --- monitor_covers.cpp ---
-// A black window on every monitor but the saver's.
-void open_monitor_covers(int saver_monitor);
+// A black window on every monitor but the saver's; unmanaged ones, which
+// no window manager places, where the window manager would put them all on
+// one monitor (a Wayland compositor's, under Xwayland).
+void open_monitor_covers(int saver_monitor, bool unmanaged);
 bool is_monitor_cover(Uint32 window_id);
 // A point in a cover window in desktop coordinates.
 SDL_Point cover_point_on_desktop(Uint32 window_id, int x, int y);
-// Where a window manager would place borderless windows as it likes; again
-// when it dropped the state.
-void make_monitor_covers_full_screen(bool again);
 void close_monitor_covers();
 
 // --- xwayland.cpp ---
 bool x_server_is_xwayland(SDL_Window* window);
-// Full screen for the saver's window and the covers, asked of the compositor
+// Full screen for the saver's window, asked of the compositor
 // and, for the first seconds, asked again when it was dropped (the pump
 // calls the second).
 void start_full_screen_under_xwayland(int monitor);

@@ -1,10 +1,14 @@
 // Xwayland, the X server of a Wayland session, known from its XWAYLAND
 // extension (Xwayland 23.1 on) or, on older ones such as Debian 12's 22.1,
-// from its monitors, which it names XWAYLAND0, XWAYLAND1 and so on.
+// from the "RANDR Emulation" property it gives its outputs (21.1 on), or
+// from its monitors' names where the compositor names no outputs (XWAYLAND0,
+// XWAYLAND1 and so on; under KWin they carry the compositor's names).
 //
 // There the compositor's X window manager places a borderless window like
-// any other (weston's beside its panel), so the saver asks it for full
-// screen. weston's manager now and then drops that state of a window mapped
+// any other (weston's beside its panel, sway's in a tile of the focused
+// output), so the saver asks it for full screen; the covers of the other
+// monitors are unmanaged windows (monitor_covers.cpp), which stay where they
+// are put. weston's manager now and then drops that state of a window mapped
 // soon after its own start; for the first seconds the saver looks where its
 // window really is and asks again when it does not cover its monitor.
 #include <X11/Xlib.h>
@@ -56,6 +60,11 @@ bool x_server_is_xwayland(SDL_Window* window) {
         if (XQueryExtension(info.info.x11.display, "XWAYLAND", &opcode, &event, &error)) {
             return true;
         }
+        // The atom exists once the server has named the property; no X
+        // server but Xwayland does.
+        if (XInternAtom(info.info.x11.display, "RANDR Emulation", True) != None) {
+            return true;
+        }
     }
     for (int monitor = 0; monitor < SDL_GetNumVideoDisplays(); ++monitor) {
         const char* name = SDL_GetDisplayName(monitor);
@@ -68,7 +77,6 @@ bool x_server_is_xwayland(SDL_Window* window) {
 
 void start_full_screen_under_xwayland(int monitor) {
     SDL_SetWindowFullscreen(sdl_screen.native, SDL_WINDOW_FULLSCREEN_DESKTOP);
-    make_monitor_covers_full_screen(false);
     full_screen_monitor = monitor;
     Uint64 now = SDL_GetTicks64();
     watch_until = now + WATCH_MS;
@@ -95,5 +103,4 @@ void keep_full_screen_under_xwayland() {
     // Asking again for a state SDL believes set is no request at all.
     SDL_SetWindowFullscreen(sdl_screen.native, 0);
     SDL_SetWindowFullscreen(sdl_screen.native, SDL_WINDOW_FULLSCREEN_DESKTOP);
-    make_monitor_covers_full_screen(true);
 }

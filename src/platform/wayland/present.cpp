@@ -7,11 +7,11 @@
 // vertical-blank wait returns when it comes: the compositor paces the saver,
 // and an output that is hidden or powered down sends none, so nothing is
 // drawn for it. A black output is drawn once per size.
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/backend.h"
 #include "platform/input/close_signals.h"
+#include "platform/screen_settings/settings.h"
 #include "platform/wayland/wayland_screen.h"
 
 namespace {
@@ -22,12 +22,13 @@ bool scaler_chosen = false;
 Scaler scaler = SCALER_SHARP;
 
 void choose_scaler() {
-    const char* name = std::getenv("ASHFLY_SCALER");
-    if (name == nullptr || name[0] == '\0') {
-        name = std::getenv("ASHFLY_SDL_SCALER");
-    }
+    const char* setting = nullptr;
+    const char* name = scaler_setting(&setting);
     if (!scaler_named(name, &scaler)) {
         scaler = SCALER_SHARP;
+        if (name != nullptr) {
+            report_unknown_setting(setting, name, "sharp, nearest or integer");
+        }
     }
     scaler_chosen = true;
 }

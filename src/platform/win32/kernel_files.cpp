@@ -1,6 +1,6 @@
 // KERNEL file services over POSIX: just what reading a small file and
 // replacing it whole needs (open, read, write, sync, cut, close, rename over,
-// delete, make a directory, resolve links) and the thread's last error with
+// delete, make a directory, resolve links, the read-only attribute) and the thread's last error with
 // its text. A handle is the file descriptor plus one, so that no open file is
 // ever the null handle.
 #include <cerrno>
@@ -111,21 +111,36 @@ int descriptor_of(HANDLE file) {
 }
 
 // Makes a finished rename survive a crash: the directory entry itself is
-// synced, as Windows does for MOVEFILE_WRITE_THROUGH.
-bool sync_directory_of(const char* path) {
+// synced, as Windows does for MOVEFILE_WRITE_THROUGH. Best effort: once the
+// rename is done the file holds its new bytes, and a directory that cannot be
+// opened or synced (no read access, an I/O error) changes nothing a caller
+// could act on, so it is not reported as a failed move.
+void sync_directory_of(const char* path) {
     const char* slash = std::strrchr(path, '/');
     std::string directory = slash == nullptr
                                 ? std::string(".")
                                 : std::string(path, slash == path ? 1 : static_cast<std::size_t>(slash - path));
     int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+}
+
+// Windows refuses to write, replace or rename over a file with the read-only
+// attribute, whoever asks. Here a regular file stands for one when nobody may
+// write it (mode 0444, which does not stop root) or when the caller may not.
+bool is_read_only(const char* path, bool follow_links) {
+    struct stat info;
+    if ((follow_links ? stat(path, &info) : lstat(path, &info)) != 0 || !S_ISREG(info.st_mode)) {
         return false;
     }
-    bool synced = fsync(fd) == 0;
-    int saved = errno;
-    close(fd);
-    errno = saved;
-    return synced;
+    return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) != 0;
+}
+
+BOOL refuse_read_only() {
+    errno = EACCES;
+    return fail_with_errno();
 }
 
 }  // namespace
@@ -166,6 +181,10 @@ HANDLE WINAPI CreateFileA(LPCSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTE
         break;
     default:
         last_error = ERROR_INVALID_PARAMETER;
+        return INVALID_HANDLE_VALUE;
+    }
+    if (writes && disposition != CREATE_NEW && is_read_only(path, true)) {
+        refuse_read_only();
         return INVALID_HANDLE_VALUE;
     }
     int fd;
@@ -284,6 +303,9 @@ BOOL WINAPI MoveFileExA(LPCSTR existing, LPCSTR replacement, DWORD flags) {
         return FALSE;
     }
     if (flags & MOVEFILE_REPLACE_EXISTING) {
+        if (is_read_only(replacement, false)) {
+            return refuse_read_only();
+        }
         if (rename(existing, replacement) != 0) {
             return fail_with_errno();
         }
@@ -296,8 +318,8 @@ BOOL WINAPI MoveFileExA(LPCSTR existing, LPCSTR replacement, DWORD flags) {
             return fail_with_errno();
         }
     }
-    if ((flags & MOVEFILE_WRITE_THROUGH) && !sync_directory_of(replacement)) {
-        return fail_with_errno();
+    if (flags & MOVEFILE_WRITE_THROUGH) {
+        sync_directory_of(replacement);
     }
     last_error = ERROR_SUCCESS;
     return TRUE;
@@ -312,10 +334,13 @@ BOOL WINAPI ReplaceFileA(LPCSTR replaced, LPCSTR replacement, LPCSTR backup, DWO
     if (stat(replaced, &info) != 0) {
         return fail_with_errno();
     }
-    if (chmod(replacement, info.st_mode & 07777) != 0 || rename(replacement, replaced) != 0 ||
-        !sync_directory_of(replaced)) {
+    if (is_read_only(replaced, true)) {
+        return refuse_read_only();
+    }
+    if (chmod(replacement, info.st_mode & 07777) != 0 || rename(replacement, replaced) != 0) {
         return fail_with_errno();
     }
+    sync_directory_of(replaced);
     last_error = ERROR_SUCCESS;
     return TRUE;
 }
@@ -387,4 +412,21 @@ BOOL WINAPI DeleteFileA(LPCSTR path) {
         return FALSE;
     }
     return unlink(path) == 0 ? TRUE : fail_with_errno();
+}
+
+DWORD WINAPI GetFileAttributesA(LPCSTR path) {
+    struct stat info;
+    if (path == nullptr) {
+        last_error = ERROR_INVALID_PARAMETER;
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    if (stat(path, &info) != 0) {
+        fail_with_errno();
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    last_error = ERROR_SUCCESS;
+    if (S_ISDIR(info.st_mode)) {
+        return FILE_ATTRIBUTE_DIRECTORY;
+    }
+    return is_read_only(path, true) ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL;
 }

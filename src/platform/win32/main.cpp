@@ -7,10 +7,12 @@
 // for them, as for every letter it does not know). They read no settings and
 // open no display. Every other command line goes to WinMain unchanged but
 // for the hosts' spelling of the saver switch below.
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "ashfly_version.h"
@@ -38,12 +40,22 @@ const char HOST_USAGE[] =
 
 void print_usage() {
     std::fputs(USAGE, stdout);
-    char directory[4096];
-    UINT length = GetWindowsDirectoryA(directory, sizeof directory);
-    if (length == 0 || length >= sizeof directory) {
+    // The directory however long it is: one past the system's limit for a
+    // path is still set, and is said to be too long rather than missing.
+    UINT needed = GetWindowsDirectoryA(nullptr, 0);
+    std::vector<char> directory(needed + 1);
+    UINT length = needed == 0 ? 0 : GetWindowsDirectoryA(directory.data(), needed);
+    if (length == 0 || length >= needed) {
         std::fputs("Settings file: none, as neither XDG_CONFIG_HOME nor HOME is set\n", stdout);
     } else {
-        std::printf("Settings file: %s/ashfly.ini\n", directory);
+        std::string path = std::string(directory.data()) + "/ashfly.ini";
+        std::printf("Settings file: %s\n", path.c_str());
+        if (path.size() >= PATH_MAX) {
+            std::printf(
+                "  (longer than the system's limit of %d bytes for a path: it can be\n"
+                "  neither read nor written, so the defaults stand)\n",
+                PATH_MAX - 1);
+        }
     }
     std::fputs(HOST_USAGE, stdout);
 }

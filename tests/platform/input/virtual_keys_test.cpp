@@ -18,6 +18,10 @@ constexpr unsigned XK_a = 0x61;
 constexpr unsigned XK_m = 0x6d;
 constexpr unsigned XK_z = 0x7a;
 constexpr unsigned XK_Escape = 0xff1b;
+constexpr unsigned XK_Return = 0xff0d;
+constexpr unsigned XK_F10 = 0xffc7;
+constexpr unsigned XK_Shift_R = 0xffe2;
+constexpr unsigned XK_KP_Home = 0xff95;
 constexpr unsigned XK_Cyrillic_ef = 0x6c6;
 
 }  // namespace
@@ -85,6 +89,15 @@ TEST(VirtualKeys, KeysGiveTheirWin32Codes) {
         // place, and so do letters a layout gives no Latin letter for.
         {KEY_1, XK_ampersand, '1'},
         {KEY_A, XK_Cyrillic_ef, 'A'},
+        // A virtual keyboard's keys are at places of its own choosing: the
+        // main block's named keys go by their keysym.
+        {KEY_ESC, XK_space, 32},
+        {KEY_1, XK_Return, 13},
+        {KEY_2, XK_Escape, 27},
+        {KEY_3, XK_F10, 0x79},
+        {KEY_4, XK_Shift_R, 0x10},
+        // The keypad goes by place: its keysyms follow Num Lock.
+        {KEY_KP7, XK_KP_Home, 0x67},
         // Every key gets a code, so that every press ends the saver.
         {KEY_MENU, 0, 0x5D},
         {KEY_COMPOSE, 0, 0x5D},

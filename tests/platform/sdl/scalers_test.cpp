@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "lanes/lane_level.h"
 #include "platform/sdl/scalers.h"
 
 namespace {
@@ -267,24 +268,40 @@ TEST(Scalers, TheFrameFillsItsAreaAndTheBarsAreBlackOrLeftAlone) {
     }
 }
 
-// The eight-at-a-time widening (where the processor has it) against the
-// plain one, over a frame in which neighbours differ.
-TEST(Scalers, BothWaysOfWideningMakeTheSamePixels) {
+// Every lane level that this build and processor offer against the portable
+// one, over a frame in which neighbours differ, from 32-bit and 24-bit
+// frames.
+TEST(Scalers, EveryLaneLevelMakesThePortablePixels) {
     Frame frame;
+    std::vector<unsigned char> packed(W * H * 3);
     for (int i = 0; i < W * H; ++i) {
-        frame.pixels[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(i) * 2654435761u & 0x00FFFFFFu;
+        const std::uint32_t pixel = static_cast<std::uint32_t>(i) * 2654435761u & 0x00FFFFFFu;
+        frame.pixels[static_cast<std::size_t>(i)] = pixel;
+        for (int channel = 0; channel < 3; ++channel) {
+            packed[static_cast<std::size_t>(i * 3 + channel)] = static_cast<unsigned char>(pixel >> (8 * channel));
+        }
     }
     for (Scaler scaler : {SCALER_SHARP, SCALER_INTEGER, SCALER_NEAREST}) {
         for (const Monitor& monitor : MONITORS) {
             SCOPED_TRACE(testing::Message() << "scaler " << scaler << ", " << monitor.width << " x " << monitor.height);
             ScalePlan plan;
             ASSERT_FALSE(scale_plan_make(&plan, scaler, monitor.width, monitor.height));
-            Screen fast(monitor.width, monitor.height);
-            scale_frame(&plan, frame.bytes(), 4, W * 4, fast.pixels.data(), fast.pitch(), true);
-            plan.groups = false;
+            ASSERT_FALSE(choose_lane_level(LANES_PORTABLE));
             Screen plain(monitor.width, monitor.height);
             scale_frame(&plan, frame.bytes(), 4, W * 4, plain.pixels.data(), plain.pitch(), true);
-            EXPECT_TRUE(fast.pixels == plain.pixels);
+            for (LaneLevel level : {LANES_SSE2, LANES_SSSE3, LANES_AVX2}) {
+                if (choose_lane_level(level)) {
+                    continue;
+                }
+                SCOPED_TRACE(lane_level_name(level));
+                Screen fast(monitor.width, monitor.height);
+                scale_frame(&plan, frame.bytes(), 4, W * 4, fast.pixels.data(), fast.pitch(), true);
+                EXPECT_TRUE(fast.pixels == plain.pixels);
+                Screen fast_24(monitor.width, monitor.height);
+                scale_frame(&plan, packed.data(), 3, W * 3, fast_24.pixels.data(), fast_24.pitch(), true);
+                EXPECT_TRUE(fast_24.pixels == plain.pixels);
+            }
+            choose_lane_level(lane_level_offered());
         }
     }
 }

@@ -56,6 +56,16 @@ for case in "/abs/config|/home/u|/abs/config/ashfly.ini" "relative|/home/u|/home
     esac
 done
 
+# A configuration directory past the system's limit for a path is still set:
+# named, and said to be too long, not taken for a missing one.
+long_config=/$(printf '%05000d' 0)
+env XDG_CONFIG_HOME="$long_config" HOME=/home/u DISPLAY=:4093 timeout 10 "$program" --help >"$scratch/long.out" 2>&1
+code=$?
+[ "$code" = 0 ] || fail "--help with a long XDG_CONFIG_HOME exits $code"
+grep -qxF "Settings file: $long_config/ashfly.ini" "$scratch/long.out" ||
+    fail "--help with a long XDG_CONFIG_HOME says: $(grep -A2 '^Settings' "$scratch/long.out" | cut -c1-100)"
+grep -q "longer than the system's limit" "$scratch/long.out" || fail "--help does not say the long path is too long"
+
 # Anything else keeps the switch rule: ends at once, exit 0, silent.
 for argument in --HELP --versions --help=all -help -version -h /? --; do
     run near "$argument"

@@ -255,6 +255,60 @@ TEST_F(KernelFiles, ReplaceKeepsThePermissionsOfTheReplacedFile) {
     EXPECT_EQ("newer", contents(a)) << "the replacement stays when there is nothing to replace";
 }
 
+// As Windows does with the read-only attribute: a file nobody may write is
+// not written, replaced or renamed over, even by root.
+TEST_F(KernelFiles, ReadOnlyFilesAreNeitherWrittenNorReplaced) {
+    std::string kept = directory + "/kept";
+    std::string other = directory + "/other";
+    struct Case {
+        const char* name;
+        bool (*attempt)(const std::string& target, const std::string& replacement);
+    };
+    const Case cases[] = {
+        {"opened for writing",
+         [](const std::string& target, const std::string&) {
+             HANDLE file =
+                 CreateFileA(target.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+             return file != INVALID_HANDLE_VALUE && CloseHandle(file);
+         }},
+        {"created over",
+         [](const std::string& target, const std::string&) {
+             HANDLE file =
+                 CreateFileA(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+             return file != INVALID_HANDLE_VALUE && CloseHandle(file);
+         }},
+        {"replaced",
+         [](const std::string& target, const std::string& replacement) {
+             return ReplaceFileA(target.c_str(), replacement.c_str(), nullptr, 0, nullptr, nullptr) != FALSE;
+         }},
+        {"renamed over",
+         [](const std::string& target, const std::string& replacement) {
+             return MoveFileExA(replacement.c_str(), target.c_str(),
+                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        chmod(kept.c_str(), 0644);
+        make(kept, "read-only");
+        make(other, "new");
+        ASSERT_EQ(0, chmod(kept.c_str(), 0444));
+        EXPECT_FALSE(c.attempt(kept, other));
+        EXPECT_EQ(static_cast<DWORD>(ERROR_ACCESS_DENIED), GetLastError());
+        EXPECT_EQ("read-only", contents(kept));
+        EXPECT_EQ("new", contents(other));
+        HANDLE reader =
+            CreateFileA(kept.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        EXPECT_NE(INVALID_HANDLE_VALUE, reader) << "a read-only file still opens for reading";
+        CloseHandle(reader);
+        EXPECT_EQ(static_cast<DWORD>(FILE_ATTRIBUTE_READONLY), GetFileAttributesA(kept.c_str()));
+    }
+    EXPECT_EQ(static_cast<DWORD>(FILE_ATTRIBUTE_NORMAL), GetFileAttributesA(other.c_str()));
+    EXPECT_EQ(static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY), GetFileAttributesA(directory.c_str()));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((directory + "/missing").c_str()));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), GetLastError());
+}
+
 TEST_F(KernelFiles, CutAtThePosition) {
     std::string a = directory + "/a";
     make(a, "abcdef");

@@ -17,7 +17,8 @@ all_cases=(program:resources program:sines_and_cosines_are_glibcs
            saver:shows_linux_frames_32 saver:falls_back_to_24 saver:reads_settings_file saver:preview_ends
            saver:other_switch_ends
            setup:return_writes_defaults setup:escape_writes_nothing setup:return_keeps_loaded_file
-           setup:chooser_opens_on_colour setup:read_only_file_is_kept setup:directory_in_place_is_kept)
+           setup:chooser_opens_on_colour setup:read_only_file_is_kept setup:read_only_attribute_is_kept
+           setup:directory_in_place_is_kept)
 cases=("$@")
 [ ${#cases[@]} -eq 0 ] && cases=("${all_cases[@]}")
 

@@ -124,6 +124,16 @@ read_only_file_is_kept)
     expect_write_refused
     expect_file $LOADED
     ;;
+read_only_attribute_is_kept)
+    # A file with the read-only attribute (no write bits, as Wine keeps it):
+    # the program asks for the attribute, as Wine itself would replace it.
+    write_loaded_file
+    chmod 0444 "$(settings_file)"
+    open_dialog
+    expect_write_refused
+    expect_file $LOADED
+    chmod 0644 "$(settings_file)"
+    ;;
 directory_in_place_is_kept)
     # With something in it, which a replacing write would take away.
     mkdir "$(settings_file)"

@@ -1,4 +1,4 @@
-// One system's part of a pass over its packed form (particles/packed_system.h):
+// One system's part of a pass over its packed form (packed/packed_system.h):
 // rotate_system, then render_system_32 or render_system_24, then
 // update_system, in one walk.
 //
@@ -8,13 +8,16 @@
 // touch. So the plots still come in chain order, and so do the respawns, and
 // each particle is drawn as turned and before it is moved, exactly as the
 // three walks one after another would leave everything.
+//
+// The lane work is done in the lanes the processor offers
+// (packed/block_lanes.h); every level gives the same frames.
 #pragma once
 
-#include "particles/packed_system.h"
+#include "packed/packed_depth.h"
+#include "packed/packed_system.h"
 #include "raster/buffers.h"
-#include "raster/packed_depth.h"
 
-// The walks draw with the packed depth buffer (raster/packed_depth.h).
+// The walks draw with the packed depth buffer (packed/packed_depth.h).
 void pass_packed_system_32(PackedSystem* packed, RotationAngles turn, SpawnAngles& angles, BackBuffer32* back,
                            PackedDepth* depth);
 void pass_packed_system_24(PackedSystem* packed, RotationAngles turn, SpawnAngles& angles, BackBuffer24* back,
@@ -22,11 +25,3 @@ void pass_packed_system_24(PackedSystem* packed, RotationAngles turn, SpawnAngle
 
 // The same walk for a pass that draws into no back buffer.
 void pass_packed_system_undrawn(PackedSystem* packed, RotationAngles turn, SpawnAngles& angles);
-
-// The lanes the walks compute in: one particle at a time by the float rule,
-// SSE2 (every x86-64), or AVX2 where the processor has it. All give the same
-// frames; the best that the build and the processor offer is chosen at the
-// start. For the tests and the benchmarks, which compare them: true when the
-// path is not available here, which leaves the choice as it was.
-enum PackedPath { PACKED_PATH_PORTABLE, PACKED_PATH_SSE2, PACKED_PATH_AVX2, PACKED_PATH_BEST };
-bool choose_packed_path(PackedPath path);

@@ -1,4 +1,4 @@
-#include "raster/packed_depth.h"
+#include "packed/packed_depth.h"
 
 #include <cstdint>
 #include <memory>

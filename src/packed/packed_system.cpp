@@ -1,11 +1,9 @@
-#include "particles/packed_system.h"
+#include "packed/packed_system.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "particles/float_rule.h"
 #include "particles/particle_system.h"
-#include "particles/spawn_cycle.h"
 
 namespace {
 
@@ -43,18 +41,6 @@ bool same_shared_fields(const SharedFields& a, const SharedFields& b) {
            same_bits(a.x_max, b.x_max) && same_bits(a.x_min, b.x_min) && same_bits(a.y_max, b.y_max) &&
            same_bits(a.y_min, b.y_min) && same_bits(a.z_max, b.z_max) && same_bits(a.z_min, b.z_min);
 }
-
-// One axis of update_system's steps 2 and 3.
-void swing(float& radius, float& step, float low, float high) {
-    radius = add_rounded(radius, step);
-    if (radius <= low || radius >= high) {
-        step = -step;
-    }
-}
-
-}  // namespace
-
-namespace {
 
 std::int32_t chain_length(const ParticleSystem* system) {
     std::int32_t count = 0;
@@ -169,28 +155,4 @@ void release_packed_system(PackedSystem* packed) {
     std::free(packed->blocks);
     packed->blocks = nullptr;
     packed->count = 0;
-}
-
-void swing_radii(SharedFields& shared) {
-    swing(shared.radius.x, shared.radius_step.x, shared.x_min, shared.x_max);
-    swing(shared.radius.y, shared.radius_step.y, shared.y_min, shared.y_max);
-    swing(shared.radius.z, shared.radius_step.z, shared.z_min, shared.z_max);
-}
-
-void respawn_lane(ParticleBlock* block, int lane, const SharedFields& shared, SpawnAngles& angles,
-                  std::int32_t& spawn_cursor) {
-    const SpawnSines sines = cycle_spawn_sines(angles, shared.angle_step, spawn_cursor);
-    const SpawnPoint point =
-        respawn_point_at(shared.radius, sines, shared.angle_step, shared.life_base, shared.life_range, angles);
-    block->local_x[lane] = point.local.x;
-    block->local_y[lane] = point.local.y;
-    block->local_z[lane] = point.local.z;
-    block->drift_x[lane] = point.drift.x;
-    block->drift_y[lane] = point.drift.y;
-    block->drift_z[lane] = point.drift.z;
-    block->velocity_x[lane] = point.velocity.x;
-    block->velocity_y[lane] = point.velocity.y;
-    block->velocity_z[lane] = point.velocity.z;
-    block->life[lane] = point.life;
-    block->colour[lane] = colour_word(shared.base_colour);
 }

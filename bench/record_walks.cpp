@@ -1,10 +1,9 @@
-// The old path, kept for the benchmarks only: the update as it was before the
-// loop walked packed systems, its respawn taking every sine and cosine anew,
-// copied unchanged so that every run reports the new figures beside the old
-// ones. The rotation, the drawing and the blur of the old path are the record
-// walks the system still has (rotate_system, render_system_32 and _24,
-// blur_32 and _24), called from there.
-#include "old_path.h"
+// The record walks' update in the plain form, kept for the benchmarks only:
+// its respawn takes every sine and cosine anew, where the system's own takes
+// them from the round of spawn angles. The rotation, the drawing and the
+// blur of the record walks are the system's own (rotate_system,
+// render_system_32 and _24, blur_32 and _24 in words), called from there.
+#include "record_walks.h"
 
 #include <cstdint>
 #include <cstring>
@@ -13,7 +12,7 @@
 #include "particles/particle_system.h"
 #include "particles/random.h"
 
-namespace old_path {
+namespace record_walks {
 
 // A random whole number of radians, 0 to 359: the direction of a spawn.
 static float random_whole_angle() {
@@ -42,7 +41,7 @@ static void wrap_spawn_angle(float& angle) {
     }
 }
 
-static void respawn_old(Particle* particle, SpawnAngles& angles) {
+static void respawn_anew(Particle* particle, SpawnAngles& angles) {
     place_at_spawn_point(particle, angles);
     particle->velocity.x = sine_rounded(random_whole_angle());
     particle->velocity.y = cosine_rounded(random_whole_angle());
@@ -84,9 +83,9 @@ void update_system(ParticleSystem* system, SpawnAngles& angles) {
 
         particle->life -= 1;
         if (particle->life <= 0) {
-            respawn_old(particle, angles);
+            respawn_anew(particle, angles);
         }
     }
 }
 
-}  // namespace old_path
+}  // namespace record_walks

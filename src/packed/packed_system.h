@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "particles/particle.h"
+#include "raster/plot.h"
 
 constexpr int PACKED_LANES = 8;
 
@@ -81,14 +82,5 @@ inline std::int32_t packed_blocks(const PackedSystem* packed) {
 }
 
 inline std::uint32_t colour_word(Rgb colour) {
-    return static_cast<std::uint32_t>(colour.red) << 16 | static_cast<std::uint32_t>(colour.green) << 8 | colour.blue;
+    return rgb_word(colour.red, colour.green, colour.blue);
 }
-
-// update_system's swing of the radii (steps 2 and 3), done once for the whole
-// system: every particle would do the same. Only for a system with particles.
-void swing_radii(SharedFields& shared);
-
-// respawn_particle for one lane, its sines from the round of spawn angles
-// where it can.
-void respawn_lane(ParticleBlock* block, int lane, const SharedFields& shared, SpawnAngles& angles,
-                  std::int32_t& spawn_cursor);

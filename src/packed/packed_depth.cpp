@@ -1,4 +1,4 @@
-#include "raster/packed_depth.h"
+#include "packed/packed_depth.h"
 
 #include <cstring>
 
@@ -13,8 +13,7 @@ bool pack_depth(const DepthBuffer* depth, PackedDepth* packed) {
         }
     }
     for (int index = 0; index < SCREEN_PIXELS; ++index) {
-        packed->key[index] =
-            static_cast<std::uint16_t>(static_cast<std::uint32_t>(depth->depth[index]) + DEPTH_KEY_OFFSET);
+        packed->key[index] = static_cast<std::uint16_t>(depth_key(depth->depth[index]));
     }
     return false;
 }

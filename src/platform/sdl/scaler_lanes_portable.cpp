@@ -1,0 +1,80 @@
+// The scalers' steps one pixel at a time, on any machine.
+#include <cstring>
+
+#include "platform/sdl/scaler_lanes.h"
+#include "platform/sdl/scaler_steps.h"
+
+namespace {
+
+struct ScalarLanes : scaler_steps::OnePixel {
+    static constexpr int WIDTH = 1;
+    static constexpr int SCREEN_ALIGNMENT = 1;
+
+    static Pixels load(const std::uint32_t* at) { return *at; }
+    static void store(std::uint32_t* at, Pixels pixels) { *at = pixels; }
+    static void store_screen(std::uint32_t* at, Pixels pixels) { *at = pixels; }
+    static Shares share(int w) { return static_cast<Shares>(w); }
+    // A column's share is the same for all four of its bytes.
+    static Shares column_shares(const std::uint16_t* shares, int x) { return shares[4 * x]; }
+    static void fill_run(std::uint32_t* out, std::uint32_t pixel, int count) {
+        for (int i = 0; i < count; ++i) {
+            out[i] = pixel;
+        }
+    }
+};
+
+void widen_24_portable(const unsigned char* row, std::uint32_t* wide) {
+    for (int x = 0; x < SCREEN_WIDTH; ++x) {
+        const unsigned char* pixel = row + 3 * x;
+        wide[x] = static_cast<std::uint32_t>(pixel[0]) | static_cast<std::uint32_t>(pixel[1]) << 8 |
+                  static_cast<std::uint32_t>(pixel[2]) << 16;
+    }
+}
+
+}  // namespace
+
+void fill_scaler_lanes_portable(ScalerLanes* lanes) {
+    lanes->widen_24 = widen_24_portable;
+    lanes->mix_columns = scaler_steps::mix_columns<ScalarLanes>;
+    lanes->widen_spans = scaler_steps::widen_spans<ScalarLanes>;
+    lanes->widen_groups = nullptr;
+    lanes->copy_row = scaler_steps::copy_row<ScalarLanes>;
+    lanes->mix_rows = scaler_steps::mix_rows<ScalarLanes>;
+    lanes->finish = nullptr;
+}
+
+namespace {
+
+void fill(ScalerLanes& table, LaneLevel level) {
+    fill_scaler_lanes_portable(&table);
+#if defined(ASHFLY_LANES_SSE2)
+    if (level >= LANES_SSE2) {
+        fill_scaler_lanes_sse2(&table);
+    }
+#endif
+#if defined(ASHFLY_LANES_AVX2)
+    if (level >= LANES_AVX2) {
+        fill_scaler_lanes_avx2(&table);
+    }
+#endif
+    (void)level;
+}
+
+}  // namespace
+
+ScalerLanes scaler_lanes_at(LaneLevel level) {
+    ScalerLanes table;
+    fill(table, level);
+    return table;
+}
+
+const ScalerLanes& scaler_lanes() {
+    static ScalerLanes table;
+    static int filled_for = -1;
+    const LaneLevel level = lane_level_chosen();
+    if (filled_for != level) {
+        fill(table, level);
+        filled_for = level;
+    }
+    return table;
+}

@@ -1,0 +1,134 @@
+// The scalers' per-pixel steps, written once over a lane type L and compiled
+// once per lane type (scaler_lanes_portable.cpp, scaler_lanes_sse2.cpp,
+// scaler_lanes_avx2.cpp). Include it only where a lane type is defined, in
+// that file alone.
+//
+// The mix of two pixels is, for each of blue, green, red and the zero byte,
+// (a * share_a + b * share_b + 128) / 256 with share_a + share_b = 256, in
+// 16-bit lanes: neither can carry into the next, as 255 * 256 + 128 < 65536.
+// A lane type holds L::WIDTH pixels and offers:
+//   load(p), store(p, v)        pixels
+//   store_screen(p, v)          pixels into the screen, at an address that is
+//                               a multiple of L::SCREEN_ALIGNMENT bytes
+//   widen(v), narrow(c)         pixels as 16-bit channels, and back
+//   add(c, d), scale(c, s)      channels added; multiplied by shares
+//   half(), down_8(c)           128 in every channel; channels / 256
+//   share(w)                    w for every channel of every pixel
+//   column_shares(shares, x)    the plan's shares of columns x on
+//   fill_run(out, pixel, n)     n copies of the pixel from out[0]; may write
+//                               up to four more, into the row's slack
+#pragma once
+
+#include <cstdint>
+
+#include "platform/frame_geometry.h"
+#include "platform/sdl/scalers.h"
+
+// Internal to each file that includes it: every file compiles it for its
+// own instruction set, and no copy may stand in for another.
+namespace scaler_steps {
+namespace {
+
+template <typename L>
+inline typename L::Pixels mix(typename L::Pixels a, typename L::Pixels b, typename L::Shares share_a,
+                              typename L::Shares share_b) {
+    return L::narrow(
+        L::down_8(L::add(L::add(L::scale(L::widen(a), share_a), L::scale(L::widen(b), share_b)), L::half())));
+}
+
+// One pixel at a time, the pixels before and after the lanes.
+struct OnePixel {
+    using Pixels = std::uint32_t;
+    using Shares = std::uint32_t;
+    // Two channels to a word: blue and red, then green and the zero byte.
+    struct Channels {
+        std::uint32_t blue_red;
+        std::uint32_t green_zero;
+    };
+    static Channels widen(Pixels pixel) { return {pixel & 0xFF00FFu, (pixel >> 8) & 0xFF00FFu}; }
+    static Pixels narrow(Channels c) { return c.blue_red | c.green_zero << 8; }
+    static Channels add(Channels a, Channels b) { return {a.blue_red + b.blue_red, a.green_zero + b.green_zero}; }
+    static Channels scale(Channels c, Shares share) { return {c.blue_red * share, c.green_zero * share}; }
+    static Channels half() { return {0x800080u, 0x800080u}; }
+    static Channels down_8(Channels c) { return {(c.blue_red >> 8) & 0xFF00FFu, (c.green_zero >> 8) & 0xFF00FFu}; }
+};
+
+inline std::uint32_t mix_pixel(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
+    return mix<OnePixel>(a, b, 256 - w, w);
+}
+
+template <typename L>
+void mix_columns(const ScalePlan& plan, const std::uint32_t* source, std::uint32_t* mixed) {
+    const std::uint16_t* this_shares = plan.share_of_this.data();
+    const std::uint16_t* next_shares = plan.share_of_next.data();
+    int x = 0;
+    for (; x + L::WIDTH + 1 <= SCREEN_WIDTH; x += L::WIDTH) {
+        L::store(mixed + x, mix<L>(L::load(source + x), L::load(source + x + 1), L::column_shares(this_shares, x),
+                                   L::column_shares(next_shares, x)));
+    }
+    for (; x < SCREEN_WIDTH; ++x) {
+        const std::uint32_t next = source[x + 1 < SCREEN_WIDTH ? x + 1 : x];
+        mixed[x] = mix_pixel(source[x], next, next_shares[4 * x]);
+    }
+}
+
+// The spans run left to right, each starting where the one before ends, so
+// whatever a run writes past its own end is written over by the next; so is
+// the mixed pixel after a run that has none.
+template <typename L>
+void widen_spans(const ScalePlan& plan, const std::uint32_t* source, const std::uint32_t* mixed, std::uint32_t* out) {
+    const ScaleSpan* columns = plan.columns;
+    for (int x = 0; x < SCREEN_WIDTH; ++x) {
+        const ScaleSpan& span = columns[x];
+        L::fill_run(out + span.start, source[x], span.pure);
+        if (mixed != nullptr) {
+            out[span.start + span.pure] = mixed[x];
+        }
+    }
+}
+
+template <typename L>
+inline int pixels_to_alignment(const std::uint32_t* out, int count) {
+    int i = 0;
+    while (i < count && reinterpret_cast<std::uintptr_t>(out + i) % L::SCREEN_ALIGNMENT != 0) {
+        ++i;
+    }
+    return i;
+}
+
+template <typename L>
+void copy_row(const std::uint32_t* row, std::uint32_t* out, int count) {
+    int i = 0;
+    for (const int aligned = pixels_to_alignment<L>(out, count); i < aligned; ++i) {
+        out[i] = row[i];
+    }
+    for (; i + 2 * L::WIDTH <= count; i += 2 * L::WIDTH) {
+        const typename L::Pixels a = L::load(row + i);
+        const typename L::Pixels b = L::load(row + i + L::WIDTH);
+        L::store_screen(out + i, a);
+        L::store_screen(out + i + L::WIDTH, b);
+    }
+    for (; i < count; ++i) {
+        out[i] = row[i];
+    }
+}
+
+template <typename L>
+void mix_rows(const std::uint32_t* a, const std::uint32_t* b, int w, std::uint32_t* out, int count) {
+    const std::uint32_t weight = static_cast<std::uint32_t>(w);
+    const typename L::Shares share_a = L::share(256 - w);
+    const typename L::Shares share_b = L::share(w);
+    int i = 0;
+    for (const int aligned = pixels_to_alignment<L>(out, count); i < aligned; ++i) {
+        out[i] = mix_pixel(a[i], b[i], weight);
+    }
+    for (; i + L::WIDTH <= count; i += L::WIDTH) {
+        L::store_screen(out + i, mix<L>(L::load(a + i), L::load(b + i), share_a, share_b));
+    }
+    for (; i < count; ++i) {
+        out[i] = mix_pixel(a[i], b[i], weight);
+    }
+}
+
+}  // namespace
+}  // namespace scaler_steps

@@ -1,0 +1,387 @@
+# Headless Wayland sessions for the end-to-end tests, each with Xwayland.
+# Sourced by a test script, or run to try a program in one by hand:
+#   wayland_session.sh KIND [COMMAND...]
+# starts the session, prints its variables as export lines, runs COMMAND
+# (or waits for Enter) and stops everything it started.
+#
+#   start_wayland_session KIND WORK
+#     KIND  sway    sway with two outputs, 1920 x 1080 and 1280 x 1024 to its right
+#           weston  weston with one 1280 x 1024 output
+#           gnome   gnome-shell with two virtual monitors, 1920 x 1080 and 1280 x 1024
+#           kde     kwin_wayland with two virtual outputs of 1920 x 1080
+#     WORK  the caller's scratch directory; the session keeps everything under
+#           WORK/session, and nothing outside it.
+#   Returns 0 once the compositor and its Xwayland answer, with these exported:
+#     WAYLAND_DISPLAY, DISPLAY (its Xwayland), XDG_RUNTIME_DIR,
+#     DBUS_SESSION_BUS_ADDRESS (gnome, kde), SWAYSOCK (sway), XAUTHORITY (gnome)
+#   and these set:
+#     session_outputs  the outputs as X geometries (WxH+X+Y), the first one first
+#     session_home     the session user's HOME, which it can write
+#   Returns 2 with session_skip_reason set when the compositor's packages are
+#   not installed, 1 with session_failure set when it did not start.
+#
+#   as_session COMMAND...         runs COMMAND as the session's user, in the session
+#   session_screenshot FILE       the whole desktop as a PNG (all outputs, at
+#                                 their place in session_outputs)
+#   session_key KEY               types one key into the focused window: a
+#                                 letter or digit, space, Escape or Return.
+#                                 Returns 3 where the session has no way to
+#                                 inject a key (weston)
+#   start_session_client OUT ERR COMMAND...
+#                                 starts COMMAND as the session's user in the
+#                                 background, its output in OUT and ERR;
+#                                 session_client_pid is its process id
+#   stop_wayland_session          stops every process of the session by its id
+#
+# The session runs as an unprivileged user: sway refuses root, and so do
+# GNOME's and KDE's sessions' parts. As root that is nobody, through setpriv;
+# otherwise the caller's own user. Every process of the session (the
+# compositor, its Xwayland, what it started through double forks) carries the
+# session's XDG_RUNTIME_DIR in its environment, and that is how the stop finds
+# them all.
+
+_session_here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+_session_pid=""
+_session_run=""
+
+# The command line that runs a command as the session's user: _session_line.
+_session_command() {
+    _session_line=()
+    if [ "$(id -u)" = 0 ]; then
+        _session_line=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+    fi
+    _session_line+=(env -i HOME="$session_home" XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" PATH=/usr/bin:/bin
+        WAYLAND_DISPLAY="${WAYLAND_DISPLAY:-}" DISPLAY="${DISPLAY:-}")
+    [ -n "${SWAYSOCK:-}" ] && _session_line+=(SWAYSOCK="$SWAYSOCK")
+    [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] && _session_line+=(DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS")
+    [ -n "${XAUTHORITY:-}" ] && _session_line+=(XAUTHORITY="$XAUTHORITY")
+    # shellcheck disable=SC2206
+    _session_line+=(${session_extra_environment:-} "$@")
+}
+
+as_session() {
+    _session_command "$@"
+    "${_session_line[@]}"
+}
+
+# The process started is the command itself (setpriv and env exec it), so
+# its id is the one to signal and wait for.
+start_session_client() { # start_session_client OUT ERR COMMAND...
+    local out=$1 err=$2
+    shift 2
+    _session_command "$@"
+    "${_session_line[@]}" >"$out" 2>"$err" &
+    session_client_pid=$!
+}
+
+# _session_wait SECONDS CONDITION...: polls every 0.05 s while the compositor runs.
+_session_wait() {
+    local tries=$(($1 * 20))
+    shift
+    for _ in $(seq "$tries"); do
+        "$@" && return 0
+        kill -0 "$_session_pid" 2>/dev/null || return 1
+        sleep 0.05
+    done
+    return 1
+}
+
+_session_has() {
+    local program
+    for program in "$@"; do
+        if ! command -v "$program" >/dev/null; then
+            session_skip_reason="$program is not installed"
+            return 1
+        fi
+    done
+}
+
+_session_socket_named() {
+    local socket
+    socket=$(cd "$XDG_RUNTIME_DIR" && ls wayland-* 2>/dev/null | grep -v '\.lock$' | head -n 1)
+    [ -n "$socket" ] && WAYLAND_DISPLAY=$socket
+}
+
+_session_x_answers() {
+    [ -n "${DISPLAY:-}" ] && as_session xdpyinfo >/dev/null 2>&1
+}
+
+start_wayland_session() { # start_wayland_session KIND WORK
+    session_kind=$1
+    local dir=$2/session
+    session_skip_reason=""
+    session_failure=""
+    mkdir -p "$dir"
+    chmod 755 "$2" "$dir"
+    _session_run=$dir/run
+    session_home=$dir/home
+    mkdir -m 700 "$_session_run" "$session_home"
+    if [ "$(id -u)" = 0 ]; then
+        chown nobody:nogroup "$_session_run" "$session_home"
+    fi
+    export XDG_RUNTIME_DIR=$_session_run
+    unset WAYLAND_DISPLAY DISPLAY SWAYSOCK DBUS_SESSION_BUS_ADDRESS XAUTHORITY
+    session_extra_environment=""
+    case $session_kind in
+    sway) _start_sway "$dir" ;;
+    weston) _start_weston "$dir" ;;
+    gnome) _start_gnome "$dir" ;;
+    kde) _start_kde "$dir" ;;
+    *)
+        session_failure="no session kind '$session_kind'"
+        return 1
+        ;;
+    esac
+}
+
+_start_sway() {
+    _session_has sway swaymsg grim wtype Xwayland xdpyinfo || return 2
+    session_outputs="1920x1080+0+0 1280x1024+1920+0"
+    # The desktop in blue, so that whatever the saver leaves uncovered shows.
+    cat >"$1/sway.config" <<EOF
+output HEADLESS-1 resolution 1920x1080 position 0 0 bg #0000c0 solid_color
+output HEADLESS-2 resolution 1280x1024 position 1920 0 bg #0000c0 solid_color
+xwayland enable
+default_border none
+EOF
+    # No input devices: the seat is as a machine's with nothing plugged in,
+    # and the keys come through the virtual keyboard wtype makes.
+    session_extra_environment="WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 WLR_HEADLESS_OUTPUTS=2"
+    start_session_client "$1/compositor.log" "$1/compositor.log" sway -c "$1/sway.config"
+    _session_pid=$session_client_pid
+    session_extra_environment=""
+    if ! _session_wait 10 _session_socket_named; then
+        session_failure="sway did not start: $(tail -3 "$1/compositor.log")"
+        return 1
+    fi
+    export WAYLAND_DISPLAY
+    SWAYSOCK=$(ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock 2>/dev/null | head -n 1)
+    export SWAYSOCK
+    # sway starts its Xwayland for the first X client and sets DISPLAY for
+    # the programs it starts; one of them says which display that is.
+    as_session swaymsg exec "echo \$DISPLAY >$session_home/x-display" >/dev/null 2>&1
+    if ! _session_wait 10 test -s "$session_home/x-display"; then
+        session_failure="sway named no X display: $(tail -3 "$1/compositor.log")"
+        return 1
+    fi
+    DISPLAY=$(cat "$session_home/x-display")
+    export DISPLAY
+    if ! _session_wait 10 _session_x_answers; then
+        session_failure="sway's Xwayland does not answer"
+        return 1
+    fi
+}
+
+_start_weston() {
+    _session_has weston weston-screenshooter Xwayland xdpyinfo || return 2
+    session_outputs="1280x1024+0+0"
+    start_session_client "$1/compositor.log" "$1/compositor.log" weston --backend=headless-backend.so \
+        --use-pixman --xwayland --width=1280 --height=1024 --socket=wayland-test --idle-time=0 --debug
+    _session_pid=$session_client_pid
+    if ! _session_wait 10 grep -q 'xserver listening on display' "$1/compositor.log"; then
+        session_failure="weston started no Xwayland: $(tail -3 "$1/compositor.log")"
+        return 1
+    fi
+    export WAYLAND_DISPLAY=wayland-test
+    DISPLAY=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$1/compositor.log" | head -n 1)
+    export DISPLAY
+    if ! _session_wait 10 _session_x_answers; then
+        session_failure="weston's Xwayland does not answer"
+        return 1
+    fi
+}
+
+# GNOME and KDE run inside a D-Bus session of their own, with a stand-in for
+# the system bus (session_bus.sh).
+_start_in_bus() { # _start_in_bus DIR COMPOSITOR...
+    local dir=$1
+    shift
+    start_session_client "$dir/compositor.log" "$dir/compositor.log" dbus-run-session -- \
+        sh "$_session_here/session_bus.sh" "$@"
+    _session_pid=$session_client_pid
+    if ! _session_wait 15 test -s "$XDG_RUNTIME_DIR/bus-address"; then
+        session_failure="no D-Bus session: $(tail -3 "$dir/compositor.log")"
+        return 1
+    fi
+    DBUS_SESSION_BUS_ADDRESS=$(cat "$XDG_RUNTIME_DIR/bus-address")
+    export DBUS_SESSION_BUS_ADDRESS
+}
+
+_start_gnome() {
+    _session_has gnome-shell dbus-run-session dbus-daemon gsettings python3 Xwayland xdpyinfo || return 2
+    python3 -c 'import gi' 2>/dev/null || {
+        session_skip_reason="python3-gi is not installed"
+        return 2
+    }
+    session_outputs="1920x1080+0+0 1280x1024+1920+0"
+    # No banner about the lock screen, no overview at a pointer in the corner.
+    mkdir -p "$session_home/.local/share/gnome-shell"
+    touch "$session_home/.local/share/gnome-shell/lock-warning-shown"
+    [ "$(id -u)" = 0 ] && chown -R nobody:nogroup "$session_home"
+    _start_in_bus "$1" gnome-shell --headless --wayland --virtual-monitor 1920x1080 \
+        --virtual-monitor 1280x1024 --wayland-display wayland-test || return 1
+    export WAYLAND_DISPLAY=wayland-test
+    if ! _session_wait 20 grep -q 'Using public X11 display' "$1/compositor.log"; then
+        session_failure="gnome-shell started no Xwayland: $(tail -3 "$1/compositor.log")"
+        return 1
+    fi
+    DISPLAY=$(sed -n 's/.*Using public X11 display \(:[0-9]*\).*/\1/p' "$1/compositor.log" | head -n 1)
+    XAUTHORITY=$(ls "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.* 2>/dev/null | head -n 1)
+    export DISPLAY XAUTHORITY
+    if ! _session_wait 20 _session_x_answers; then
+        session_failure="gnome-shell's Xwayland does not answer"
+        return 1
+    fi
+    if ! _session_wait 20 grep -q 'GNOME Shell started' "$1/compositor.log"; then
+        session_failure="gnome-shell did not finish starting: $(tail -3 "$1/compositor.log")"
+        return 1
+    fi
+    as_session gsettings set org.gnome.desktop.interface enable-hot-corners false 2>/dev/null
+    as_session gsettings set org.gnome.desktop.background picture-options none 2>/dev/null
+    as_session gsettings set org.gnome.desktop.background primary-color '#0000c0' 2>/dev/null
+    as_session python3 "$_session_here/gnome_session.py" leave-overview >/dev/null 2>&1
+    # The first pictures after the start are white.
+    sleep 1
+}
+
+_start_kde() {
+    _session_has kwin_wayland dbus-run-session dbus-daemon python3 Xwayland xdpyinfo || return 2
+    python3 -c 'import gi' 2>/dev/null || {
+        session_skip_reason="python3-gi is not installed"
+        return 2
+    }
+    session_outputs="1920x1080+0+0 1920x1080+1920+0"
+    # kwin_wayland carries a file capability that a container's bounding set
+    # may refuse; a copy has none and needs none here.
+    cp "$(command -v kwin_wayland)" "$1/kwin_wayland"
+    chmod 755 "$1/kwin_wayland"
+    # The permission variables open the fake-input protocol and the
+    # screenshot interface to the test's own clients.
+    session_extra_environment="KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 QT_QPA_PLATFORM=offscreen"
+    _start_in_bus "$1" "$1/kwin_wayland" --virtual --width 1920 --height 1080 --output-count 2 --xwayland \
+        --socket wayland-test --no-lockscreen
+    local started=$?
+    session_extra_environment=""
+    [ "$started" = 0 ] || return 1
+    export WAYLAND_DISPLAY=wayland-test
+    if ! _session_wait 15 test -S "$XDG_RUNTIME_DIR/wayland-test"; then
+        session_failure="kwin_wayland did not start: $(tail -3 "$1/compositor.log")"
+        return 1
+    fi
+    # KWin's Xwayland takes the first free display; its socket says which.
+    local before
+    before=$(ls /tmp/.X11-unix 2>/dev/null)
+    if ! _session_wait 15 _kde_x_display "$before"; then
+        session_failure="kwin_wayland started no Xwayland: $(tail -3 "$1/compositor.log")"
+        return 1
+    fi
+    export DISPLAY
+}
+
+# The X display whose Xwayland belongs to this session: the one whose
+# process has the session's runtime directory.
+_kde_x_display() {
+    local pid
+    for pid in $(_session_processes); do
+        if [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = Xwayland ]; then
+            DISPLAY=$(tr '\0' '\n' <"/proc/$pid/cmdline" | grep -m 1 '^:[0-9]')
+            [ -n "$DISPLAY" ] && _session_x_answers && return 0
+        fi
+    done
+    return 1
+}
+
+session_screenshot() { # session_screenshot FILE
+    case $session_kind in
+    sway)
+        as_session grim "$session_home/shot.png" && cp "$session_home/shot.png" "$1"
+        ;;
+    weston)
+        rm -f "$session_home"/wayland-screenshot*.png
+        (cd "$session_home" && as_session weston-screenshooter >/dev/null 2>&1) || return 1
+        cp "$(ls "$session_home"/wayland-screenshot*.png | head -n 1)" "$1"
+        ;;
+    gnome)
+        as_session python3 "$_session_here/gnome_session.py" screenshot "$session_home/shot.png" >/dev/null &&
+            cp "$session_home/shot.png" "$1"
+        ;;
+    kde)
+        as_session python3 "$_session_here/kde_session.py" screenshot "$session_home/shot.png" >/dev/null &&
+            cp "$session_home/shot.png" "$1"
+        ;;
+    esac
+}
+
+session_key() { # session_key KEY
+    case $session_kind in
+    sway)
+        # wtype's virtual keyboard brings a keymap of its own; a press that
+        # follows it at once is lost to X clients now and then, so it waits
+        # for Xwayland to take the keymap first.
+        case $1 in
+        space | Escape | Return) as_session wtype -s 300 -k "$1" ;;
+        *) as_session wtype -s 300 "$1" ;;
+        esac
+        ;;
+    gnome) as_session python3 "$_session_here/gnome_session.py" key "$1" >/dev/null ;;
+    kde) as_session python3 "$_session_here/kde_session.py" key "$1" >/dev/null ;;
+    *) return 3 ;;
+    esac
+}
+
+# Every live process of the session: those whose environment names its
+# runtime directory.
+_session_processes() {
+    local file pid
+    [ -n "$_session_run" ] || return 0
+    for file in $(grep -lzxF "XDG_RUNTIME_DIR=$_session_run" /proc/[0-9]*/environ 2>/dev/null); do
+        pid=${file#/proc/}
+        pid=${pid%/environ}
+        [ "$pid" != $$ ] && [ "$pid" != "$BASHPID" ] && echo "$pid"
+    done
+}
+
+stop_wayland_session() {
+    local pids pid
+    [ -n "$_session_pid" ] && kill "$_session_pid" 2>/dev/null
+    for _ in $(seq 40); do
+        pids=$(_session_processes)
+        [ -z "$pids" ] && break
+        for pid in $pids; do
+            kill "$pid" 2>/dev/null
+        done
+        sleep 0.05
+    done
+    for pid in $(_session_processes); do
+        kill -KILL "$pid" 2>/dev/null
+    done
+    [ -n "$_session_pid" ] && wait "$_session_pid" 2>/dev/null
+    _session_pid=""
+}
+
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+    set -u
+    kind=${1:?usage: wayland_session.sh sway|weston|gnome|kde [COMMAND...]}
+    shift
+    work=$(mktemp -d)
+    trap 'stop_wayland_session; rm -rf "$work"' EXIT
+    start_wayland_session "$kind" "$work"
+    case $? in
+    0) ;;
+    2)
+        echo "skipped: $session_skip_reason"
+        exit 0
+        ;;
+    *)
+        echo "failed: $session_failure" >&2
+        exit 1
+        ;;
+    esac
+    echo "export WAYLAND_DISPLAY=$WAYLAND_DISPLAY DISPLAY=$DISPLAY XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR"
+    echo "# outputs: $session_outputs; home: $session_home"
+    if [ $# -gt 0 ]; then
+        as_session "$@"
+    else
+        read -r -p "Enter ends the session. "
+    fi
+fi
