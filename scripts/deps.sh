@@ -3,6 +3,8 @@
 #   deps.sh run      build and run the saver
 #   deps.sh test     build and run every test of scripts/test.sh
 #   deps.sh windows  build the saver for Windows (mingw-w64)
+#   deps.sh desktops the GNOME and KDE sessions some end-to-end tests start
+#                    (gnome-shell and kwin_wayland, with their own packages only)
 #   deps.sh wine     run the Windows build's tests, scripts/test-windows.sh:
 #                    mingw-w64, Wine with its 32-bit part (about 3 GB), Xvfb
 # It says one line per step; apt's own output goes to build/deps-apt.log and
@@ -27,6 +29,10 @@ test_packages=(clang-format xvfb xauth xdotool imagemagick x11-utils openbox pyt
                dpkg-dev lintian procps xsecurelock xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
                weston xwayland sway swaybg swayidle grim wtype wayland-utils libatk1.0-0 libcrypt1 libpam0g libsystemd0 libxft2 libxi6 libxinerama1 libxml2
                libxrandr2 libxt6 libxxf86vm1 libgl1-mesa-dri libglx-mesa0)
+# The desktops the saver is tried in through their Xwayland: GNOME Shell and
+# KWin headless, run in a D-Bus session of their own (dbus-daemon), driven
+# from Python through GObject's D-Bus (python3-gi).
+desktop_packages=(gnome-shell kwin-wayland dbus-daemon python3-gi libglib2.0-bin xwayland x11-utils)
 # mingw-w64 checks that the resource script is one Windows accepts and that
 # the system's sources build for Windows unchanged.
 windows_packages=(binutils-mingw-w64-i686 mingw-w64-i686-dev g++-mingw-w64-i686-win32)
@@ -42,10 +48,11 @@ packages=("${build_packages[@]}")
 case $job in
 run) ;;
 test) packages+=("${test_packages[@]}") ;;
+desktops) packages=("${desktop_packages[@]}") ;;
 windows) packages+=("${windows_packages[@]}") ;;
 wine) packages+=("${windows_packages[@]}" "${wine_packages[@]}") ;;
 *)
-  echo "deps.sh: no job '$job'; the jobs are run, test, windows and wine" >&2
+  echo "deps.sh: no job '$job'; the jobs are run, test, desktops, windows and wine" >&2
   exit 2
   ;;
 esac

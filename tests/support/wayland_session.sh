@@ -209,7 +209,7 @@ _start_in_bus() { # _start_in_bus DIR COMPOSITOR...
 
 _start_gnome() {
     _session_has gnome-shell dbus-run-session dbus-daemon gsettings python3 Xwayland xdpyinfo || return 2
-    python3 -c 'import gi' 2>/dev/null || {
+    PATH=/usr/bin:/bin python3 -c 'import gi' 2>/dev/null || {
         session_skip_reason="python3-gi is not installed"
         return 2
     }
@@ -246,7 +246,7 @@ _start_gnome() {
 
 _start_kde() {
     _session_has kwin_wayland dbus-run-session dbus-daemon python3 Xwayland xdpyinfo || return 2
-    python3 -c 'import gi' 2>/dev/null || {
+    PATH=/usr/bin:/bin python3 -c 'import gi' 2>/dev/null || {
         session_skip_reason="python3-gi is not installed"
         return 2
     }

@@ -16,10 +16,14 @@ bool near_centre(const PointerCentring& centring, FramePoint point) {
            point.y <= centring.centre.y + 1;
 }
 
-// The pointer rests at the point: it stands for the centre from now on.
+// The pointer rests at the point: it stands for the centre.
 void anchor_at(PointerCentring* centring, FramePoint point) {
     centring->offset = FramePoint{centring->centre.x - point.x, centring->centre.y - point.y};
-    centring->state = CENTRING_SETTLED;
+    centring->anchored = true;
+}
+
+bool placement_over(const PointerCentring& centring, std::uint64_t now_ms) {
+    return now_ms - centring.since_ms >= PLACEMENT_PATIENCE_MS;
 }
 
 }  // namespace
@@ -30,8 +34,9 @@ CentringStep centring_start(PointerCentring* centring, FramePoint centre, bool c
     centring->centre = centre;
     centring->since_ms = now_ms;
     centring->warps_left = WARPS_AGAIN;
+    centring->can_warp = can_warp;
     if (!can_warp) {
-        centring->state = CENTRING_WAITING_FOR_FIRST_REPORT;
+        centring->state = CENTRING_ANCHORING;
         return CENTRING_NOTHING;
     }
     centring->state = CENTRING_WAITING_FOR_FOCUS;
@@ -45,8 +50,19 @@ CentringStep centring_focus_gained(PointerCentring* centring, std::uint64_t now_
     return warp(centring, CENTRING_WARP, now_ms);
 }
 
+void centring_window_moved(PointerCentring* centring, std::uint64_t now_ms) {
+    if (!centring->can_warp && (centring->state == CENTRING_ANCHORING || centring->state == CENTRING_SETTLED)) {
+        centring->state = CENTRING_ANCHORING;
+        centring->since_ms = now_ms;
+    }
+}
+
 CentringStep centring_tick(PointerCentring* centring, std::uint64_t now_ms) {
     std::uint64_t waited = now_ms - centring->since_ms;
+    if (centring->state == CENTRING_ANCHORING && centring->anchored && placement_over(*centring, now_ms)) {
+        centring->state = CENTRING_SETTLED;
+        return CENTRING_NOTHING;
+    }
     if (centring->state == CENTRING_WAITING_FOR_FOCUS && waited >= FOCUS_PATIENCE_MS) {
         return warp(centring, CENTRING_FOCUS_AND_WARP, now_ms);
     }
@@ -71,10 +87,11 @@ CentringStep centring_looked(PointerCentring* centring, bool at_centre, FramePoi
     // The warps do not arrive: the pointer stays where it is, and so does
     // the saver until it moves.
     anchor_at(centring, pointer);
+    centring->state = CENTRING_SETTLED;
     return CENTRING_NOTHING;
 }
 
-bool centring_report(PointerCentring* centring, FramePoint* point) {
+bool centring_report(PointerCentring* centring, FramePoint* point, std::uint64_t now_ms) {
     switch (centring->state) {
     case CENTRING_WAITING_FOR_FOCUS:
         return false;
@@ -84,8 +101,11 @@ bool centring_report(PointerCentring* centring, FramePoint* point) {
         }
         centring->state = CENTRING_SETTLED;
         break;
-    case CENTRING_WAITING_FOR_FIRST_REPORT:
+    case CENTRING_ANCHORING:
         anchor_at(centring, *point);
+        if (placement_over(*centring, now_ms)) {
+            centring->state = CENTRING_SETTLED;
+        }
         break;
     case CENTRING_SETTLED:
         break;

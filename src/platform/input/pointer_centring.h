@@ -13,8 +13,11 @@
 //
 // Where it cannot (Xwayland, where a warp does not move the compositor's
 // pointer and one on the root window crashes some servers; Wayland), the
-// pointer is left where it is and its first reported place stands for the
-// centre: every report is moved by the same offset.
+// pointer is left where it is and its reported place stands for the centre:
+// every report is moved by the same offset. While the compositor still
+// places the saver's window, Xwayland's idea of a resting pointer jumps with
+// the window, so each report is taken as the centre again until the window
+// has kept its place for PLACEMENT_PATIENCE_MS.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +27,7 @@
 enum CentringState {
     CENTRING_WAITING_FOR_FOCUS,
     CENTRING_WAITING_FOR_WARP,
-    CENTRING_WAITING_FOR_FIRST_REPORT,
+    CENTRING_ANCHORING,  // no warps: each report is the centre, for now
     CENTRING_SETTLED
 };
 
@@ -42,11 +45,14 @@ struct PointerCentring {
     int warps_left;
     FramePoint centre;
     FramePoint offset;  // added to every reported position
+    bool can_warp;
+    bool anchored;  // a report gave the offset
 };
 
 constexpr std::uint64_t FOCUS_PATIENCE_MS = 300;
 constexpr std::uint64_t WARP_PATIENCE_MS = 150;
 constexpr int WARPS_AGAIN = 8;
+constexpr std::uint64_t PLACEMENT_PATIENCE_MS = 500;
 
 // A new start at the centre given. can_warp: whether a warp moves the
 // pointer here; focused: whether the saver window has the focus already.
@@ -55,6 +61,9 @@ CentringStep centring_start(PointerCentring* centring, FramePoint centre, bool c
 
 // The saver window got the focus.
 CentringStep centring_focus_gained(PointerCentring* centring, std::uint64_t now_ms);
+
+// The saver's window was moved or resized (by the window manager).
+void centring_window_moved(PointerCentring* centring, std::uint64_t now_ms);
 
 // Called now and then (each pump) while not settled: the patience's ends.
 CentringStep centring_tick(PointerCentring* centring, std::uint64_t now_ms);
@@ -65,7 +74,7 @@ CentringStep centring_looked(PointerCentring* centring, bool at_centre, FramePoi
 
 // A reported pointer position: false when it is to be dropped; otherwise
 // true, with the point moved to where the saver is to hear it.
-bool centring_report(PointerCentring* centring, FramePoint* point);
+bool centring_report(PointerCentring* centring, FramePoint* point, std::uint64_t now_ms);
 
 // A position that does not settle anything (a button's), as the saver hears it.
 FramePoint centring_position(const PointerCentring& centring, FramePoint point);

@@ -134,12 +134,17 @@ void handle_event(const SDL_Event& event) {
         if (!is_saver_window(event.window.windowID)) {
             break;
         }
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            pointer_window_moved();
+        }
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
             request_close();
         } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                    event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SHOWN ||
                    event.window.event == SDL_WINDOWEVENT_RESTORED) {
             sdl_screen.clears_left = FRAMES_CLEARED_AFTER_CHANGE;
+        } else if (event.window.event == SDL_WINDOWEVENT_MOVED) {
+            pointer_window_moved();
         } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
             pointer_focus_gained();
         }

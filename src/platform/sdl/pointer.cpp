@@ -12,7 +12,7 @@
 
 namespace {
 
-PointerCentring centring = {CENTRING_SETTLED, 0, 0, {0, 0}, {0, 0}};
+PointerCentring centring = {CENTRING_SETTLED, 0, 0, {0, 0}, {0, 0}, true, false};
 
 constexpr FramePoint FRAME_CENTRE = {SCREEN_CENTRE_X, SCREEN_CENTRE_Y};
 
@@ -91,6 +91,10 @@ void advance_pointer_centring() {
     }
 }
 
+void pointer_window_moved() {
+    centring_window_moved(&centring, SDL_GetTicks64());
+}
+
 void pointer_focus_gained() {
     take_step(centring_focus_gained(&centring, SDL_GetTicks64()));
 }
@@ -116,7 +120,7 @@ SDL_Point pointer_on_desktop() {
 
 bool pointer_report(int desktop_x, int desktop_y, FramePoint* heard) {
     *heard = frame_point(desktop_x, desktop_y);
-    return centring_report(&centring, heard);
+    return centring_report(&centring, heard, SDL_GetTicks64());
 }
 
 FramePoint pointer_position(int desktop_x, int desktop_y) {

@@ -18,6 +18,8 @@ void start_pointer_centring(int monitor);
 // Each pump, while the centring is not settled.
 void advance_pointer_centring();
 void pointer_focus_gained();
+// The saver window was moved or resized.
+void pointer_window_moved();
 
 // A pointer position reported on the desktop as the saver is to hear it;
 // false when it is to be dropped.

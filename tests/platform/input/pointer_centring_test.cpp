@@ -8,8 +8,8 @@ namespace {
 constexpr FramePoint CENTRE = {256, 192};
 
 // A report, and what the saver hears of it (nothing: {-1000, -1000}).
-FramePoint heard(PointerCentring* centring, FramePoint point) {
-    return centring_report(centring, &point) ? point : FramePoint{-1000, -1000};
+FramePoint heard(PointerCentring* centring, FramePoint point, std::uint64_t now_ms = 100000) {
+    return centring_report(centring, &point, now_ms) ? point : FramePoint{-1000, -1000};
 }
 
 void expect_point(FramePoint got, FramePoint expected) {
@@ -89,7 +89,40 @@ TEST(PointerCentring, WithoutWarpsTheFirstReportStandsForTheCentre) {
     EXPECT_EQ(centring_tick(&centring, 10 * FOCUS_PATIENCE_MS), CENTRING_NOTHING);
     // A button before any move is heard where the pointer is.
     expect_point(centring_position(centring, {900, 40}), {900, 40});
-    expect_point(heard(&centring, {900, 40}), CENTRE);
+    expect_point(heard(&centring, {900, 40}, PLACEMENT_PATIENCE_MS), CENTRE);
+    EXPECT_EQ(centring.state, CENTRING_SETTLED);
     expect_point(heard(&centring, {901, 40}), {257, 192});
     expect_point(centring_position(centring, {880, 60}), {236, 212});
+}
+
+// While the compositor places the window, a resting pointer's reported place
+// jumps with it (Xwayland): each report is the centre until the window has
+// kept its place for a while; then the last one holds.
+TEST(PointerCentring, WithoutWarpsTheCentreFollowsTheWindowWhileItIsPlaced) {
+    PointerCentring centring;
+    centring_start(&centring, CENTRE, false, true, 0);
+    expect_point(heard(&centring, {483, 192}, 10), CENTRE);
+    centring_window_moved(&centring, 200);
+    expect_point(heard(&centring, {-427, 192}, 250), CENTRE);
+    EXPECT_EQ(centring_tick(&centring, 200 + PLACEMENT_PATIENCE_MS - 1), CENTRING_NOTHING);
+    EXPECT_EQ(centring.state, CENTRING_ANCHORING);
+    centring_tick(&centring, 200 + PLACEMENT_PATIENCE_MS);
+    EXPECT_EQ(centring.state, CENTRING_SETTLED);
+    expect_point(heard(&centring, {-427, 192}), CENTRE);
+    expect_point(heard(&centring, {-300, 192}), {383, 192});
+    // A window placed again later (a full-screen state asked again) does the same.
+    centring_window_moved(&centring, 5000);
+    expect_point(heard(&centring, {100, 100}, 5100), CENTRE);
+    centring_tick(&centring, 5000 + PLACEMENT_PATIENCE_MS);
+    expect_point(heard(&centring, {100, 101}), {256, 193});
+}
+
+// Where warps move the pointer, the window's moves change nothing.
+TEST(PointerCentring, WithWarpsWindowMovesChangeNothing) {
+    PointerCentring centring;
+    centring_start(&centring, CENTRE, true, true, 0);
+    expect_point(heard(&centring, CENTRE), CENTRE);
+    centring_window_moved(&centring, 100);
+    EXPECT_EQ(centring.state, CENTRING_SETTLED);
+    expect_point(heard(&centring, {10, 10}, 110), {10, 10});
 }
