@@ -11,6 +11,9 @@
 #           kde     kwin_wayland with two virtual outputs of 1920 x 1080
 #     WORK  the caller's scratch directory; the session keeps everything under
 #           WORK/session, and nothing outside it.
+#   session_scale, when the caller sets it, is every output's scale: a whole
+#   number for weston, a fraction too for kde (session_outputs stay in the
+#   layout's units; kde's outputs get that many more pixels).
 #   Returns 0 once the compositor and its Xwayland answer, with these exported:
 #     WAYLAND_DISPLAY, DISPLAY (its Xwayland), XDG_RUNTIME_DIR,
 #     DBUS_SESSION_BUS_ADDRESS (gnome, kde), SWAYSOCK (sway), XAUTHORITY (gnome)
@@ -176,7 +179,8 @@ _start_weston() {
     _session_has weston weston-screenshooter Xwayland xdpyinfo || return 2
     session_outputs="1280x1024+0+0"
     start_session_client "$1/compositor.log" "$1/compositor.log" weston --backend=headless-backend.so \
-        --use-pixman --xwayland --width=1280 --height=1024 --socket=wayland-test --idle-time=0 --debug
+        --use-pixman --xwayland --width=1280 --height=1024 --scale="${session_scale:-1}" --socket=wayland-test \
+        --idle-time=0 --debug
     _session_pid=$session_client_pid
     if ! _session_wait 10 grep -q 'xserver listening on display' "$1/compositor.log"; then
         session_failure="weston started no Xwayland: $(tail -3 "$1/compositor.log")"
@@ -250,6 +254,7 @@ _start_kde() {
         session_skip_reason="python3-gi is not installed"
         return 2
     }
+    # At a scale the outputs keep their size in the layout and get more pixels.
     session_outputs="1920x1080+0+0 1920x1080+1920+0"
     # kwin_wayland carries a file capability that a container's bounding set
     # may refuse; a copy has none and needs none here.
@@ -258,8 +263,8 @@ _start_kde() {
     # The permission variables open the fake-input protocol and the
     # screenshot interface to the test's own clients.
     session_extra_environment="KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 QT_QPA_PLATFORM=offscreen"
-    _start_in_bus "$1" "$1/kwin_wayland" --virtual --width 1920 --height 1080 --output-count 2 --xwayland \
-        --socket wayland-test --no-lockscreen
+    _start_in_bus "$1" "$1/kwin_wayland" --virtual --width 1920 --height 1080 --output-count 2 --scale "${session_scale:-1}" \
+        --xwayland --socket wayland-test --no-lockscreen
     local started=$?
     session_extra_environment=""
     [ "$started" = 0 ] || return 1

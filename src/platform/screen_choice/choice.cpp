@@ -10,11 +10,11 @@
 // The messages pumped and the cursor changes before the choice (the setup
 // dialog's loop, the saver window's creation) go to the SDL screen, which
 // has nothing to do while it shows nothing.
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/backend.h"
+#include "platform/screen_settings/settings.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ const DesktopScreen* screen_for_session() {
         return wayland_screen_offered(true) ? &WAYLAND_SCREEN : nullptr;
     }
     if (asked != nullptr && asked[0] != '\0') {
-        std::fprintf(stderr, "ashfly: ASHFLY_SCREEN=%s is neither wayland nor x11: the session decides\n", asked);
+        report_unknown_setting("ASHFLY_SCREEN", asked, "wayland or x11 (unset, the session decides)");
     }
     if (set("WAYLAND_DISPLAY") && !set("XSCREENSAVER_WINDOW") && wayland_screen_offered(false)) {
         return &WAYLAND_SCREEN;

@@ -149,9 +149,14 @@ FramePoint pointer_on_frame() {
                           width, height);
 }
 
+// No compositor moves a surface of ours once it is placed, so the
+// placement's patience is over from the start: the first report anchors.
+constexpr std::uint64_t CENTRING_START_MS = 0;
+constexpr std::uint64_t CENTRING_REPORT_MS = CENTRING_START_MS + PLACEMENT_PATIENCE_MS;
+
 void post_pointer_move() {
     FramePoint point = pointer_on_frame();
-    if (centring_report(&pointer_input.centring, &point)) {
+    if (centring_report(&pointer_input.centring, &point, CENTRING_REPORT_MS)) {
         post(motion_message(pointer_input.buttons, held_modifiers(), point));
     }
 }
@@ -201,7 +206,8 @@ const wl_pointer_listener pointer_listener = {on_pointer_enter, on_pointer_leave
 
 void start_pointer_input() {
     pointer_input = PointerInput{};
-    centring_start(&pointer_input.centring, FramePoint{SCREEN_CENTRE_X, SCREEN_CENTRE_Y}, false, false, 0);
+    centring_start(&pointer_input.centring, FramePoint{SCREEN_CENTRE_X, SCREEN_CENTRE_Y}, false, false,
+                   CENTRING_START_MS);
 }
 
 void on_capabilities(void*, wl_seat* seat, std::uint32_t capabilities) {

@@ -1,14 +1,11 @@
-# The Wayland screen on compositors of the tests' own (wayland_e2e.sh): a
-# headless sway with two outputs and a headless weston.
+# The Wayland screen in headless Wayland desktops (wayland_e2e.sh); each case
+# skips itself where its desktop is not installed.
 if(TARGET ashfly AND TARGET ashfly_screen_wayland)
-  find_program(ASHFLY_IMPORT import)
-  if(ASHFLY_IMPORT)
-    foreach(case sway_frame_and_key sway_signals sway_outputs sway_swayidle sway_compositor_gone weston_frame_and_signal
-                 weston_scale_2)
-      add_test(NAME wayland_e2e.${case} COMMAND ${CMAKE_CURRENT_LIST_DIR}/wayland_e2e.sh $<TARGET_FILE:ashfly> ${case})
-      set_tests_properties(wayland_e2e.${case} PROPERTIES LABELS wayland TIMEOUT 60)
-    endforeach()
-  else()
-    message(STATUS "ImageMagick missing: the Wayland screen's end-to-end tests are left out")
-  endif()
+  foreach(kind_and_case sway.saver sway.outputs sway.idle sway.gone weston.saver weston.scale_2 gnome.saver kde.saver
+                        kde.fractional)
+    string(REPLACE "." ";" parts ${kind_and_case})
+    add_test(NAME wayland_e2e.${kind_and_case} COMMAND ${CMAKE_CURRENT_LIST_DIR}/wayland_e2e.sh $<TARGET_FILE:ashfly>
+                                                       ${parts})
+    set_tests_properties(wayland_e2e.${kind_and_case} PROPERTIES LABELS wayland TIMEOUT 60)
+  endforeach()
 endif()
