@@ -43,6 +43,15 @@ OutputBuffer output_buffer_for(int surface_width, int surface_height, const Outp
     return buffer;
 }
 
+int black_buffer_divisor(int surface_width, int surface_height) {
+    for (int divisor = 8; divisor > 1; divisor /= 2) {
+        if (surface_width % divisor == 0 && surface_height % divisor == 0) {
+            return divisor;
+        }
+    }
+    return 1;
+}
+
 FramePoint frame_point_of(double surface_x, double surface_y, const OutputPlace& on, const OutputPlace& frame,
                           const OutputBuffer& frame_buffer, int area_left, int area_top, int area_width,
                           int area_height) {

@@ -38,6 +38,12 @@ struct OutputBuffer {
 // rounded half away from zero, as the compositor rounds it.
 OutputBuffer output_buffer_for(int surface_width, int surface_height, const OutputPlace& place, bool viewporter);
 
+// A black output's one buffer is its surface's size divided by this (the
+// largest of 8, 4 and 2 that divides both sides, else 1), stretched back by
+// a viewport: a whole factor, which every renderer fills to the last row,
+// where one pixel stretched left rows uncovered on sway's pixman renderer.
+int black_buffer_divisor(int surface_width, int surface_height);
+
 // A pointer position on the surface of the output `on`, in frame coordinates
 // of the frame shown on the output `frame` with a buffer of frame_buffer and
 // the frame's area (left, top, width, height, in buffer pixels) on it. Points

@@ -44,13 +44,15 @@ void on_frame_done(void* data, wl_callback* callback, std::uint32_t) {
 
 const wl_callback_listener frame_listener = {on_frame_done};
 
-// Buffers of the size the output's surface needs now; true when there are none.
-bool buffers_for(WaylandOutput* output, int width, int height) {
+// count buffers of the size the output's surface needs now; true when there
+// are none.
+bool buffers_for(WaylandOutput* output, int width, int height, int count) {
     const WaylandBuffer& first = output->buffers[0];
-    if (first.buffer != nullptr && first.width == width && first.height == height) {
+    if (first.buffer != nullptr && first.width == width && first.height == height &&
+        output->buffers[count - 1].buffer != nullptr) {
         return false;
     }
-    return make_output_buffers(output, width, height);
+    return make_output_buffers(output, width, height, count);
 }
 
 }  // namespace
@@ -60,7 +62,8 @@ OutputBuffer output_buffer(const WaylandOutput* output) {
                              wayland_screen.viewporter != nullptr);
 }
 
-void attach_buffer(WaylandOutput* output, WaylandBuffer* buffer, const OutputBuffer& size) {
+void attach_buffer(WaylandOutput* output, WaylandBuffer* buffer, const OutputBuffer& size, int left, int top,
+                   int width, int height) {
     if (output->viewport != nullptr) {
         bool stretched = size.through_viewport || buffer->width != size.width;
         wp_viewport_set_destination(output->viewport, stretched ? output->surface_width : -1,
@@ -69,7 +72,7 @@ void attach_buffer(WaylandOutput* output, WaylandBuffer* buffer, const OutputBuf
     wl_surface_set_buffer_scale(output->surface,
                                 size.through_viewport || buffer->width != size.width ? 1 : size.buffer_scale);
     wl_surface_attach(output->surface, buffer->buffer, 0, 0);
-    wl_surface_damage_buffer(output->surface, 0, 0, buffer->width, buffer->height);
+    wl_surface_damage_buffer(output->surface, left, top, width, height);
     buffer->busy = true;
 }
 
@@ -83,7 +86,7 @@ void present_on_frame_output(const unsigned char* frame, int pitch, int bits_per
         choose_scaler();
     }
     OutputBuffer size = output_buffer(output);
-    if (buffers_for(output, size.width, size.height)) {
+    if (buffers_for(output, size.width, size.height, 2)) {
         return;
     }
     if (!screen.planned || screen.plan.screen_width != size.width || screen.plan.screen_height != size.height) {
@@ -97,8 +100,15 @@ void present_on_frame_output(const unsigned char* frame, int pitch, int bits_per
     if (buffer == nullptr) {
         return;
     }
-    scale_frame(&screen.plan, frame, bits_per_pixel / 8, pitch, buffer->pixels, buffer->stride, true);
-    attach_buffer(output, buffer, size);
+    // The black around the frame's area stays in each buffer once drawn.
+    scale_frame(&screen.plan, frame, bits_per_pixel / 8, pitch, buffer->pixels, buffer->stride, !buffer->bars_drawn);
+    const ScalePlan& plan = screen.plan;
+    if (buffer->bars_drawn) {
+        attach_buffer(output, buffer, size, plan.left, plan.top, plan.width, plan.height);
+    } else {
+        attach_buffer(output, buffer, size, 0, 0, buffer->width, buffer->height);
+    }
+    buffer->bars_drawn = true;
     if (output->frame_callback == nullptr) {
         output->frame_callback = wl_surface_frame(output->surface);
         wl_callback_add_listener(output->frame_callback, &frame_listener, output);
@@ -118,11 +128,16 @@ void show_black_outputs() {
             (output.shows_frame && screen.bits_per_pixel != 0 && screen.planned)) {
             continue;
         }
-        // A whole buffer: one pixel stretched by a viewport leaves the last
-        // rows uncovered on some compositors (sway's pixman renderer).
+        // One buffer that never changes, small where the viewport stretches it.
         OutputBuffer size = output_buffer(&output);
+        int width = size.width;
         int height = size.height;
-        if (buffers_for(&output, size.width, height)) {
+        if (output.viewport != nullptr) {
+            int divisor = black_buffer_divisor(output.surface_width, output.surface_height);
+            width = output.surface_width / divisor;
+            height = output.surface_height / divisor;
+        }
+        if (buffers_for(&output, width, height, 1)) {
             continue;
         }
         WaylandBuffer* buffer = free_output_buffer(&output);
@@ -130,7 +145,8 @@ void show_black_outputs() {
             continue;
         }
         std::memset(buffer->pixels, 0, static_cast<std::size_t>(buffer->stride) * static_cast<std::size_t>(height));
-        attach_buffer(&output, buffer, size);
+        buffer->bars_drawn = false;
+        attach_buffer(&output, buffer, size, 0, 0, width, height);
         wl_surface_commit(output.surface);
         output.black_shown = true;
     }

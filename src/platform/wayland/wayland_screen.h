@@ -24,7 +24,8 @@ struct WaylandBuffer {
     int width;
     int height;
     int stride;
-    bool busy;  // attached, and not yet released by the compositor
+    bool busy;        // attached, and not yet released by the compositor
+    bool bars_drawn;  // black around the frame's area, which stays
 };
 
 // An output and the one surface the saver puts on it: a layer surface where
@@ -49,7 +50,7 @@ struct WaylandOutput {
     bool closed;  // the compositor will not show the surface again
 
     bool shows_frame;
-    WaylandBuffer buffers[2];
+    WaylandBuffer buffers[2];  // the second for the frame only
     bool black_shown;  // a black output's picture committed at this size
     wl_callback* frame_callback;
 };
@@ -119,8 +120,8 @@ void close_output_surface(WaylandOutput* output);
 void surfaces_after_dispatch();
 
 // --- buffers.cpp ---
-// Both buffers at the output's buffer size; true when there is no memory.
-bool make_output_buffers(WaylandOutput* output, int width, int height);
+// count (1 or 2) buffers of that size; true when there is no memory.
+bool make_output_buffers(WaylandOutput* output, int width, int height, int count);
 void free_output_buffers(WaylandOutput* output);
 // An unattached buffer, or none while the compositor holds both.
 WaylandBuffer* free_output_buffer(WaylandOutput* output);
@@ -136,7 +137,10 @@ void show_black_outputs();
 void wait_for_frame_callback();
 // The buffer size the output's surface gets, and its buffer scale.
 OutputBuffer output_buffer(const WaylandOutput* output);
-void attach_buffer(WaylandOutput* output, WaylandBuffer* buffer, const OutputBuffer& size);
+// Attaches the buffer at the output's scale, or stretched by the viewport
+// where it is not of the buffer size, with the part given as damaged.
+void attach_buffer(WaylandOutput* output, WaylandBuffer* buffer, const OutputBuffer& size, int left, int top,
+                   int width, int height);
 
 // --- input.cpp ---
 void bind_seat(std::uint32_t name, std::uint32_t version);

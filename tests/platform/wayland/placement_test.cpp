@@ -35,6 +35,17 @@ TEST(Placement, BuffersHaveTheOutputsRealPixels) {
     }
 }
 
+TEST(Placement, BlackBuffersAreTheSurfaceDividedByAWholeFactor) {
+    struct Case {
+        int width;
+        int height;
+        int divisor;
+    } cases[] = {{1920, 1080, 8}, {1280, 1024, 8}, {1366, 768, 2}, {1000, 750, 2}, {1284, 1028, 4}, {1023, 767, 1}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(black_buffer_divisor(c.width, c.height), c.divisor) << c.width << " x " << c.height;
+    }
+}
+
 TEST(Placement, PointerPositionsBecomeFrameCoordinatesThroughTheLayout) {
     // The frame on a 1920 x 1080 output at scale 2 (buffer 3840 x 2160, the
     // 4:3 area 2880 x 2160 from x 480); a second output to its right.
