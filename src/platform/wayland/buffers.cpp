@@ -52,14 +52,15 @@ bool make_output_buffers(WaylandOutput* output, int width, int height, int count
     wl_shm_pool* pool = wl_shm_create_pool(wayland_screen.shm, file, static_cast<std::int32_t>(total));
     for (int i = 0; i < count; ++i) {
         WaylandBuffer& buffer = output->buffers[i];
-        buffer.pixels = reinterpret_cast<std::uint32_t*>(static_cast<unsigned char*>(memory) + one * static_cast<std::size_t>(i));
+        buffer.pixels =
+            reinterpret_cast<std::uint32_t*>(static_cast<unsigned char*>(memory) + one * static_cast<std::size_t>(i));
         buffer.width = width;
         buffer.height = height;
         buffer.stride = stride;
         buffer.busy = false;
         buffer.bars_drawn = false;
-        buffer.buffer = wl_shm_pool_create_buffer(pool, static_cast<std::int32_t>(one * static_cast<std::size_t>(i)), width, height, stride,
-                                                  WL_SHM_FORMAT_XRGB8888);
+        buffer.buffer = wl_shm_pool_create_buffer(pool, static_cast<std::int32_t>(one * static_cast<std::size_t>(i)),
+                                                  width, height, stride, WL_SHM_FORMAT_XRGB8888);
         wl_buffer_add_listener(buffer.buffer, &buffer_listener, &buffer);
     }
     // The buffers keep the pool's memory; the pool and the file can go.

@@ -62,8 +62,8 @@ OutputBuffer output_buffer(const WaylandOutput* output) {
                              wayland_screen.viewporter != nullptr);
 }
 
-void attach_buffer(WaylandOutput* output, WaylandBuffer* buffer, const OutputBuffer& size, int left, int top,
-                   int width, int height) {
+void attach_buffer(WaylandOutput* output, WaylandBuffer* buffer, const OutputBuffer& size, int left, int top, int width,
+                   int height) {
     if (output->viewport != nullptr) {
         bool stretched = size.through_viewport || buffer->width != size.width;
         wp_viewport_set_destination(output->viewport, stretched ? output->surface_width : -1,

@@ -51,7 +51,7 @@ struct WaylandOutput {
 
     bool shows_frame;
     WaylandBuffer buffers[2];  // the second for the frame only
-    bool black_shown;  // a black output's picture committed at this size
+    bool black_shown;          // a black output's picture committed at this size
     wl_callback* frame_callback;
 };
 
@@ -139,8 +139,8 @@ void wait_for_frame_callback();
 OutputBuffer output_buffer(const WaylandOutput* output);
 // Attaches the buffer at the output's scale, or stretched by the viewport
 // where it is not of the buffer size, with the part given as damaged.
-void attach_buffer(WaylandOutput* output, WaylandBuffer* buffer, const OutputBuffer& size, int left, int top,
-                   int width, int height);
+void attach_buffer(WaylandOutput* output, WaylandBuffer* buffer, const OutputBuffer& size, int left, int top, int width,
+                   int height);
 
 // --- input.cpp ---
 void bind_seat(std::uint32_t name, std::uint32_t version);
