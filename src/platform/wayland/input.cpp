@@ -9,6 +9,7 @@
 // of the still zone (platform/input/pointer_centring.h), and positions on
 // every output's surface are frame coordinates through the layout
 // (placement.h), so a move from the frame onto a black output counts too.
+#include <linux/input-event-codes.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include "platform/input/close_signals.h"
 #include "platform/input/input_messages.h"
 #include "platform/input/pointer_centring.h"
+#include "platform/input/virtual_keys.h"
 #include "platform/wayland/wayland_screen.h"
 
 namespace {
@@ -52,6 +54,24 @@ void post(const InputMessage& message) {
 
 // --- keyboard ---
 
+// Whether the keymap numbers its keys as the kernel does (the keymaps of
+// real keyboards, evdev's): then a key code says where the key is. A
+// virtual keyboard's keymap may number its keys as it pleases, and name
+// them to match; three keys of every keyboard tell the two apart.
+bool keymap_numbers_places(xkb_keymap* keymap) {
+    struct NamedPlace {
+        const char* name;
+        unsigned key_code;
+    };
+    static const NamedPlace places[] = {{"ESC", KEY_ESC}, {"AC01", KEY_A}, {"SPCE", KEY_SPACE}};
+    for (const NamedPlace& place : places) {
+        if (xkb_keymap_key_by_name(keymap, place.name) != place.key_code + XKB_KEY_CODE_OFFSET) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void on_keymap(void*, wl_keyboard*, std::uint32_t format, std::int32_t file, std::uint32_t size) {
     WaylandScreen& screen = wayland_screen;
     if (format != WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1) {
@@ -78,6 +98,7 @@ void on_keymap(void*, wl_keyboard*, std::uint32_t format, std::int32_t file, std
     xkb_keymap_unref(screen.keymap);
     screen.keymap = keymap;
     screen.key_state = state;
+    screen.keymap_has_places = keymap_numbers_places(keymap);
 }
 
 // Keys held as the surface gets the focus were pressed before the saver:
@@ -102,7 +123,7 @@ unsigned first_level_keysym(xkb_keycode_t code) {
 
 void on_key(void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key, std::uint32_t key_state) {
     KeyInput input = {};
-    input.key_code = key;
+    input.key_code = wayland_screen.keymap_has_places ? key : KEY_PLACE_UNKNOWN;
     input.keysym = first_level_keysym(key + XKB_KEY_CODE_OFFSET);
     input.down = key_state == WL_KEYBOARD_KEY_STATE_PRESSED;
     input.repeat = false;

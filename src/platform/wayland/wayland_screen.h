@@ -88,6 +88,7 @@ struct WaylandScreen {
     xkb_context* xkb;
     xkb_keymap* keymap;
     xkb_state* key_state;
+    bool keymap_has_places;  // its key codes are the kernel's
 };
 
 extern WaylandScreen wayland_screen;

@@ -7,8 +7,9 @@
 # two monitors), kde (layer shell, two outputs).
 # CASE
 #   saver       the frame on one output and every other black, drawn by the
-#               Wayland screen; 'a' ends it with 65 and space with 32 where
-#               the session can type; SIGTERM, SIGINT and SIGHUP with 0; no
+#               Wayland screen; 'a' ends it with 65 where the session can
+#               type, and by wtype's keys at places of its own space with 32
+#               and '/' with 191 (VK_OEM_2); SIGTERM, SIGINT and SIGHUP with 0; no
 #               surface stays
 #   outputs     (sway) an output added is covered black; the frame's own
 #               output going away moves the frame to another, and keys
@@ -181,6 +182,10 @@ saver)
             expect_running 1.5
             session_key space
             expect_exit_within 3 32
+            start_saver
+            expect_running 1.5
+            as_session wtype -s 300 / || fail "wtype failed"
+            expect_exit_within 3 191
         fi
     fi
     for signal in TERM INT HUP; do
