@@ -232,10 +232,9 @@ const SymbolPlace symbol_places[] = {
     {0xff9a, KEY_KP9},
 };
 
-// F1 to F12, and F13 to F24 after them.
+// F1 to F12.
 constexpr unsigned KEYSYM_F1 = 0xffbe;
 constexpr unsigned KEYSYM_F12 = 0xffc9;
-constexpr unsigned KEYSYM_F24 = 0xffd5;
 
 // The Latin letters' and digits' keysyms are their ASCII codes.
 constexpr unsigned KEYSYM_0 = 0x30;
@@ -256,9 +255,6 @@ UINT virtual_key_for(unsigned key_code, unsigned keysym) {
     }
     if (keysym >= KEYSYM_F1 && keysym <= KEYSYM_F12) {
         return static_cast<UINT>(VK_F1 + (keysym - KEYSYM_F1));
-    }
-    if (key_code == KEY_PLACE_UNKNOWN && keysym > KEYSYM_F12 && keysym <= KEYSYM_F24) {
-        return static_cast<UINT>(VK_F13 + (keysym - KEYSYM_F12 - 1));
     }
     for (const NamedKey& entry : named_keys) {
         if (entry.keysym == keysym) {

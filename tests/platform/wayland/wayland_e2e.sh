@@ -173,7 +173,10 @@ saver)
         expect_frame_on_one_output
     fi
     expect_wayland_screen
-    if session_key a; then
+    session_key a
+    typed=$?
+    [ "$typed" = 0 ] || [ "$typed" = 3 ] || fail "no key typed"
+    if [ "$typed" = 0 ]; then
         expect_exit_within 3 65
         expect_desktop_back
         if [ "$kind" = sway ]; then
