@@ -429,10 +429,7 @@ typedef DWORD* LPDWORD;
 #define CREATE_NEW 1
 #define CREATE_ALWAYS 2
 #define OPEN_EXISTING 3
-#define FILE_ATTRIBUTE_READONLY 0x00000001
-#define FILE_ATTRIBUTE_DIRECTORY 0x00000010
 #define FILE_ATTRIBUTE_NORMAL 0x00000080
-#define INVALID_FILE_ATTRIBUTES ((DWORD)-1)
 #define MOVEFILE_REPLACE_EXISTING 0x00000001
 #define MOVEFILE_WRITE_THROUGH 0x00000008
 #define FILE_NAME_NORMALIZED 0x0
@@ -473,10 +470,6 @@ BOOL WINAPI MoveFileExA(LPCSTR existing, LPCSTR replacement, DWORD flags);
 BOOL WINAPI ReplaceFileA(LPCSTR replaced, LPCSTR replacement, LPCSTR backup, DWORD flags, LPVOID exclude,
                          LPVOID reserved);
 BOOL WINAPI DeleteFileA(LPCSTR path);
-// FILE_ATTRIBUTE_DIRECTORY for a directory, FILE_ATTRIBUTE_READONLY for a
-// read-only file, else FILE_ATTRIBUTE_NORMAL; INVALID_FILE_ATTRIBUTES when
-// nothing is there.
-DWORD WINAPI GetFileAttributesA(LPCSTR path);
 // A new directory private to its user (0700, as configuration directories
 // are kept); ERROR_ALREADY_EXISTS when the name is taken, ERROR_PATH_NOT_FOUND
 // when its parent is missing.

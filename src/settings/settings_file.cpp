@@ -141,14 +141,6 @@ bool replace_settings_file(const char* path, const std::uint8_t (&bytes)[8], DWO
     if (target == nullptr) {
         return true;
     }
-    // A file its user made read-only stays as it is. Windows refuses to
-    // replace one; Wine does not, so the attribute is asked first.
-    DWORD attributes = is_file ? GetFileAttributesA(target) : INVALID_FILE_ATTRIBUTES;
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-        std::free(target);
-        *error = ERROR_ACCESS_DENIED;
-        return true;
-    }
     std::size_t temporary_size = std::strlen(target) + TEMPORARY_SUFFIX_ROOM;
     char* temporary = static_cast<char*>(std::malloc(temporary_size));
     if (temporary == nullptr) {

@@ -13,7 +13,18 @@ build=$1
 source=$2
 version=$3
 prefix=$(mktemp -d /tmp/ashfly-install.XXXXXX)
-trap 'rm -rf "$prefix"' EXIT
+# The installs here must not take the place of the user's own last install,
+# which the uninstall target would take back: its list is kept and put back.
+[ -f "$build/installed_files.txt" ] && cp -p "$build/installed_files.txt" "$prefix/users-installed-files"
+finish() {
+    if [ -f "$prefix/users-installed-files" ]; then
+        cp -p "$prefix/users-installed-files" "$build/installed_files.txt"
+    else
+        rm -f "$build/installed_files.txt"
+    fi
+    rm -rf "$prefix"
+}
+trap finish EXIT
 status=0
 fail() {
     echo "FAIL: $*" >&2
@@ -126,4 +137,11 @@ cmake --build "$build" --target uninstall >"$prefix/uninstall.log" 2>&1 || fail 
 left=$(find "$prefix/stripped" ! -type d ! -name not-ours)
 [ -z "$left" ] || fail "the uninstall target left $left"
 [ -f "$prefix/stripped/share/doc/not-ours" ] || fail "the uninstall target removed a file it did not install"
+# A staged install is taken back from the staging tree, where it was written.
+DESTDIR=$prefix/staged cmake --install "$build" --prefix "$prefix/target" >/dev/null || fail "cmake --install with DESTDIR"
+[ -x "$prefix/staged$prefix/target/bin/ashfly" ] || fail "the staged install is not under DESTDIR"
+cmake --build "$build" --target uninstall >"$prefix/uninstall.log" 2>&1 ||
+    fail "the uninstall target after a DESTDIR install: $(cat "$prefix/uninstall.log")"
+left=$(find "$prefix/staged" ! -type d)
+[ -z "$left" ] || fail "the uninstall target with DESTDIR left $left"
 exit $status

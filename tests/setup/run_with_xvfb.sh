@@ -10,7 +10,7 @@ shift 2
 xvfb_pid=
 wm=
 finish() {
-    [ -n "$wm" ] && kill "$wm" 2>/dev/null
+    [ -n "$wm" ] && kill "$wm" 2>/dev/null && wait "$wm" 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
 }
 trap finish EXIT INT TERM

@@ -12,12 +12,13 @@ with its XDG_RUNTIME_DIR, WAYLAND_DISPLAY and DBUS_SESSION_BUS_ADDRESS:
                                    seat has a pointer from then on)
 """
 import os
-import socket
 import struct
 import sys
 import threading
 import time
 import zlib
+
+from wayland_wire import Wayland, bind, string
 
 # The kernel's key numbers of the keys a test types.
 KEY_CODES = {'space': 57, 'Escape': 1, 'Return': 28}
@@ -78,71 +79,12 @@ def screenshot(path):
         out.write(png(width, height, rows))
 
 
-class Wayland:
-    """Just enough of the Wayland wire protocol for one global's requests."""
-
-    def __init__(self):
-        self.socket = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        self.socket.connect(os.path.join(os.environ['XDG_RUNTIME_DIR'], os.environ['WAYLAND_DISPLAY']))
-        self.received = b''
-        self.next_id = 2
-
-    def new_id(self):
-        made = self.next_id
-        self.next_id += 1
-        return made
-
-    def send(self, target, opcode, arguments=b''):
-        self.socket.sendall(struct.pack('<II', target, (8 + len(arguments)) << 16 | opcode) + arguments)
-
-    def message(self):
-        while len(self.received) < 8 or len(self.received) < struct.unpack_from('<I', self.received, 4)[0] >> 16:
-            block = self.socket.recv(65536)
-            if not block:
-                raise SystemExit('the compositor closed the connection')
-            self.received += block
-        target, size_and_opcode = struct.unpack_from('<II', self.received)
-        size = size_and_opcode >> 16
-        body, self.received = self.received[8:size], self.received[size:]
-        return target, size_and_opcode & 0xffff, body
-
-    def roundtrip(self):
-        """Every event until the compositor answered a sync (wl_display 1)."""
-        callback = self.new_id()
-        self.send(1, 0, struct.pack('<I', callback))
-        events = []
-        while True:
-            target, opcode, body = self.message()
-            if target == 1 and opcode == 0:
-                raise SystemExit('Wayland error: %r' % body)
-            if target == callback:
-                return events
-            events.append((target, opcode, body))
-
-
-def string(text):
-    data = text.encode() + b'\0'
-    return struct.pack('<I', len(data)) + data + b'\0' * (-len(data) % 4)
-
-
 def fake_input():
     """A connection and its authenticated fake-input device."""
     wayland = Wayland()
-    registry = wayland.new_id()
-    wayland.send(1, 1, struct.pack('<I', registry))
-    offered = None
-    for target, opcode, body in wayland.roundtrip():
-        if target == registry and opcode == 0:
-            global_name, length = struct.unpack_from('<II', body)
-            interface = body[8:8 + length - 1].decode()
-            version = struct.unpack_from('<I', body, 8 + length + (-length % 4))[0]
-            if interface == 'org_kde_kwin_fake_input':
-                offered = (global_name, version)
-    if offered is None or offered[1] < 4:
+    device = bind(wayland, 'org_kde_kwin_fake_input', 4)
+    if device is None:
         raise SystemExit('no org_kde_kwin_fake_input 4 (KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 for kwin?)')
-    device = wayland.new_id()
-    wayland.send(registry, 0, struct.pack('<I', offered[0]) + string('org_kde_kwin_fake_input') +
-                 struct.pack('<II', 4, device))
     wayland.send(device, 0, string('ashfly tests') + string('end-to-end tests'))  # authenticate
     wayland.roundtrip()
     return wayland, device

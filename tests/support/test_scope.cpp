@@ -133,6 +133,12 @@ bool reap_all() {
 void end_what_is_left() {
     const int STEP_MS = 20;
     const int GRACE_STEPS = 100;
+    // What the command was already stopping (a server sent SIGTERM as the
+    // command ended) is given a moment to go before it counts as left.
+    const int ENDING_STEPS = 25;
+    for (int step = 0; step < ENDING_STEPS && !reap_all() && !children().empty(); ++step) {
+        usleep(STEP_MS * 1000);
+    }
     bool named = false;
     for (int round = 0; round < 50 && !reap_all(); ++round) {
         std::vector<Child> left = children();

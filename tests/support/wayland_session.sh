@@ -53,8 +53,9 @@ _session_command() {
     if [ "$(id -u)" = 0 ]; then
         _session_line=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
     fi
-    _session_line+=(env -i HOME="$session_home" XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" PATH=/usr/bin:/bin
-        WAYLAND_DISPLAY="${WAYLAND_DISPLAY:-}" DISPLAY="${DISPLAY:-}")
+    _session_line+=(env -i HOME="$session_home" XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" PATH=/usr/bin:/bin)
+    [ -n "${WAYLAND_DISPLAY:-}" ] && _session_line+=(WAYLAND_DISPLAY="$WAYLAND_DISPLAY")
+    [ -n "${DISPLAY:-}" ] && _session_line+=(DISPLAY="$DISPLAY")
     [ -n "${SWAYSOCK:-}" ] && _session_line+=(SWAYSOCK="$SWAYSOCK")
     [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] && _session_line+=(DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS")
     [ -n "${XAUTHORITY:-}" ] && _session_line+=(XAUTHORITY="$XAUTHORITY")

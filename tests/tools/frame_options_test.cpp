@@ -131,11 +131,40 @@ TEST(FrameOptions, ErrorsSayWhatASwitchTakes) {
         {{"--passes", "3", "--raw", "f", "--depth", "16"}, "--depth takes 32 or 24, not '16'"},
         {{"--passes", "3", "--raw="}, "--raw takes a file name, not ''"},
         {{"--passes", "3", "--png"}, "--png takes a directory"},
+        {{"--passes", "3", "--y4m="}, "--y4m takes a file name, not ''"},
     };
     for (const Case& c : cases) {
         FrameOptions options;
         std::string error;
         EXPECT_TRUE(parse(c.arguments, &options, &error)) << c.error;
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+// Exactly one output for the frames; a sheet alone is pointed to the one
+// that writes nothing.
+TEST(FrameOptions, TakesOneFrameOutput) {
+    std::string outputs = offers_animation() ? "--png DIR, --raw FILE, --y4m FILE and --anim FILE"
+                                             : "--png DIR, --raw FILE and --y4m FILE";
+    struct Case {
+        std::vector<const char*> arguments;
+        std::string error;  // empty: accepted
+    };
+    const std::vector<Case> cases = {
+        {{"--passes", "3", "--y4m", "-"}, ""},
+        {{"--passes", "3", "--y4m", "-", "--sheet", "s.png"}, ""},
+        {{"--passes", "3", "--y4m", "a", "--raw", "b"}, "give one of " + outputs},
+        {{"--passes", "3", "--y4m", "a", "--y4m", "b"}, "--y4m is given twice"},
+        {{"--passes", "3", "--sheet", "s.png"},
+         "give one of " + outputs + "; for the contact sheet alone, --raw /dev/null"},
+        {{"--passes", "3", "--anim", "a.webp"}, offers_animation() ? "" : "unknown argument '--anim'"},
+        {{"--passes", "3", "--anim", "a.webp", "--png", "d"},
+         offers_animation() ? "give one of " + outputs : "unknown argument '--anim'"},
+    };
+    for (const Case& c : cases) {
+        FrameOptions options;
+        std::string error;
+        EXPECT_EQ(parse(c.arguments, &options, &error), !c.error.empty()) << c.error;
         EXPECT_EQ(error, c.error);
     }
 }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -14,6 +15,7 @@
 #include "digit_font.h"
 #include "png_file.h"
 #include "rgb_image.h"
+#include "y4m_stream.h"
 
 namespace {
 
@@ -165,6 +167,70 @@ TEST(DigitFont, EveryDigitHasItsOwnShape) {
     for (int y = 0; y < 5; ++y) {
         EXPECT_EQ(0, std::memcmp(rgb_at(twelve, 0, y), rgb_at(one, 0, y), 9)) << y;
     }
+}
+
+// BT.601 studio range read back as a player reads it.
+void decode_ycbcr(Ycbcr colour, int rgb[3]) {
+    double y = (colour.y - 16) * 255.0 / 219.0;
+    double cb = (colour.cb - 128) * 255.0 / 224.0;
+    double cr = (colour.cr - 128) * 255.0 / 224.0;
+    double values[3] = {y + 1.402 * cr, y - 0.114 * 1.772 / 0.587 * cb - 0.299 * 1.402 / 0.587 * cr, y + 1.772 * cb};
+    for (int i = 0; i < 3; ++i) {
+        rgb[i] = static_cast<int>(std::lround(std::min(255.0, std::max(0.0, values[i]))));
+    }
+}
+
+TEST(Y4mStream, EveryColourComesBackWithinTheStatedError) {
+    int worst = 0;
+    for (int red = 0; red < 256; ++red) {
+        for (int green = 0; green < 256; ++green) {
+            for (int blue = 0; blue < 256; ++blue) {
+                int back[3];
+                decode_ycbcr(ycbcr_of(static_cast<std::uint8_t>(red), static_cast<std::uint8_t>(green),
+                                      static_cast<std::uint8_t>(blue)),
+                             back);
+                worst = std::max({worst, std::abs(back[0] - red), std::abs(back[1] - green), std::abs(back[2] - blue)});
+            }
+        }
+    }
+    EXPECT_LE(worst, Y4M_MOST_CHANNEL_ERROR);
+    // Black and white at the ends of the studio range, greys without colour.
+    struct Case {
+        std::uint8_t red, green, blue, y, cb, cr;
+    };
+    const Case cases[] = {{0, 0, 0, 16, 128, 128},    {255, 255, 255, 235, 128, 128}, {128, 128, 128, 126, 128, 128},
+                          {255, 0, 0, 81, 90, 240},   {0, 255, 0, 145, 54, 34},       {0, 0, 255, 41, 240, 110},
+                          {255, 255, 0, 210, 16, 146}};
+    for (const Case& c : cases) {
+        Ycbcr colour = ycbcr_of(c.red, c.green, c.blue);
+        EXPECT_EQ(colour.y, c.y) << int(c.red) << "," << int(c.green) << "," << int(c.blue);
+        EXPECT_EQ(colour.cb, c.cb) << int(c.red) << "," << int(c.green) << "," << int(c.blue);
+        EXPECT_EQ(colour.cr, c.cr) << int(c.red) << "," << int(c.green) << "," << int(c.blue);
+    }
+}
+
+// Three whole planes, Y' then Cb then Cr, each in the picture's row order.
+TEST(Y4mStream, PlanesHoldEveryPixelInRowOrder) {
+    std::vector<unsigned char> frame = marked_frame(32);
+    RgbImage image = {};
+    ASSERT_FALSE(frame_to_rgb(frame.data(), frame.size(), 32, &image));
+    std::vector<std::uint8_t> planes;
+    y4m_planes(image, &planes);
+    ASSERT_EQ(planes.size(), y4m_frame_bytes(512, 384));
+    const std::size_t plane = 512 * 384;
+    struct Case {
+        int x, y;
+        std::uint8_t red, green, blue;
+    };
+    const Case cases[] = {{0, 0, 255, 0, 0}, {511, 0, 0, 255, 0}, {0, 383, 0, 0, 255}, {200, 100, 1, 2, 3}};
+    for (const Case& c : cases) {
+        Ycbcr colour = ycbcr_of(c.red, c.green, c.blue);
+        std::size_t at = static_cast<std::size_t>(c.y) * 512 + static_cast<std::size_t>(c.x);
+        EXPECT_EQ(planes[at], colour.y) << c.x << "," << c.y;
+        EXPECT_EQ(planes[plane + at], colour.cb) << c.x << "," << c.y;
+        EXPECT_EQ(planes[2 * plane + at], colour.cr) << c.x << "," << c.y;
+    }
+    EXPECT_EQ(y4m_header(512, 384), "YUV4MPEG2 W512 H384 F60:1 Ip A1:1 C444 XCOLORRANGE=LIMITED\n");
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 // frames it renders through the saver's own loop.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +20,10 @@
 
 #include "../support/scratch_directory.h"
 #include "png_file.h"
+#include "y4m_stream.h"
+#ifdef ASHFLY_TEST_WEBP_DEMUX
+#include <webp/demux.h>
+#endif
 
 namespace {
 
@@ -41,12 +47,14 @@ class FramesTool : public ::testing::Test {
     // Runs the tool with the arguments (already quoted where needed) and the
     // extra environment settings; gives its exit code and keeps its standard
     // error.
-    // A shell prefix ("ulimit -f 100;") sets limits for the run.
-    int run(const std::string& arguments, const std::string& environment = "", const std::string& prefix = "") {
+    // A shell prefix ("ulimit -f 100;") sets limits for the run; output
+    // redirects its standard output and may open more descriptors.
+    int run(const std::string& arguments, const std::string& environment = "", const std::string& prefix = "",
+            const std::string& output = ">/dev/null") {
         std::string errors = root + "/stderr.txt";
         std::string command = prefix + "env -u ASHFLY_REFUSE_32BPP " + environment + " XDG_CONFIG_HOME='" + config +
-                              "' TMPDIR='" + temporary + "' '" ASHFLY_FRAMES_TOOL "' " + arguments + " >/dev/null 2>'" +
-                              errors + "' </dev/null";
+                              "' TMPDIR='" + temporary + "' timeout 60 '" ASHFLY_FRAMES_TOOL "' " + arguments + " " +
+                              output + " 2>'" + errors + "' </dev/null";
         int status = std::system(command.c_str());
         said = read_file(errors);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -425,6 +433,389 @@ TEST_F(FramesTool, TheSheetShowsTheWrittenFrames) {
     EXPECT_EQ(image.width, 8 + 3 * (256 + 8));
     EXPECT_EQ(image.height, 8 + 192 + 14 + 8);
     EXPECT_EQ(read_file(raw).size(), 3 * FRAME_32);
+}
+
+bool is_link(const std::string& path) {
+    struct stat status;
+    return lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
+// Names of descriptors go straight through the descriptor the tool was given:
+// no temporary file, no rename, no room check. The bytes reach the file the
+// descriptor was redirected to, after what it held when opened for appending.
+TEST_F(FramesTool, DescriptorNamesWriteThroughTheDescriptor) {
+    struct Case {
+        std::string output;  // the switch and its name
+        std::string redirect;
+        std::size_t bytes;  // of the two passes' frames
+    };
+    std::string file = root + "/redirected";
+    const Case cases[] = {
+        {"--raw -", ">'" + file + "'", 2 * FRAME_32},
+        {"--raw /dev/fd/1", ">'" + file + "'", 2 * FRAME_32},
+        {"--raw /proc/self/fd/1", ">'" + file + "'", 2 * FRAME_32},
+        {"--raw /dev/fd/3", ">/dev/null 3>'" + file + "'", 2 * FRAME_32},
+        {"--y4m -", ">'" + file + "'", y4m_header(512, 384).size() + 2 * (6 + 3 * 512 * 384)},
+        // A regular file is not truncated by its name being opened again.
+        {"--raw /dev/fd/1", ">>'" + file + "'", 5 + 2 * FRAME_32},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output + " " + c.redirect);
+        std::ofstream(file) << (c.redirect.compare(0, 2, ">>") == 0 ? "kept\n" : "");
+        ASSERT_EQ(run("--passes 2 " + c.output, "", "", c.redirect), 0) << said;
+        EXPECT_EQ(read_file(file).size(), c.bytes);
+        EXPECT_EQ(listing(root).size(), 4u) << "config, tmp, stderr.txt and the file only";
+    }
+    // A descriptor that is not open, or open for reading only, is an error.
+    EXPECT_EQ(run("--passes 2 --raw /dev/fd/7"), 1) << said;
+    EXPECT_NE(said.find("/dev/fd/7"), std::string::npos) << said;
+    EXPECT_EQ(run("--passes 2 --raw /dev/fd/3", "", "", ">/dev/null 3<'" + file + "'"), 1) << said;
+    EXPECT_NE(said.find("reading only"), std::string::npos) << said;
+    // A pseudo file system is no disk that could be full.
+    EXPECT_EQ(run("--passes 2 --raw /proc/frames.raw"), 1) << said;
+    EXPECT_EQ(said.find("free"), std::string::npos) << said;
+}
+
+// A link is followed to the file at its end, which is replaced; the link
+// stays a link, also one that dangled.
+TEST_F(FramesTool, LinksAreWrittenAtTheirTarget) {
+    ASSERT_EQ(mkdir((root + "/tgt").c_str(), 0755), 0);
+    std::ofstream(root + "/tgt/real.raw") << "old";
+    ASSERT_EQ(symlink("tgt/real.raw", (root + "/link.raw").c_str()), 0);
+    ASSERT_EQ(symlink("tgt/new.raw", (root + "/dangling.raw").c_str()), 0);
+    ASSERT_EQ(symlink((root + "/link.raw").c_str(), (root + "/chain.png").c_str()), 0);
+    struct Case {
+        std::string arguments;
+        std::string link;
+        std::string target;
+        std::size_t bytes;  // 0: a PNG
+    };
+    const Case cases[] = {
+        {"--raw '" + root + "/link.raw'", "link.raw", "tgt/real.raw", 2 * FRAME_32},
+        {"--raw '" + root + "/dangling.raw'", "dangling.raw", "tgt/new.raw", 2 * FRAME_32},
+        {"--raw /dev/null --sheet '" + root + "/chain.png'", "chain.png", "tgt/real.raw", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        ASSERT_EQ(run("--passes 2 " + c.arguments), 0) << said;
+        EXPECT_TRUE(is_link(root + "/" + c.link));
+        if (c.bytes != 0) {
+            EXPECT_EQ(read_file(root + "/" + c.target).size(), c.bytes);
+        } else {
+            RgbImage sheet = {};
+            EXPECT_FALSE(read_png_file(root + "/" + c.target, &sheet));
+        }
+        for (const std::string& name : listing(root + "/tgt")) {
+            EXPECT_NE(name[0], '.') << "left behind: " << name;
+        }
+    }
+    EXPECT_EQ(listing(root + "/tgt"), (std::vector<std::string>{"new.raw", "real.raw"}));
+}
+
+// Two outputs that reach one file, however they are spelled, are refused
+// before anything is written.
+TEST_F(FramesTool, OneFileNamedForTwoOutputsIsRefused) {
+    ASSERT_EQ(mkdir((root + "/sub").c_str(), 0755), 0);
+    std::ofstream(root + "/kept.raw") << "kept";
+    ASSERT_EQ(link((root + "/kept.raw").c_str(), (root + "/hard.raw").c_str()), 0);
+    ASSERT_EQ(symlink("same.png", (root + "/soft.png").c_str()), 0);
+    struct Case {
+        std::string arguments;
+        std::string output;
+    };
+    std::string stdout_file = ">'" + temporary + "/stdout'";
+    const Case cases[] = {
+        {"--raw '" + root + "/same.png' --sheet '" + root + "/same.png'", ""},
+        {"--raw '" + root + "/sub/../same.png' --sheet '" + root + "/same.png'", ""},
+        {"--raw '" + root + "/soft.png' --sheet '" + root + "/same.png'", ""},
+        {"--raw '" + root + "/kept.raw' --sheet '" + root + "/hard.raw'", ""},
+        {"--y4m - --sheet /dev/fd/1", stdout_file},
+        {"--raw - --sheet /dev/fd/3", stdout_file + " 3>&1"},
+        {"--png '" + root + "/pngs' --sheet '" + root + "/pngs/frame-000008.png'", ""},
+        {"--png '" + root + "/pngs/' --sheet '" + root + "/sub/../pngs/frame-000002.png'", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        EXPECT_EQ(run("--passes 10 " + c.arguments, "", "", c.output.empty() ? ">/dev/null" : c.output), 2) << said;
+        EXPECT_NE(said.find("one file"), said.find("a frame this run writes")) << said;
+        EXPECT_EQ(lines_in(said), 2u) << said;
+        EXPECT_EQ(listing(root).size(), 7u) << "nothing written but the test's own files";
+        EXPECT_EQ(read_file(root + "/kept.raw"), "kept");
+    }
+    // Discarding sinks may be shared, and a frame the run does not write is
+    // no clash.
+    EXPECT_EQ(run("--passes 2 --raw /dev/null --sheet /dev/null"), 0) << said;
+    EXPECT_EQ(run("--passes 4 --every 2 --png '" + root + "/pngs' --sheet '" + root + "/pngs/frame-000003.png'"), 0)
+        << said;
+}
+
+// Pipes get their bytes whole: each output is opened once, so a reader
+// waiting at a fifo gets a whole file, not an early end.
+TEST_F(FramesTool, AReaderWaitingAtAPipeGetsTheOutput) {
+    std::string fifo = root + "/fifo";
+    std::string got = root + "/got";
+    const std::string cases[] = {"--raw /dev/null --sheet '" + fifo + "'", "--raw '" + fifo + "'",
+                                 "--y4m '" + fifo + "'"};
+    for (const std::string& arguments : cases) {
+        SCOPED_TRACE(arguments);
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+        // The reader gives up on its own if the tool never opens the pipe.
+        std::string reader = "timeout 30 cat '" + fifo + "' >'" + got + "' & ";
+        ASSERT_EQ(run("--passes 2 " + arguments, "", reader, ">/dev/null; wait"), 0) << said;
+        std::string bytes = read_file(got);
+        if (arguments.find("--sheet") != std::string::npos) {
+            RgbImage sheet = {};
+            EXPECT_FALSE(read_png_file(got, &sheet));
+            EXPECT_EQ(sheet.width, 8 + 2 * (256 + 8));
+        } else {
+            EXPECT_GE(bytes.size(), 2 * FRAME_24);
+        }
+        unlink(fifo.c_str());
+    }
+}
+
+// Every signal that would end the tool takes its hidden partial output, and
+// the directory it made while still empty, with it: the async ones exit with
+// 128 + the signal, the ones that leave a core take their own course after.
+// Finished PNG files are whole and stay.
+TEST_F(FramesTool, EveryEndingSignalCleansUp) {
+    struct Case {
+        int signal_number;
+        const char* output;  // "raw", "new-dir" or "pngs"
+    };
+    const Case cases[] = {
+        {SIGTERM, "raw"}, {SIGINT, "raw"},     {SIGHUP, "raw"},   {SIGPIPE, "raw"},
+        {SIGALRM, "raw"}, {SIGUSR1, "raw"},    {SIGUSR2, "raw"},  {SIGRTMIN + 2, "raw"},
+        {SIGQUIT, "raw"}, {SIGHUP, "new-dir"}, {SIGTERM, "pngs"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.signal_number) + " " + c.output);
+        std::string output = c.output;
+        std::string raw = root + "/frames.raw";
+        std::string pngs = root + "/pngs";
+        pid_t child = fork();
+        if (child == 0) {
+            setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+            freopen("/dev/null", "w", stderr);
+            signal(c.signal_number, SIG_DFL);
+            struct rlimit no_core = {0, 0};
+            setrlimit(RLIMIT_CORE, &no_core);
+            if (output == "raw") {
+                execl(ASHFLY_FRAMES_TOOL, "ashfly-frames", "--passes", "1000000", "--every", "100000", "--raw",
+                      raw.c_str(), static_cast<char*>(nullptr));
+            } else {
+                // Few enough PNG files for any disk the tests run on.
+                execl(ASHFLY_FRAMES_TOOL, "ashfly-frames", "--passes", output == "pngs" ? "500" : "1000000", "--every",
+                      output == "pngs" ? "1" : "100000", "--png", pngs.c_str(), static_cast<char*>(nullptr));
+            }
+            _exit(127);
+        }
+        ASSERT_GT(child, 0);
+        // Well into the run: its output begun, and for "pngs" a few frames
+        // finished.
+        bool begun = false;
+        for (int tries = 0; tries < 1000 && !begun; ++tries) {
+            if (output == "raw") {
+                for (const std::string& name : listing(root)) {
+                    begun = begun || name.rfind(".frames.raw.", 0) == 0;
+                }
+            } else {
+                begun = access(pngs.c_str(), F_OK) == 0 &&
+                        (output == "new-dir" || access((pngs + "/frame-000003.png").c_str(), F_OK) == 0);
+            }
+            if (!begun) {
+                usleep(10000);
+            }
+        }
+        EXPECT_TRUE(begun) << "the run never began its output";
+        usleep(100000);
+        kill(child, c.signal_number);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        if (c.signal_number == SIGQUIT) {
+            ASSERT_TRUE(WIFSIGNALED(status)) << "a core signal keeps its own course";
+            EXPECT_EQ(WTERMSIG(status), SIGQUIT);
+        } else {
+            ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
+            EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal_number);
+        }
+        if (output == "pngs") {
+            std::vector<std::string> names = listing(pngs);
+            ASSERT_GE(names.size(), 3u);
+            for (const std::string& name : names) {
+                EXPECT_NE(name[0], '.') << "left behind: " << name;
+                RgbImage frame = {};
+                EXPECT_FALSE(read_png_file(pngs + "/" + name, &frame)) << name;
+            }
+            remove_tree(pngs);
+        }
+        EXPECT_EQ(listing(root).size(), 2u) << "config and tmp only";
+    }
+}
+
+// Frames of an earlier run that a new one would not replace would make a
+// mix: the run is refused and says so; one that replaces them all runs.
+TEST_F(FramesTool, APngDirectoryIsNeverLeftWithAMixOfRuns) {
+    std::string pngs = root + "/pngs";
+    ASSERT_EQ(run("--passes 8 --png '" + pngs + "'"), 0) << said;
+    std::string first = read_file(pngs + "/frame-000001.png");
+    struct Case {
+        const char* arguments;
+        int exit_code;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"--passes 5 --colour1 9,9,9", 1,
+         "holds 3 frames that this run would not replace (frame-000006.png to "
+         "frame-000008.png)"},
+        {"--passes 8 --every 2 --colour1 9,9,9", 1, "holds 4 frames"},
+        {"--passes 9 --colour1 9,9,9", 0, "wrote 9 frames"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        EXPECT_EQ(run(std::string(c.arguments) + " --png '" + pngs + "'"), c.exit_code) << said;
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_EQ(lines_in(said), 1u) << said;
+        if (c.exit_code != 0) {
+            EXPECT_EQ(read_file(pngs + "/frame-000001.png"), first) << "nothing replaced";
+        }
+    }
+    EXPECT_NE(read_file(pngs + "/frame-000001.png"), first);
+    EXPECT_EQ(listing(pngs).size(), 9u);
+}
+
+// The usage and the version are output like any other: a full or closed
+// standard output is an error with one line.
+TEST_F(FramesTool, HelpAndVersionThatCannotBeWrittenFail) {
+    for (const char* arguments : {"--help", "--version"}) {
+        for (const char* output : {">/dev/full", ">&-"}) {
+            SCOPED_TRACE(std::string(arguments) + " " + output);
+            EXPECT_EQ(run(arguments, "", "", output), 1) << said;
+            EXPECT_EQ(said.rfind("ashfly-frames: cannot write to standard output: ", 0), 0u) << said;
+            EXPECT_EQ(lines_in(said), 1u) << said;
+        }
+    }
+}
+
+// A directory given with its slash names its frames with one; a sheet alone
+// is pointed to the output that writes nothing.
+TEST_F(FramesTool, SmallWordingsAreRight) {
+    ASSERT_EQ(run("--passes 2 --png '" + root + "/pngs/'"), 0) << said;
+    EXPECT_NE(said.find(root + "/pngs/frame-000001.png to frame-000002.png"), std::string::npos) << said;
+    EXPECT_EQ(run("--passes 2 --sheet '" + root + "/sheet.png'"), 2) << said;
+    EXPECT_NE(said.find("--raw /dev/null"), std::string::npos) << said;
+}
+
+// The stream's header and frames, read as a player reads them: the first
+// frame decodes to the raw frame's colours within the conversion's error.
+TEST_F(FramesTool, TheY4mStreamHoldsTheFramesShown) {
+    struct Case {
+        const char* arguments;
+        std::size_t frames;
+    };
+    const Case cases[] = {{"--passes 4 --colour1 255,0,0 --colour2 0,0,255", 4},
+                          {"--passes 5 --trail 3 --every 3 --depth 24", 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        std::string raw = root + "/frames.raw";
+        std::string y4m = root + "/frames.y4m";
+        std::string arguments = std::string(c.arguments);
+        std::size_t pixel_bytes = arguments.find("--depth 24") != std::string::npos ? 3 : 4;
+        ASSERT_EQ(run(arguments + " --raw '" + raw + "'"), 0) << said;
+        ASSERT_EQ(run(arguments + " --y4m '" + y4m + "'"), 0) << said;
+        EXPECT_NE(said.find(y4m + " ("), std::string::npos) << said;
+        std::string stream = read_file(y4m);
+        std::string header = "YUV4MPEG2 W512 H384 F60:1 Ip A1:1 C444 XCOLORRANGE=LIMITED\n";
+        ASSERT_EQ(stream.compare(0, header.size(), header), 0) << stream.substr(0, 80);
+        const std::size_t plane = 512 * 384;
+        std::size_t frames = 0;
+        for (std::size_t at = header.size(); at < stream.size(); at += 6 + 3 * plane) {
+            ASSERT_EQ(stream.compare(at, 6, "FRAME\n"), 0) << "frame " << frames;
+            ++frames;
+        }
+        EXPECT_EQ(frames, c.frames);
+        EXPECT_EQ(stream.size(), header.size() + c.frames * (6 + 3 * plane));
+
+        std::string bytes = read_file(raw);
+        const unsigned char* planes = reinterpret_cast<const unsigned char*>(stream.data()) + header.size() + 6;
+        std::size_t lit = 0;
+        int worst = 0;
+        for (std::size_t pixel = 0; pixel < plane; ++pixel) {
+            const unsigned char* bgr = reinterpret_cast<const unsigned char*>(bytes.data()) + pixel * pixel_bytes;
+            double y = (planes[pixel] - 16) * 255.0 / 219.0;
+            double cb = (planes[plane + pixel] - 128) * 255.0 / 224.0;
+            double cr = (planes[2 * plane + pixel] - 128) * 255.0 / 224.0;
+            double decoded[3] = {y + 1.402 * cr, y - 0.344136 * cb - 0.714136 * cr, y + 1.772 * cb};
+            int shown[3] = {bgr[2], bgr[1], bgr[0]};
+            for (int channel = 0; channel < 3; ++channel) {
+                long back = std::lround(std::min(255.0, std::max(0.0, decoded[channel])));
+                worst = std::max(worst, static_cast<int>(std::labs(back - shown[channel])));
+            }
+            lit += shown[0] + shown[1] + shown[2] > 0;
+        }
+        EXPECT_LE(worst, Y4M_MOST_CHANNEL_ERROR);
+        EXPECT_GT(lit, 1000u) << "the first frame shows particles";
+    }
+}
+
+// The animation read back through libwebp: its frames, their times (60 a
+// second, or 60 / K with --every K), its endless loop, and pixels exactly
+// the raw frames'.
+TEST_F(FramesTool, TheAnimationHoldsTheFramesShownExactly) {
+#ifndef ASHFLY_FRAMES_WEBP
+    GTEST_SKIP() << "ashfly-frames is built without libwebp (Debian: libwebp-dev), so it has no --anim";
+#elif !defined(ASHFLY_TEST_WEBP_DEMUX)
+    GTEST_SKIP() << "libwebpdemux is missing (Debian: libwebp-dev), so the animation cannot be read back";
+#else
+    struct Case {
+        const char* arguments;
+        std::vector<int> ends_ms;  // each frame's end, as the decoder gives it
+    };
+    const Case cases[] = {{"--passes 3 --trail 2", {17, 33, 50}}, {"--passes 6 --every 2", {33, 67, 100}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        std::string raw = root + "/frames.raw";
+        std::string anim = root + "/frames.webp";
+        ASSERT_EQ(run(std::string(c.arguments) + " --raw '" + raw + "'"), 0) << said;
+        ASSERT_EQ(run(std::string(c.arguments) + " --anim '" + anim + "'"), 0) << said;
+        EXPECT_NE(said.find(anim + " ("), std::string::npos) << said;
+        std::string file = read_file(anim);
+        std::string bytes = read_file(raw);
+        WebPData data = {reinterpret_cast<const uint8_t*>(file.data()), file.size()};
+        WebPAnimDecoderOptions options;
+        ASSERT_TRUE(WebPAnimDecoderOptionsInit(&options));
+        options.color_mode = MODE_RGBA;
+        WebPAnimDecoder* decoder = WebPAnimDecoderNew(&data, &options);
+        ASSERT_NE(decoder, nullptr) << "not a WebP animation";
+        WebPAnimInfo info;
+        ASSERT_TRUE(WebPAnimDecoderGetInfo(decoder, &info));
+        EXPECT_EQ(info.canvas_width, 512u);
+        EXPECT_EQ(info.canvas_height, 384u);
+        EXPECT_EQ(info.loop_count, 0u) << "loops for ever";
+        EXPECT_EQ(info.frame_count, c.ends_ms.size());
+        std::vector<int> ends;
+        while (WebPAnimDecoderHasMoreFrames(decoder)) {
+            uint8_t* rgba = nullptr;
+            int timestamp = 0;
+            ASSERT_TRUE(WebPAnimDecoderGetNext(decoder, &rgba, &timestamp));
+            std::size_t frame = ends.size();
+            ends.push_back(timestamp);
+            ASSERT_LT(frame, c.ends_ms.size());
+            for (std::size_t pixel = 0; pixel < 512 * 384; ++pixel) {
+                const unsigned char* bgr =
+                    reinterpret_cast<const unsigned char*>(bytes.data()) + frame * FRAME_32 + pixel * 4;
+                const uint8_t* p = rgba + pixel * 4;
+                ASSERT_TRUE(p[0] == bgr[2] && p[1] == bgr[1] && p[2] == bgr[0] && p[3] == 255)
+                    << "frame " << frame << " pixel " << pixel;
+            }
+        }
+        WebPAnimDecoderDelete(decoder);
+        EXPECT_EQ(ends, c.ends_ms);
+    }
+    // The encoder holds its frames until the end, so a run is bounded.
+    EXPECT_EQ(run("--passes 3601 --anim '" + root + "/long.webp'"), 2) << said;
+    EXPECT_NE(said.find("at most 3600 frames"), std::string::npos) << said;
+#endif
 }
 
 }  // namespace

@@ -6,7 +6,12 @@
 const char FRAME_USAGE[] =
     "usage: ashfly-frames --passes N [--every K] [--trail T] [--count C]\n"
     "                     [--colour1 R,G,B] [--colour2 R,G,B] [--depth 32|24]\n"
-    "                     (--png DIR | --raw FILE) [--sheet FILE] [--quiet]\n"
+    "                     (--png DIR | --raw FILE | --y4m FILE"
+#ifdef ASHFLY_FRAMES_WEBP
+    " | --anim FILE.webp"
+#endif
+    ")\n"
+    "                     [--sheet FILE] [--quiet]\n"
     "       ashfly-frames --help | --version\n"
     "Renders the frames the saver would show in its first N passes.\n"
     "  --passes N       passes of the frame loop, 1 to 1000000\n"
@@ -19,11 +24,26 @@ const char FRAME_USAGE[] =
     "  --png DIR        DIR/frame-NNNNNN.png, RGB, NNNNNN the frame's number\n"
     "                   among the frames shown (as the sheet labels it)\n"
     "  --raw FILE       the written frames' bytes back to back, as presented\n"
+    "  --y4m FILE       a YUV4MPEG2 video stream, 60 frames a second, 4:4:4\n"
+    "                   (- for standard output: --y4m - | ffplay -)\n"
+#ifdef ASHFLY_FRAMES_WEBP
+    "  --anim FILE      a lossless animated WebP picture, looping, 60 frames a\n"
+    "                   second (or 60 / K with --every K), at most 3600 frames\n"
+#endif
     "  --sheet FILE     a PNG contact sheet of the written frames (at most 100),\n"
     "                   each labelled with its number among the frames shown\n"
     "  --quiet          no progress line and no summary on stderr\n"
     "Each switch also takes its value as --switch=value. Settings not given\n"
-    "come from the settings file, as in the saver.\n";
+    "come from the settings file, as in the saver. An output name of -, or a\n"
+    "device or a pipe, is written straight through.\n";
+
+bool offers_animation() {
+#ifdef ASHFLY_FRAMES_WEBP
+    return true;
+#else
+    return false;
+#endif
+}
 
 namespace {
 
@@ -147,10 +167,13 @@ bool parse_frame_options(int argc, const char* const* argv, FrameOptions* option
             if (!bad) {
                 options->depth = value[0] == '3' ? 32 : 24;
             }
-        } else if (flag == "--png" || flag == "--raw" || flag == "--sheet") {
-            std::string& target = flag == "--png"   ? options->png_dir
-                                  : flag == "--raw" ? options->raw_file
-                                                    : options->sheet_file;
+        } else if (flag == "--png" || flag == "--raw" || flag == "--sheet" || flag == "--y4m" ||
+                   (flag == "--anim" && offers_animation())) {
+            std::string& target = flag == "--png"    ? options->png_dir
+                                  : flag == "--raw"  ? options->raw_file
+                                  : flag == "--y4m"  ? options->y4m_file
+                                  : flag == "--anim" ? options->anim_file
+                                                     : options->sheet_file;
             twice = !target.empty();
             takes = flag == "--png" ? "a directory" : "a file name";
             bad = value == nullptr || *value == '\0';
@@ -177,8 +200,15 @@ bool parse_frame_options(int argc, const char* const* argv, FrameOptions* option
         *error = "--passes is required";
         return true;
     }
-    if (options->png_dir.empty() == options->raw_file.empty()) {
-        *error = "give one of --png DIR and --raw FILE";
+    int frame_outputs = !options->png_dir.empty() + !options->raw_file.empty() + !options->y4m_file.empty() +
+                        !options->anim_file.empty();
+    if (frame_outputs != 1) {
+        std::string outputs = offers_animation() ? "--png DIR, --raw FILE, --y4m FILE and --anim FILE"
+                                                 : "--png DIR, --raw FILE and --y4m FILE";
+        *error = "give one of " + outputs;
+        if (frame_outputs == 0 && !options->sheet_file.empty()) {
+            *error += "; for the contact sheet alone, --raw /dev/null";
+        }
         return true;
     }
     return false;

@@ -16,9 +16,12 @@ struct FrameOptions {
     Rgb colour1;
     bool has_colour2;
     Rgb colour2;
-    int depth;            // 32 or 24, or 0: not given
-    std::string png_dir;  // one of png_dir and raw_file is set
+    int depth;  // 32 or 24, or 0: not given
+    // Exactly one of the frame outputs is set.
+    std::string png_dir;
     std::string raw_file;
+    std::string y4m_file;
+    std::string anim_file;   // only where the tool is built with libwebp
     std::string sheet_file;  // empty: no sheet
     bool help;               // --help: print the usage and do nothing else
     bool version;            // --version: print the version and do nothing else
@@ -27,6 +30,13 @@ struct FrameOptions {
 
 // The most frames one contact sheet takes.
 constexpr int SHEET_MAX_FRAMES = 100;
+
+// The most frames one animation takes: the encoder holds them all in memory
+// until the file is written.
+constexpr int ANIM_MAX_FRAMES = 3600;
+
+// True when --anim is offered (the tool is built with libwebp).
+bool offers_animation();
 
 extern const char FRAME_USAGE[];
 

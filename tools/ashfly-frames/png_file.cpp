@@ -76,16 +76,20 @@ bool read_png_stream(std::FILE* stream, RgbImage* image, std::vector<png_bytep>*
 
 }  // namespace
 
-bool write_png_file(const std::string& path, const RgbImage& image, std::string* error) {
+bool write_png(std::FILE* stream, const RgbImage& image) {
     std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
     for (int y = 0; y < image.height; ++y) {
         rows[y] = const_cast<png_bytep>(image.rgb.data() + static_cast<std::size_t>(y) * image.width * 3);
     }
+    return write_png_stream(stream, image, rows.data());
+}
+
+bool write_png_file(const std::string& path, const RgbImage& image, std::string* error) {
     PendingFile file;
     if (begin_file(path, &file, error)) {
         return true;
     }
-    if (write_png_stream(file.stream, image, rows.data())) {
+    if (write_png(file.stream, image)) {
         *error = "cannot write " + path + ": the PNG could not be encoded or stored";
         discard_file(&file);
         return true;

@@ -1,6 +1,7 @@
 // PNG files of RGB pictures, through libpng.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include "rgb_image.h"
@@ -8,6 +9,9 @@
 // Writes the picture as an 8-bit RGB PNG, whole or not at all (see
 // output_files.h). True on failure, with the reason, naming path, in error.
 bool write_png_file(const std::string& path, const RgbImage& image, std::string* error);
+
+// Writes the picture as an 8-bit RGB PNG into an open stream. True on failure.
+bool write_png(std::FILE* stream, const RgbImage& image);
 
 // Reads an 8-bit RGB or RGBA PNG (alpha dropped). True on failure. For the
 // tests and for checking what was written.

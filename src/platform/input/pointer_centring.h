@@ -18,6 +18,13 @@
 // places the saver's window, Xwayland's idea of a resting pointer jumps with
 // the window, so each report is taken as the centre again until the window
 // has kept its place for PLACEMENT_PATIENCE_MS.
+//
+// A screen without warps (Wayland's) calls centring_start with can_warp
+// false once its surface is up, centring_report for every pointer position
+// (an enter's and each motion's, read into frame coordinates through
+// frame_placement.h), centring_position for a button's, centring_tick each
+// pump, and centring_window_moved where the compositor gives the surface a
+// new place or size; it never gets a step to do.
 #pragma once
 
 #include <cstdint>

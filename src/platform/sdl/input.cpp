@@ -42,7 +42,7 @@ bool is_saver_window(Uint32 window_id) {
 
 // A key event of X's. SDL asks X for detectable repeat, so a repeat is a
 // press of a key still down.
-void post_x_key(XKeyEvent& event, bool down) {
+void post_x_key(const XKeyEvent& event, bool down) {
     unsigned code = event.keycode;
     int group = XkbGroupForCoreState(event.state);
     KeySym keysym = XkbKeycodeToKeysym(event.display, static_cast<KeyCode>(code), group, 0);

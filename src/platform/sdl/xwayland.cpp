@@ -8,9 +8,17 @@
 // any other (weston's beside its panel, sway's in a tile of the focused
 // output), so the saver asks it for full screen; the covers of the other
 // monitors are unmanaged windows (monitor_covers.cpp), which stay where they
-// are put. weston's manager now and then drops that state of a window mapped
+// are put.
+//
+// The full-screen state is asked of the window manager here rather than
+// through SDL: SDL puts the pointer back where it was in a window whose
+// full-screen state it changes or that it destroys full screen, and
+// Xwayland emulates a warp with the cursor hidden by locking the
+// compositor's pointer, which takes some servers down (KWin's, when the seat
+// gets its first pointer). weston's manager now and then drops that state of a window mapped
 // soon after its own start; for the first seconds the saver looks where its
 // window really is and asks again when it does not cover its monitor.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <cstring>
@@ -48,6 +56,42 @@ bool covers_monitor(SDL_Window* window, const SDL_Rect& bounds) {
            y + attributes.height >= bounds.y + bounds.h;
 }
 
+// The window manager's full-screen state for the window: in the state
+// property of a window not yet shown, which the manager reads when it is
+// (there it can only be added), and as a request to the manager for one
+// shown.
+void ask_full_screen(SDL_Window* window, bool shown, bool full_screen) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+        return;
+    }
+    Display* display = info.info.x11.display;
+    Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+    Atom full = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+    if (!shown) {
+        // Beside the states SDL gave the window when it made it (above, not
+        // in the task bar).
+        if (full_screen) {
+            XChangeProperty(display, info.info.x11.window, state, XA_ATOM, 32, PropModeAppend,
+                            reinterpret_cast<unsigned char*>(&full), 1);
+        }
+    } else {
+        XEvent request;
+        std::memset(&request, 0, sizeof request);
+        request.xclient.type = ClientMessage;
+        request.xclient.window = info.info.x11.window;
+        request.xclient.message_type = state;
+        request.xclient.format = 32;
+        request.xclient.data.l[0] = full_screen ? 1 : 0;  // add, remove
+        request.xclient.data.l[1] = static_cast<long>(full);
+        request.xclient.data.l[3] = 1;  // from an application
+        XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                   &request);
+    }
+    XFlush(display);
+}
+
 }  // namespace
 
 bool x_server_is_xwayland(SDL_Window* window) {
@@ -76,7 +120,7 @@ bool x_server_is_xwayland(SDL_Window* window) {
 }
 
 void start_full_screen_under_xwayland(int monitor) {
-    SDL_SetWindowFullscreen(sdl_screen.native, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    ask_full_screen(sdl_screen.native, (SDL_GetWindowFlags(sdl_screen.native) & SDL_WINDOW_SHOWN) != 0, true);
     full_screen_monitor = monitor;
     Uint64 now = SDL_GetTicks64();
     watch_until = now + WATCH_MS;
@@ -100,7 +144,7 @@ void keep_full_screen_under_xwayland() {
     if (SDL_GetDisplayBounds(full_screen_monitor, &bounds) != 0 || covers_monitor(sdl_screen.native, bounds)) {
         return;
     }
-    // Asking again for a state SDL believes set is no request at all.
-    SDL_SetWindowFullscreen(sdl_screen.native, 0);
-    SDL_SetWindowFullscreen(sdl_screen.native, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    // Asking again for a state the manager believes set is no request at all.
+    ask_full_screen(sdl_screen.native, true, false);
+    ask_full_screen(sdl_screen.native, true, true);
 }

@@ -38,6 +38,7 @@ void on_done(void* data, wl_output*) {
     if (first && wayland_screen.shown) {
         choose_frame_output();
         open_output_surface(output);
+        ask_full_screen_again();
     }
 }
 
@@ -117,6 +118,9 @@ bool remove_output(std::uint32_t name) {
         if (showed_frame) {
             wayland_screen.frame_output = nullptr;
             choose_frame_output();
+        }
+        if (wayland_screen.shown) {
+            ask_full_screen_again();
         }
         return true;
     }

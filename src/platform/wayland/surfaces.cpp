@@ -127,6 +127,15 @@ void open_output_surface(WaylandOutput* output) {
     wl_surface_commit(output->surface);
 }
 
+void ask_full_screen_again() {
+    for (WaylandOutput& output : wayland_screen.outputs) {
+        if (output.in_use && output.toplevel != nullptr) {
+            xdg_toplevel_set_fullscreen(output.toplevel, output.output);
+            wl_surface_commit(output.surface);
+        }
+    }
+}
+
 void close_output_surface(WaylandOutput* output) {
     if (output->frame_callback != nullptr) {
         wl_callback_destroy(output->frame_callback);

@@ -117,6 +117,10 @@ void choose_frame_output();
 // --- surfaces.cpp ---
 void open_output_surface(WaylandOutput* output);
 void close_output_surface(WaylandOutput* output);
+// A compositor may move full-screen toplevels among the outputs when one
+// comes or goes (GNOME's mutter puts them on its primary monitor): each is
+// asked again for its own output.
+void ask_full_screen_again();
 // A surface the compositor closed counts as the saver window's close.
 void surfaces_after_dispatch();
 

@@ -1,6 +1,6 @@
 // KERNEL file services over POSIX: just what reading a small file and
 // replacing it whole needs (open, read, write, sync, cut, close, rename over,
-// delete, make a directory, resolve links, the read-only attribute) and the thread's last error with
+// delete, make a directory, resolve links) and the thread's last error with
 // its text. A handle is the file descriptor plus one, so that no open file is
 // ever the null handle.
 #include <cerrno>
@@ -412,21 +412,4 @@ BOOL WINAPI DeleteFileA(LPCSTR path) {
         return FALSE;
     }
     return unlink(path) == 0 ? TRUE : fail_with_errno();
-}
-
-DWORD WINAPI GetFileAttributesA(LPCSTR path) {
-    struct stat info;
-    if (path == nullptr) {
-        last_error = ERROR_INVALID_PARAMETER;
-        return INVALID_FILE_ATTRIBUTES;
-    }
-    if (stat(path, &info) != 0) {
-        fail_with_errno();
-        return INVALID_FILE_ATTRIBUTES;
-    }
-    last_error = ERROR_SUCCESS;
-    if (S_ISDIR(info.st_mode)) {
-        return FILE_ATTRIBUTE_DIRECTORY;
-    }
-    return is_read_only(path, true) ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL;
 }

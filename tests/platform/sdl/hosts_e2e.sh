@@ -49,6 +49,7 @@ skip() {
 
 . "$here/../../support/xvfb.sh"
 . "$here/../../support/pictures.sh"
+. "$here/../../support/saver_process.sh"
 
 start_xvfb() {
     start_own_xvfb "$display_number" 1280x1024x24 "$work/xvfb.log" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
@@ -93,26 +94,6 @@ start_saver() { # start_saver ARGUMENTS...: with the test's settings
     write_settings "$work/config"
     XDG_CONFIG_HOME="$work/config" "$binary" "$@" >"$work/stdout" 2>"$work/stderr" &
     saver_pid=$!
-}
-
-# The sanitizer build runs the program several times slower: its CMake
-# stretches the limits by ASHFLY_TEST_TIME_SCALE.
-expect_exit_within() { # expect_exit_within SECONDS CODE
-    local tenths=$(($1 * 10 * ${ASHFLY_TEST_TIME_SCALE:-1}))
-    for _ in $(seq "$tenths"); do
-        kill -0 "$saver_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$saver_pid" 2>/dev/null && fail "the saver is still running after $1 s"
-    wait "$saver_pid"
-    local code=$?
-    saver_pid=""
-    [ "$code" = "$2" ] || fail "exit code $code, expected $2"
-}
-
-expect_running() { # expect_running SECONDS
-    sleep "$1"
-    kill -0 "$saver_pid" 2>/dev/null || fail "the saver ended on its own"
 }
 
 # The width of the box around every lit pixel of a picture.

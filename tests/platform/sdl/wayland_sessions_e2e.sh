@@ -7,9 +7,12 @@
 #   saver    it stays until input: the frame on one output and every other
 #            black, a key ends it with the key's code, SIGTERM with 0, and
 #            the session's Xwayland lives on
+#            (on sway the second run has no WAYLAND_DISPLAY)
 #   idle     (sway) swayidle's `timeout 1 'ashfly /s'` starts a saver that
 #            stays and shows its frames
-#   pointer  (kde) a pointer device appearing on a seat that had none while
+#   pointer  sway: with a pointer device resting on the first output the
+#            saver stays there, and a move of 30 pixels ends it with 0;
+#            kde: a pointer device appearing on a seat that had none while
 #            the saver runs takes the session's Xwayland down with nothing
 #            (and a move of it may end the saver, with 0)
 # Skipped, with the reason, where the desktop's packages are not installed.
@@ -26,6 +29,7 @@ saver_pid=""
 
 . "$here/../../support/wayland_session.sh"
 . "$here/../../support/pictures.sh"
+. "$here/../../support/saver_process.sh"
 
 cleanup() {
     [ -n "$saver_pid" ] && kill -KILL "$saver_pid" 2>/dev/null
@@ -73,43 +77,10 @@ start_saver() {
     saver_pid=$session_client_pid
 }
 
-expect_running() { # expect_running SECONDS
-    sleep "$1"
-    kill -0 "$saver_pid" 2>/dev/null || {
-        wait "$saver_pid"
-        fail "the saver ended on its own, with $?"
-    }
-}
-
-expect_exit_within() { # expect_exit_within SECONDS CODE
-    for _ in $(seq $(($1 * 10))); do
-        kill -0 "$saver_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$saver_pid" 2>/dev/null && fail "the saver is still running after $1 s"
-    wait "$saver_pid"
-    local code=$?
-    saver_pid=""
-    [ "$code" = "$2" ] || fail "exit code $code, expected $2"
-}
-
-# The frame on exactly one output, all the others black (no desktop in the
-# session's blue, no window).
+# The frame on exactly one output, all the others black.
 expect_frame_on_one_output() {
     session_screenshot "$work/shot.png" || fail "no screenshot"
-    local output framed=0 counts
-    for output in $session_outputs; do
-        counts=$(count_colours "$work/shot.png" "$output")
-        eval "$counts"
-        echo "$case_name: $output: $counts"
-        if [ "$RED" -ge 300 ] && [ "$GREEN" -ge 300 ]; then
-            framed=$((framed + 1))
-            [ "$BLUE" = 0 ] || fail "the desktop shows beside the frame on $output ($counts)"
-        else
-            [ "$((RED + GREEN + BLUE + OTHER))" = 0 ] || fail "$output is neither the frame's nor black ($counts)"
-        fi
-    done
-    [ "$framed" = 1 ] || fail "the frame is on $framed outputs"
+    expect_frame_on_one_of "$work/shot.png" $session_outputs
 }
 
 xwayland=$(xwayland_process)
@@ -122,6 +93,8 @@ saver)
     expect_frame_on_one_output
     session_key a
     expect_exit_within 3 65
+    # A user may have WAYLAND_DISPLAY unset; the X screen is the same.
+    [ "$kind" = sway ] && unset WAYLAND_DISPLAY
     start_saver
     expect_running 1.5
     kill -TERM "$saver_pid"
@@ -161,7 +134,27 @@ idle)
     wait "$idle_pid"
     ;;
 pointer)
-    [ "$kind" = kde ] || fail "only KWin's fake pointer is tried"
+    if [ "$kind" = sway ]; then
+        start_session_client "$work/rest.out" "$work/rest.err" python3 "$here/../../support/sway_session.py" \
+            rest 960 540 3200 1080
+        rest_pid=$session_client_pid
+        for _ in $(seq 50); do
+            grep -q ready "$work/rest.out" && break
+            sleep 0.1
+        done
+        grep -q ready "$work/rest.out" || fail "no pointer: $(cat "$work/rest.err")"
+        start_saver
+        expect_running 2.5
+        expect_frame_on_one_output
+        eval "$(count_colours "$work/shot.png" 1920x1080+0+0)"
+        [ "$RED" -ge 300 ] || fail "the frame is not on the output under the pointer"
+        as_session python3 "$here/../../support/sway_session.py" move 30 0 || fail "the pointer did not move"
+        expect_exit_within 2 0
+        kill "$rest_pid"
+        wait "$rest_pid"
+        exit 0
+    fi
+    [ "$kind" = kde ] || fail "a pointer is tried on sway and KDE only"
     start_saver
     expect_running 2
     as_session python3 "$here/../../support/kde_session.py" pointer 10 10 >/dev/null || fail "no pointer made"

@@ -11,9 +11,9 @@
 #               type, and by wtype's keys at places of its own space with 32
 #               and '/' with 191 (VK_OEM_2); SIGTERM, SIGINT and SIGHUP with 0; no
 #               surface stays
-#   outputs     (sway) an output added is covered black; the frame's own
-#               output going away moves the frame to another, and keys
-#               still end it
+#   outputs     (sway, gnome) an output added is covered black and the frame
+#               stays; the frame's own output going away moves the frame to
+#               another (gnome); keys still end it
 #   idle        (sway) swayidle's `timeout 1 'ashfly /s'` starts a saver that
 #               stays and shows its frames
 #   gone        (sway) the compositor's end: exit 1 and one line on stderr
@@ -37,6 +37,7 @@ idle_pid=""
 
 . "$here/../../support/wayland_session.sh"
 . "$here/../../support/pictures.sh"
+. "$here/../../support/saver_process.sh"
 
 cleanup() {
     [ -n "$saver_pid" ] && kill -KILL "$saver_pid" 2>/dev/null
@@ -81,26 +82,6 @@ start_saver() {
     saver_pid=$session_client_pid
 }
 
-expect_running() { # expect_running SECONDS
-    sleep "$1"
-    kill -0 "$saver_pid" 2>/dev/null || {
-        wait "$saver_pid"
-        fail "the saver ended on its own, with $?"
-    }
-}
-
-expect_exit_within() { # expect_exit_within SECONDS CODE
-    for _ in $(seq $(($1 * 10))); do
-        kill -0 "$saver_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$saver_pid" 2>/dev/null && fail "the saver is still running after $1 s"
-    wait "$saver_pid"
-    local code=$?
-    saver_pid=""
-    [ "$code" = "$2" ] || fail "exit code $code, expected $2"
-}
-
 # Drawn by the Wayland screen, and nothing said but the timing figures.
 expect_wayland_screen() {
     grep -q '^ashfly timing: renderer wayland-shm ' "$work/stderr" || fail "not drawn by the Wayland screen"
@@ -116,40 +97,21 @@ expect_frames_shown() { # 30 frames within a few seconds
     fail "not 30 frames shown"
 }
 
-# The layout's outputs (WxH+X+Y) as the screenshot's pixels.
-output_in_shot() { # output_in_shot OUTPUT SHOT
-    local factor
-    factor=$(identify -format '%w' "$2" | awk -v layout="$(layout_width)" '{ printf "%g", $1 / layout }')
-    echo "$1" | awk -F'[x+]' -v f="$factor" '{ printf "%dx%d+%d+%d", $1 * f, $2 * f, $3 * f, $4 * f }'
-}
-
-layout_width() {
-    local output widest=0 right
-    for output in $session_outputs; do
-        right=$(echo "$output" | awk -F'[x+]' '{ print $1 + $3 }')
-        [ "$right" -gt "$widest" ] && widest=$right
-    done
-    echo "$widest"
-}
-
 # The frame on exactly one output (framed_output), all the others black.
 expect_frame_on_one_output() {
     session_screenshot "$work/shot.png" || fail "no screenshot"
-    local output framed=0 counts
-    framed_output=""
-    for output in $session_outputs; do
-        counts=$(count_colours "$work/shot.png" "$(output_in_shot "$output" "$work/shot.png")")
-        eval "$counts"
-        echo "$case_name: $output: $counts"
-        if [ "$RED" -ge 300 ] && [ "$GREEN" -ge 300 ]; then
-            framed=$((framed + 1))
-            framed_output=$output
-            [ "$BLUE" = 0 ] || fail "the desktop shows beside the frame on $output ($counts)"
-        else
-            [ "$((RED + GREEN + BLUE + OTHER))" = 0 ] || fail "$output is neither the frame's nor black ($counts)"
-        fi
-    done
-    [ "$framed" = 1 ] || fail "the frame is on $framed outputs"
+    expect_frame_on_one_of "$work/shot.png" $session_outputs
+}
+
+# sway's active outputs as X geometries in grim's picture of them all,
+# leftmost first.
+sway_outputs() {
+    as_session swaymsg -r -t get_outputs | python3 -c '
+import json, sys
+rects = sorted((o["rect"] for o in json.load(sys.stdin) if o["active"]), key=lambda r: (r["x"], r["y"]))
+left = min(r["x"] for r in rects)
+top = min(r["y"] for r in rects)
+print(" ".join("%dx%d+%d+%d" % (r["width"], r["height"], r["x"] - left, r["y"] - top) for r in rects))'
 }
 
 # Nothing of the saver on screen: the desktop's blue shows on sway, whose
@@ -200,18 +162,30 @@ saver)
     expect_desktop_back
     ;;
 outputs)
-    [ "$kind" = sway ] || fail "only sway adds and removes outputs here"
     start_saver
     expect_running 2
-    as_session swaymsg create_output >/dev/null || fail "no output added"
-    session_outputs="$session_outputs 1920x1080+3200+0"
-    expect_running 1
-    expect_frame_on_one_output
-    [ "$framed_output" = 1920x1080+0+0 ] || fail "the frame moved to $framed_output"
-    as_session swaymsg output HEADLESS-1 disable >/dev/null || fail "HEADLESS-1 not disabled"
-    session_outputs="1280x1024+0+0 1920x1080+1280+0"
-    expect_running 1
-    expect_frame_on_one_output
+    if [ "$kind" = sway ]; then
+        # sway 1.7's headless outputs stay on when told to turn off: here an
+        # output comes, and the frame stays where it is.
+        as_session swaymsg create_output >/dev/null || fail "no output added"
+        expect_running 1
+        session_outputs=$(sway_outputs)
+        expect_frame_on_one_output
+        [ "$framed_output" = "${session_outputs%% *}" ] || fail "the frame moved to $framed_output"
+    else
+        # GNOME turns the frame's monitor off: the frame goes to the other;
+        # the monitor back on is covered black, and the frame stays.
+        [ "$kind" = gnome ] || fail "only sway and GNOME change their outputs here"
+        as_session python3 "$here/gnome_monitors.py" Meta-1 || fail "Meta-0 not turned off"
+        expect_running 1.5
+        session_outputs="1280x1024+0+0"
+        expect_frame_on_one_output
+        as_session python3 "$here/gnome_monitors.py" Meta-0 Meta-1 || fail "Meta-0 not turned on"
+        expect_running 1.5
+        session_outputs="1920x1080+0+0 1280x1024+1920+0"
+        expect_frame_on_one_output
+        [ "$framed_output" = 1280x1024+1920+0 ] || fail "the frame moved to $framed_output"
+    fi
     session_key a
     expect_exit_within 3 65
     ;;

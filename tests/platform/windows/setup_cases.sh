@@ -125,8 +125,8 @@ read_only_file_is_kept)
     expect_file $LOADED
     ;;
 read_only_attribute_is_kept)
-    # A file with the read-only attribute (no write bits, as Wine keeps it):
-    # the program asks for the attribute, as Wine itself would replace it.
+    # A file with the read-only attribute, as Wine keeps it (no write bits):
+    # kept and reported, as Windows refuses to replace it.
     write_loaded_file
     chmod 0444 "$(settings_file)"
     open_dialog
