@@ -260,13 +260,9 @@ struct SdlDirectDraw final : IDirectDraw {
     }
 
     HRESULT SetCooperativeLevel(HWND window, DWORD flags) override {
-        if (!window_is_alive(window)) {
-            report_display_failure("exclusive full-screen mode refused", "the saver window does not exist");
-            return DDERR_INVALIDPARAMS;
-        }
-        if ((flags & (DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE)) != (DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE)) {
-            report_display_failure("exclusive full-screen mode refused", "only exclusive full-screen mode is offered");
-            return DDERR_INVALIDPARAMS;
+        HRESULT checked = desktop_cooperative_level_check(window, flags, report_display_failure);
+        if (checked != DD_OK) {
+            return checked;
         }
         sdl_screen.window = window;
         window_set_destroy_hook(window, saver_window_destroyed);
@@ -275,18 +271,10 @@ struct SdlDirectDraw final : IDirectDraw {
     }
 
     HRESULT SetDisplayMode(DWORD width, DWORD height, DWORD bits) override {
-        if (!display_mode_offered(width, height, bits)) {
-            if (!display_mode_refusal_is_quiet(width, height, bits)) {
-                char what[80];
-                std::snprintf(what, sizeof what, "%u x %u at %u bits per pixel", static_cast<unsigned>(width),
-                              static_cast<unsigned>(height), static_cast<unsigned>(bits));
-                report_display_failure(what, "not offered");
-            }
-            return DDERR_UNSUPPORTEDMODE;
-        }
-        if (!exclusive || !window_is_alive(sdl_screen.window)) {
-            report_display_failure("the display mode", "needs exclusive full-screen mode first");
-            return DDERR_NOEXCLUSIVEMODE;
+        HRESULT checked =
+            desktop_display_mode_check(width, height, bits, exclusive, sdl_screen.window, report_display_failure);
+        if (checked != DD_OK) {
+            return checked;
         }
         // The 24-bit mode asked after a 32-bit one whose window could not be
         // made would only fail again, and say so twice.

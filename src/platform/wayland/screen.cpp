@@ -178,13 +178,9 @@ struct WaylandDirectDraw final : IDirectDraw {
     }
 
     HRESULT SetCooperativeLevel(HWND window, DWORD flags) override {
-        if (!window_is_alive(window)) {
-            report_wayland_failure("exclusive full-screen mode refused", "the saver window does not exist");
-            return DDERR_INVALIDPARAMS;
-        }
-        if ((flags & (DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE)) != (DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE)) {
-            report_wayland_failure("exclusive full-screen mode refused", "only exclusive full-screen mode is offered");
-            return DDERR_INVALIDPARAMS;
+        HRESULT checked = desktop_cooperative_level_check(window, flags, report_wayland_failure);
+        if (checked != DD_OK) {
+            return checked;
         }
         wayland_screen.window = window;
         window_set_destroy_hook(window, saver_window_destroyed);
@@ -193,18 +189,10 @@ struct WaylandDirectDraw final : IDirectDraw {
     }
 
     HRESULT SetDisplayMode(DWORD width, DWORD height, DWORD bits) override {
-        if (!display_mode_offered(width, height, bits)) {
-            if (!display_mode_refusal_is_quiet(width, height, bits)) {
-                char what[80];
-                std::snprintf(what, sizeof what, "%u x %u at %u bits per pixel", static_cast<unsigned>(width),
-                              static_cast<unsigned>(height), static_cast<unsigned>(bits));
-                report_wayland_failure(what, "not offered");
-            }
-            return DDERR_UNSUPPORTEDMODE;
-        }
-        if (!exclusive || !window_is_alive(wayland_screen.window)) {
-            report_wayland_failure("the display mode", "needs exclusive full-screen mode first");
-            return DDERR_NOEXCLUSIVEMODE;
+        HRESULT checked =
+            desktop_display_mode_check(width, height, bits, exclusive, wayland_screen.window, report_wayland_failure);
+        if (checked != DD_OK) {
+            return checked;
         }
         if (!wayland_screen.shown && open_surfaces()) {
             close_surfaces();
