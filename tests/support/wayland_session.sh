@@ -34,6 +34,13 @@
 #                                 starts COMMAND as the session's user in the
 #                                 background, its output in OUT and ERR;
 #                                 session_client_pid is its process id
+#   start_idle_saver PROGRAM      (sway) swayidle -w timeout 1 'PROGRAM /s', the
+#                                 README's line with a timeout of a second (a
+#                                 seat with no input device is idle at once);
+#                                 idle_pid is swayidle's id, idle_saver_pid the
+#                                 saver's once it started (empty after 6 s
+#                                 without one); swayidle's stderr in
+#                                 WORK/session/idle.err
 #   stop_wayland_session          stops every process of the session by its id
 #
 # The session runs as an unprivileged user: sway refuses root, and so do
@@ -333,6 +340,20 @@ session_key() { # session_key KEY
     kde) as_session python3 "$_session_here/kde_session.py" key "$1" >/dev/null ;;
     *) return 3 ;;
     esac
+}
+
+start_idle_saver() { # start_idle_saver PROGRAM
+    local pid
+    start_session_client /dev/null "$_session_run/../idle.err" swayidle -w timeout 1 "$1 /s"
+    idle_pid=$session_client_pid
+    idle_saver_pid=""
+    for _ in $(seq 60); do
+        for pid in $(_session_processes); do
+            [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = "$(basename "$1" | cut -c1-15)" ] && idle_saver_pid=$pid
+        done
+        [ -n "$idle_saver_pid" ] && return 0
+        sleep 0.1
+    done
 }
 
 # Every live process of the session: those whose environment names its

@@ -107,18 +107,9 @@ idle)
         echo "SKIPPED [$case_name]: swayidle is not installed"
         exit 0
     }
-    # A seat without input devices counts as idle from the start.
-    start_session_client "$work/idle.out" "$work/idle.err" swayidle -w timeout 1 "$session_home/ashfly /s"
-    idle_pid=$session_client_pid
-    saver_pid=""
-    for _ in $(seq 60); do
-        for pid in $(_session_processes); do
-            [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = ashfly ] && saver_pid=$pid
-        done
-        [ -n "$saver_pid" ] && break
-        sleep 0.1
-    done
-    [ -n "$saver_pid" ] || fail "swayidle started no saver: $(cat "$work/idle.err")"
+    start_idle_saver "$session_home/ashfly"
+    saver_pid=$idle_saver_pid
+    [ -n "$saver_pid" ] || fail "swayidle started no saver: $(cat "$work/session/idle.err")"
     sleep 2.5
     kill -0 "$saver_pid" 2>/dev/null || fail "the saver swayidle started ended on its own"
     expect_frame_on_one_output
