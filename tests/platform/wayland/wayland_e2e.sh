@@ -20,8 +20,9 @@
 #   scale_2     (weston) outputs at scale 2: frames shown, SIGTERM ends it
 #   fractional  (kde) outputs at scale 1.5: the frame at the outputs' real
 #               pixels on one output, the other black
-# weston 10's screenshooter reads an empty picture while a client's toplevel
-# is full screen, so weston's runs count the frames shown instead.
+# weston 10's screenshooter takes the unused fourth byte of an XRGB pixel for
+# its alpha, and the frame's is zero: its pictures of the saver are black
+# though weston shows the frame, so weston's runs count the frames shown.
 # Skipped, with the reason, where the desktop's packages are not installed.
 set -u
 
