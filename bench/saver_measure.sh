@@ -1,7 +1,7 @@
 #!/bin/bash
 # The saver measured on screen: a full-screen run on an Xvfb of its own at
-# 1920 x 1080 with the default settings, for each renderer, pixel depth and
-# scaler (ASHFLY_SDL_SCALER; "sdl" is SDL's own stretch through the texture,
+# 1920 x 1080 (24 bits, and 16 as remote desktops run) with the default
+# settings, for each renderer, pixel depth and scaler (ASHFLY_SDL_SCALER; "sdl" is SDL's own stretch through the texture,
 # nearest, on the software renderer too),
 # and runs in a screen-saver host's window of the monitor's size (a window
 # made here, named in XSCREENSAVER_WINDOW, as XScreenSaver names its own).
@@ -47,22 +47,24 @@ value() { # value NAME LINE: the number after NAME in LINE
 }
 
 heading() {
-    printf "%-8s %-12s %-5s %-8s %8s %8s %8s %8s %8s %8s %7s %9s %9s\n" where renderer bits scaler "cpu/fr" core \
-        present wait poll fps "rss MB" "first(l)" "first(p)"
+    printf "%-8s %-5s %-12s %-5s %-8s %8s %8s %8s %8s %8s %8s %7s %9s %9s\n" where depth renderer bits scaler "cpu/fr" \
+        core present wait poll fps "rss MB" "first(l)" "first(p)"
 }
 
-# One line of figures from the run's stderr (launched_ns: when it started).
-report() { # report WHERE BITS SCALER STDERR
+# One line of figures from the run's stderr (launched_ns: when it started);
+# DEPTH is the X screen's, - where there is none.
+report() { # report WHERE DEPTH BITS SCALER STDERR
     local first last first_launch_ms
-    first=$(grep "renderer" "$4")
-    last=$(grep "ashfly timing: frames" "$4")
+    first=$(grep "renderer" "$5")
+    last=$(grep "ashfly timing: frames" "$5")
     if [ -z "$last" ]; then
-        echo "$1 $2 $3: no figures"
-        cat "$4"
+        echo "$1 $2 $3 $4: no figures"
+        cat "$5"
         return
     fi
     first_launch_ms=$((($(printf "%.0f" "$(value first_present_unix_ns "$first")") - launched_ns) / 1000000))
-    printf "%-8s %-12s %-5s %-8s %8s %8s %8s %8s %8s %8s %7.1f %9s %9s\n" "$1" "$(value renderer "$first")" "$2" "$3" \
+    printf "%-8s %-5s %-12s %-5s %-8s %8s %8s %8s %8s %8s %8s %7.1f %9s %9s\n" "$1" "$2" "$(value renderer "$first")" \
+        "$3" "$4" \
         "$(value cpu_per_frame_ms "$last")" "$(value core_ms "$last")" "$(value present_ms "$last")" \
         "$(value wait_ms "$last")" "$(value poll_ms "$last")" "$(value fps "$last")" \
         "$(awk -v kb="$(value peak_rss_kb "$last")" 'BEGIN { print kb / 1024 }')" "$first_launch_ms" \
@@ -108,7 +110,7 @@ if [ "$session" = sway ]; then
             kill -TERM "$saver_pid" 2>/dev/null
             wait "$saver_pid"
             saver_pid=""
-            report "$where" "$bits" sharp "$work/stderr"
+            report "$where" "$([ "$screen" = x11 ] && echo 24 || echo -)" "$bits" sharp "$work/stderr"
         done
     done
     footer
@@ -117,21 +119,37 @@ fi
 
 export DISPLAY=":$display_number"
 xdpyinfo >/dev/null 2>&1 && { echo "display $DISPLAY is in use: set ASHFLY_MEASURE_DISPLAY" >&2; exit 1; }
-Xvfb "$DISPLAY" -screen 0 1920x1080x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+screen_depth=""
+# The X screen at DEPTH bits (24, or 16 as remote desktops and VNC run),
+# started again when the depth changes from run to run.
+use_screen_depth() { # use_screen_depth DEPTH
+    [ "$screen_depth" = "$1" ] && return
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2>/dev/null
+        wait "$xvfb_pid" 2>/dev/null
+        for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 || break; sleep 0.05; done
+    fi
+    Xvfb "$DISPLAY" -screen 0 "1920x1080x$1" -nolisten tcp -noreset >/dev/null 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+    screen_depth=$1
+}
 mkdir -p "$work/config"
 
 heading
 # where (screen: the saver's own window; host: a host's window), renderer,
-# 32-bit mode refused, scaler
-for run in "screen software 0 sdl" "screen software 0 nearest" "screen software 0 sharp" "screen software 0 integer" \
-    "screen software 1 sdl" "screen software 1 nearest" "screen software 1 sharp" "screen accelerated 0 nearest" \
-    "screen accelerated 0 sharp" "screen accelerated 1 sharp" "host software 0 sharp" "host software 1 sharp" \
-    "host accelerated 0 sharp"; do
+# 32-bit mode refused, scaler, the X screen's depth
+for run in "screen software 0 sdl 24" "screen software 0 nearest 24" "screen software 0 sharp 24" \
+    "screen software 0 integer 24" "screen software 1 sdl 24" "screen software 1 nearest 24" \
+    "screen software 1 sharp 24" "screen accelerated 0 nearest 24" "screen accelerated 0 sharp 24" \
+    "screen accelerated 1 sharp 24" "host software 0 sharp 24" "host software 1 sharp 24" \
+    "host accelerated 0 sharp 24" "screen software 0 sdl 16" "screen software 0 nearest 16" \
+    "screen software 0 sharp 16" "screen software 1 sharp 16" "screen accelerated 0 sharp 16" \
+    "host software 0 sharp 16"; do
     [ -n "$runs_wanted" ] && ! echo "$run" | grep -Eq -- "$runs_wanted" && continue
     set -- $run
     where=$1 renderer=$2 refuse=$3 scaler=$4
+    use_screen_depth "$5"
     bits=$([ "$refuse" = 1 ] && echo 24 || echo 32)
     host_window=""
     if [ "$where" = host ]; then
@@ -164,6 +182,6 @@ for run in "screen software 0 sdl" "screen software 0 nearest" "screen software 
         wait "$host_pid" 2>/dev/null
         host_pid=""
     fi
-    report "$where" "$bits" "$scaler" "$work/stderr"
+    report "$where" "$screen_depth" "$bits" "$scaler" "$work/stderr"
 done
 footer

@@ -8,7 +8,9 @@
 // before (a table lookup for every pixel of a row, then copies of that row)
 // is kept here as the baseline ("before"). SDL's own stretch is measured on
 // screen by bench/saver_measure.sh (ASHFLY_SDL_SCALER=sdl), as the benchmarks
-// include no SDL.
+// include no SDL. The 32-bit frame into 16- and 15-bit screens (RGB565,
+// XRGB1555; "_on_16", "_on_15") is beside them, to be read against the
+// 32-bit screen's figure: its floor stays that of the 32-bit rows.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -56,7 +58,7 @@ struct Screen {
         : width(monitor.width),
           height(monitor.height),
           pixels(static_cast<std::size_t>(monitor.width) * static_cast<std::size_t>(monitor.height), 0) {}
-    int pitch() const { return width * 4; }
+    int pitch(ScreenFormat format = SCREEN_XRGB8888) const { return width * screen_format_bytes(format); }
     std::uint32_t* row(int y) { return pixels.data() + static_cast<std::ptrdiff_t>(y) * width; }
 };
 
@@ -131,10 +133,12 @@ void scale_before(const std::vector<int>& source_column, const unsigned char* fr
     }
 }
 
-void report(benchmark::State& state, double floor_time, double time, const ScalePlan& plan) {
+void report(benchmark::State& state, double floor_time, double time, const ScalePlan& plan,
+            ScreenFormat format = SCREEN_XRGB8888) {
     state.counters["floor_us"] = floor_time * 1e6;
     state.counters["floor_ratio"] = time / floor_time;
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * plan.width * plan.height * 4);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * plan.width * plan.height *
+                            screen_format_bytes(format));
 }
 
 void BM_floor(benchmark::State& state, Monitor monitor, void (*fill)(Screen&, const ScalePlan&)) {
@@ -147,7 +151,7 @@ void BM_floor(benchmark::State& state, Monitor monitor, void (*fill)(Screen&, co
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * plan.width * plan.height * 4);
 }
 
-void BM_scale(benchmark::State& state, Scaler scaler, int bytes_per_pixel, Monitor monitor) {
+void BM_scale(benchmark::State& state, Scaler scaler, int bytes_per_pixel, Monitor monitor, ScreenFormat format) {
     Screen screen(monitor);
     static ScalePlan plan;
     if (scale_plan_make(&plan, scaler, monitor.width, monitor.height)) {
@@ -159,13 +163,13 @@ void BM_scale(benchmark::State& state, Scaler scaler, int bytes_per_pixel, Monit
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         scale_frame(&plan, frame.data(), bytes_per_pixel, SCREEN_WIDTH * bytes_per_pixel, screen.pixels.data(),
-                    screen.pitch(), false);
+                    screen.pitch(format), false, format);
         benchmark::ClobberMemory();
     }
     report(state, floor_time,
            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
                static_cast<double>(state.iterations()),
-           plan);
+           plan, format);
 }
 
 void BM_before(benchmark::State& state, Monitor monitor) {
@@ -206,7 +210,17 @@ int register_all() {
             for (int bytes_per_pixel : {4, 3}) {
                 std::string name =
                     std::string("BM_scale/") + entry.name + (bytes_per_pixel == 4 ? "_32/" : "_24/") + size;
-                benchmark::RegisterBenchmark(name.c_str(), BM_scale, entry.scaler, bytes_per_pixel, monitor)
+                benchmark::RegisterBenchmark(name.c_str(), BM_scale, entry.scaler, bytes_per_pixel, monitor,
+                                             SCREEN_XRGB8888)
+                    ->Unit(benchmark::kMicrosecond);
+            }
+            const struct {
+                const char* suffix;
+                ScreenFormat format;
+            } narrow_screens[] = {{"_32_on_16/", SCREEN_RGB565}, {"_32_on_15/", SCREEN_XRGB1555}};
+            for (const auto& screen : narrow_screens) {
+                std::string name = std::string("BM_scale/") + entry.name + screen.suffix + size;
+                benchmark::RegisterBenchmark(name.c_str(), BM_scale, entry.scaler, 4, monitor, screen.format)
                     ->Unit(benchmark::kMicrosecond);
             }
         }

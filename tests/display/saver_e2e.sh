@@ -33,8 +33,9 @@ fail() {
 . "$here/../support/xvfb.sh"
 
 # The display number given is the preferred one; a busy one gives way.
-start_xvfb() {
-    start_own_xvfb "$display_number" 1920x1080x24 "$work/xvfb.log" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+start_xvfb() { # start_xvfb [DEPTH]: 24 bits unless given
+    start_own_xvfb "$display_number" "1920x1080x${1:-24}" "$work/xvfb.log" ||
+        fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 }
 
 # The settings file: trail mode, system count, colour 1 (r, g, b), colour 2.
@@ -275,6 +276,18 @@ screenshot_24_bits)
     expect_both_colours edged
     xdotool key Return
     expect_exit 13
+    ;;
+screenshot_16_bit_screen | screenshot_15_bit_screen)
+    # Screens of 16 and 15 bits, as VNC and remote desktops run, get the
+    # sharp scaler's pixels too (its mixed edges show it drew them).
+    start_xvfb "$([ "$case_name" = screenshot_16_bit_screen ] && echo 16 || echo 15)"
+    write_settings 01
+    start_saver /s
+    wait_until_settled
+    sleep 1
+    expect_both_colours edged
+    xdotool key Escape
+    expect_exit 27
     ;;
 screenshot_nearest | screenshot_nearest_24_bits)
     start_xvfb

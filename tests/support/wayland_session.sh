@@ -113,8 +113,9 @@ _session_socket_named() {
     [ -n "$socket" ] && WAYLAND_DISPLAY=$socket
 }
 
+# An X server that is still starting may take a connection and not answer.
 _session_x_answers() {
-    [ -n "${DISPLAY:-}" ] && as_session xdpyinfo >/dev/null 2>&1
+    [ -n "${DISPLAY:-}" ] && as_session timeout 5 xdpyinfo >/dev/null 2>&1
 }
 
 start_wayland_session() { # start_wayland_session KIND WORK
@@ -369,18 +370,21 @@ _session_processes() {
 }
 
 stop_wayland_session() {
-    local pids pid
+    local pid pids signal
     [ -n "$_session_pid" ] && kill "$_session_pid" 2>/dev/null
-    for _ in $(seq 40); do
-        pids=$(_session_processes)
-        [ -z "$pids" ] && break
-        for pid in $pids; do
-            kill "$pid" 2>/dev/null
+    # SIGTERM first, for up to five seconds (gnome-shell takes a while to
+    # shut down), then SIGKILL; a process that took the signal is waited for
+    # until it is gone.
+    for signal in TERM KILL; do
+        for pid in $(_session_processes); do
+            kill -"$signal" "$pid" 2>/dev/null
         done
-        sleep 0.05
-    done
-    for pid in $(_session_processes); do
-        kill -KILL "$pid" 2>/dev/null
+        for _ in $(seq 100); do
+            pids=$(_session_processes)
+            [ -z "$pids" ] && break
+            sleep 0.05
+        done
+        [ -z "$pids" ] && break
     done
     [ -n "$_session_pid" ] && wait "$_session_pid" 2>/dev/null
     _session_pid=""

@@ -12,8 +12,7 @@ CentringStep warp(PointerCentring* centring, CentringStep step, std::uint64_t no
 // The warp's own report: the middle of the centre pixel, give or take the
 // rounding of a scaled window.
 bool near_centre(const PointerCentring& centring, FramePoint point) {
-    return point.x >= centring.centre.x - 2 && point.x <= centring.centre.x + 1 && point.y >= centring.centre.y - 1 &&
-           point.y <= centring.centre.y + 1;
+    return centring_keeps_still(centring, point);
 }
 
 // The pointer rests at the point: it stands for the centre.
@@ -41,6 +40,21 @@ CentringStep centring_start(PointerCentring* centring, FramePoint centre, bool c
     }
     centring->state = CENTRING_WAITING_FOR_FOCUS;
     return focused ? warp(centring, CENTRING_WARP, now_ms) : CENTRING_NOTHING;
+}
+
+CentringStep centring_frame_moved(PointerCentring* centring, bool can_warp, std::uint64_t now_ms) {
+    centring->since_ms = now_ms;
+    centring->warps_left = WARPS_AGAIN;
+    centring->offset = FramePoint{0, 0};
+    centring->anchored = false;
+    centring->can_warp = can_warp;
+    centring->state = can_warp ? CENTRING_WAITING_FOR_FOCUS : CENTRING_ANCHORING;
+    return CENTRING_NOTHING;
+}
+
+bool centring_keeps_still(const PointerCentring& centring, FramePoint heard) {
+    return heard.x >= centring.centre.x - 2 && heard.x <= centring.centre.x + 1 && heard.y >= centring.centre.y - 1 &&
+           heard.y <= centring.centre.y + 1;
 }
 
 CentringStep centring_focus_gained(PointerCentring* centring, std::uint64_t now_ms) {

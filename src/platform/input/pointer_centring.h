@@ -79,6 +79,19 @@ CentringStep centring_tick(PointerCentring* centring, std::uint64_t now_ms);
 // where it is in frame coordinates.
 CentringStep centring_looked(PointerCentring* centring, bool at_centre, FramePoint pointer, std::uint64_t now_ms);
 
+// The frame moved or changed its size under the pointer (its monitor
+// changed), and the screen's own change may move the pointer: the centring
+// starts again at the same centre. The saver window keeps the focus, so the
+// warp waits FOCUS_PATIENCE_MS, time for the window to take its new place;
+// where no warp moves the pointer, its reports stand for the centre again
+// as at the start.
+CentringStep centring_frame_moved(PointerCentring* centring, bool can_warp, std::uint64_t now_ms);
+
+// Whether a heard position keeps the saver running: inside the still zone
+// around the centre, 4 x 3 pixels. A screen whose own changes can move the
+// pointer looks at those changes before a move outside it is heard.
+bool centring_keeps_still(const PointerCentring& centring, FramePoint heard);
+
 // A reported pointer position: false when it is to be dropped; otherwise
 // true, with the point moved to where the saver is to hear it.
 bool centring_report(PointerCentring* centring, FramePoint* point, std::uint64_t now_ms);

@@ -71,21 +71,29 @@ Window parse_window_id(const char* text) {
     return static_cast<Window>(value);
 }
 
+enum HostWindowKind { HOST_WINDOW_MISSING, HOST_WINDOW_INPUT_ONLY, HOST_WINDOW_DRAWABLE };
+
 // Asked on a connection of its own, before SDL is handed the id: SDL would
-// meet a missing window with an X error that ends the process.
-bool window_exists(Window window) {
+// meet a missing window with an X error that ends the process, and an
+// input-only one, which takes no drawing, with an X error about the graphics
+// context it cannot make for it.
+HostWindowKind host_window_kind(Window window) {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
-        return false;
+        return HOST_WINDOW_MISSING;
     }
     XWindowAttributes attributes;
-    bool exists = XGetWindowAttributes(display, window, &attributes) != 0 && !host_window_lost;
+    HostWindowKind kind = HOST_WINDOW_MISSING;
+    if (XGetWindowAttributes(display, window, &attributes) != 0 && !host_window_lost) {
+        kind = attributes.c_class == InputOnly ? HOST_WINDOW_INPUT_ONLY : HOST_WINDOW_DRAWABLE;
+    }
     XCloseDisplay(display);
-    return exists;
+    return kind;
 }
 
-void report_named_no_window(const char* value) {
-    std::fprintf(stderr, "ashfly: cannot start the display: XSCREENSAVER_WINDOW=%s names no window\n", value);
+void report_named_no_window(const char* value, HostWindowKind kind = HOST_WINDOW_MISSING) {
+    std::fprintf(stderr, "ashfly: cannot start the display: XSCREENSAVER_WINDOW=%s names no window%s\n", value,
+                 kind == HOST_WINDOW_INPUT_ONLY ? " to draw in (an input-only window)" : "");
 }
 
 }  // namespace
@@ -104,8 +112,9 @@ SDL_Window* open_host_window() {
     }
     previous_error_handler = XSetErrorHandler(on_x_error);
     handler_installed = true;
-    if (!window_exists(host_window)) {
-        report_named_no_window(value);
+    HostWindowKind kind = host_window_kind(host_window);
+    if (kind != HOST_WINDOW_DRAWABLE) {
+        report_named_no_window(value, kind);
         close_host_window();
         return nullptr;
     }

@@ -188,6 +188,9 @@ bool pump_once(bool wait) {
     if (sdl_screen.xwayland && !sdl_screen.in_host_window) {
         keep_full_screen_under_xwayland();
     }
+    if (!sdl_screen.in_host_window) {
+        keep_following_monitors();
+    }
     // The host's window may be gone without a word but an X error.
     if (sdl_screen.in_host_window && host_window_gone(nullptr) && window_is_alive(sdl_screen.window)) {
         request_close();

@@ -1,6 +1,7 @@
 // The other monitors while the stand-alone saver runs: each gets a black
 // borderless window of its own for the whole run, so that no desktop,
-// notification or open document stays in view beside the frame. Their input
+// notification or open document stays in view beside the frame; they are
+// made again when the monitors change (monitor_changes.cpp). Their input
 // counts as the saver window's (input.cpp), and they go with the display.
 //
 // The windows are painted by the X server itself: their background is set
@@ -13,7 +14,7 @@
 
 namespace {
 
-constexpr int MOST_COVERS = 16;
+constexpr int MOST_COVERS = MOST_MONITORS;
 SDL_Window* covers[MOST_COVERS];
 int cover_count = 0;
 
@@ -31,14 +32,13 @@ void paint_black(SDL_Window* window) {
 
 }  // namespace
 
-void open_monitor_covers(int saver_monitor, bool unmanaged) {
+void open_monitor_covers(const MonitorLayout& layout, int saver_monitor, bool unmanaged) {
     cover_count = 0;
-    int monitors = SDL_GetNumVideoDisplays();
-    for (int monitor = 0; monitor < monitors && cover_count < MOST_COVERS; ++monitor) {
-        SDL_Rect bounds;
-        if (monitor == saver_monitor || SDL_GetDisplayBounds(monitor, &bounds) != 0) {
+    for (int monitor = 0; monitor < layout.count && cover_count < MOST_COVERS; ++monitor) {
+        if (monitor == saver_monitor) {
             continue;
         }
+        const SDL_Rect& bounds = layout.monitors[monitor].bounds;
         // A monitor left uncovered is no reason to refuse the saver.
         // SDL makes a tooltip an override-redirect window.
         Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR |
@@ -58,20 +58,6 @@ bool is_monitor_cover(Uint32 window_id) {
         }
     }
     return false;
-}
-
-SDL_Point cover_point_on_desktop(Uint32 window_id, int x, int y) {
-    SDL_Point point = {x, y};
-    for (int i = 0; i < cover_count; ++i) {
-        if (SDL_GetWindowID(covers[i]) == window_id) {
-            int left = 0;
-            int top = 0;
-            SDL_GetWindowPosition(covers[i], &left, &top);
-            point.x += left;
-            point.y += top;
-        }
-    }
-    return point;
 }
 
 void close_monitor_covers() {

@@ -23,6 +23,11 @@ FramePlacement placement = {1.0f, 0, 0};
 bool pointer_warped = false;
 SDL_Point pointer_before = {0, 0};
 
+void place_frame_on(const SDL_Rect& monitor) {
+    monitor_bounds = monitor;
+    placement = frame_placement(monitor.w, monitor.h);
+}
+
 FramePoint frame_point(int desktop_x, int desktop_y) {
     return frame_point_on_monitor(placement, desktop_x - monitor_bounds.x, desktop_y - monitor_bounds.y);
 }
@@ -71,14 +76,19 @@ void take_step(CentringStep step) {
     }
 }
 
+void read_positions_on(int monitor) {
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(monitor, &bounds) != 0) {
+        SDL_GetWindowPosition(sdl_screen.native, &bounds.x, &bounds.y);
+        SDL_GetWindowSize(sdl_screen.native, &bounds.w, &bounds.h);
+    }
+    place_frame_on(bounds);
+}
+
 }  // namespace
 
-void start_pointer_centring(int monitor) {
-    if (SDL_GetDisplayBounds(monitor, &monitor_bounds) != 0) {
-        SDL_GetWindowPosition(sdl_screen.native, &monitor_bounds.x, &monitor_bounds.y);
-        SDL_GetWindowSize(sdl_screen.native, &monitor_bounds.w, &monitor_bounds.h);
-    }
-    placement = frame_placement(monitor_bounds.w, monitor_bounds.h);
+void start_pointer_centring(const SDL_Rect& monitor) {
+    place_frame_on(monitor);
     pointer_warped = false;
     pointer_before = pointer_on_desktop();
     bool focused = SDL_GetKeyboardFocus() == sdl_screen.native;
@@ -92,6 +102,11 @@ void advance_pointer_centring() {
 }
 
 void pointer_window_moved() {
+    centring_window_moved(&centring, SDL_GetTicks64());
+}
+
+void pointer_monitor_changed(int monitor) {
+    read_positions_on(monitor);
     centring_window_moved(&centring, SDL_GetTicks64());
 }
 
@@ -118,13 +133,23 @@ SDL_Point pointer_on_desktop() {
     return point;
 }
 
+// A move that would end the saver may be the X server's, keeping the
+// pointer on a monitor that just changed: the layout is asked first.
 bool pointer_report(int desktop_x, int desktop_y, FramePoint* heard) {
     *heard = frame_point(desktop_x, desktop_y);
-    return centring_report(&centring, heard, SDL_GetTicks64());
+    if (!centring_report(&centring, heard, SDL_GetTicks64())) {
+        return false;
+    }
+    return centring_keeps_still(centring, *heard) || !follow_monitors();
 }
 
 FramePoint pointer_position(int desktop_x, int desktop_y) {
     return centring_position(centring, frame_point(desktop_x, desktop_y));
+}
+
+void restart_pointer_centring(const SDL_Rect& monitor) {
+    place_frame_on(monitor);
+    take_step(centring_frame_moved(&centring, !sdl_screen.xwayland, SDL_GetTicks64()));
 }
 
 void restore_pointer() {

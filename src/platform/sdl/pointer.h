@@ -12,14 +12,16 @@
 
 #include "platform/input/input_messages.h"
 
-// The native window appeared on the monitor: wait for its focus, then put
+// The native window appeared on the monitor (its desktop bounds): wait for its focus, then put
 // the pointer at the centre of the frame; under Xwayland leave it where it is.
-void start_pointer_centring(int monitor);
+void start_pointer_centring(const SDL_Rect& monitor);
 // Each pump, while the centring is not settled.
 void advance_pointer_centring();
 void pointer_focus_gained();
 // The saver window was moved or resized.
 void pointer_window_moved();
+// The saver window was found on another monitor than the one it was made for.
+void pointer_monitor_changed(int monitor);
 
 // A pointer position reported on the desktop as the saver is to hear it;
 // false when it is to be dropped.
@@ -32,6 +34,11 @@ FramePoint pointer_position(int desktop_x, int desktop_y);
 // under a pointer that rests, and SDL's own global place is one it read
 // some time ago.
 SDL_Point pointer_on_desktop();
+
+// The frame moved or changed its size under the pointer (its monitor
+// changed): the pointer goes to its new centre, and the moves until it is
+// there are not the user's.
+void restart_pointer_centring(const SDL_Rect& monitor);
 
 // Back where it was before the saver put it at the centre.
 void restore_pointer();

@@ -3,7 +3,8 @@
 //
 // The software renderer (X without direct rendering, as under Xvfb) gets the
 // frame from our own scalers (scalers.h) straight into its window surface,
-// at 32 and at 24 bits. SDL's own stretch of the texture there costs more
+// from 32- and 24-bit frames, on 24-, 16- and 15-bit screens alike (SDL's
+// conversion into a 16-bit window costs many times the scaling). SDL's own stretch of the texture there costs more
 // than the whole animation; the scaler sdl keeps it, nearest, as the
 // baseline for measuring. An accelerated renderer scales on the GPU from the
 // streaming texture: nearest and integer in one copy, sharp in two (the
@@ -12,6 +13,7 @@
 //
 // Every scaler leaves SDL's logical size of 512 x 384 in place, so the
 // pointer maps to frame coordinates through the 4:3 area whichever draws.
+#include <cstdio>
 #include <cstring>
 
 #include "platform/screen_settings/settings.h"
@@ -27,6 +29,7 @@ struct PresentState {
     bool planned;
     ScalePlan plan;             // for the window surface or the renderer's output
     SDL_Texture* whole_factor;  // sharp's render target on the GPU
+    bool undrawable_said;       // the window is too large for a window surface
 };
 
 PresentState state;
@@ -53,18 +56,45 @@ bool plan_for(int width, int height) {
     return !state.planned;
 }
 
+// The software renderer draws into the window surface, the window's own
+// size in memory, which SDL cannot make at every size X allows (a host's
+// window can be 32767 x 32767, 4 GiB): SDL reckons its bytes in an int, and
+// past that it asks for a wrapped-round size. Such a window is not handed to
+// SDL; it is said once, shows nothing while it stays so and gets the frames
+// again once it can.
+SDL_Surface* window_surface() {
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(sdl_screen.native, &width, &height);
+    int pixel_bytes = SDL_BYTESPERPIXEL(SDL_GetWindowPixelFormat(sdl_screen.native));
+    long long bytes = static_cast<long long>(width) * height * (pixel_bytes > 0 ? pixel_bytes : 4);
+    SDL_Surface* surface = bytes <= SDL_MAX_SINT32 ? SDL_GetWindowSurface(sdl_screen.native) : nullptr;
+    if (surface == nullptr && !state.undrawable_said) {
+        std::fprintf(stderr, "ashfly: cannot draw in a window of %d x %d (%s); the frames go on once it is smaller\n",
+                     width, height, bytes <= SDL_MAX_SINT32 ? SDL_GetError() : "more than 2 GiB of pixels");
+    }
+    state.undrawable_said = surface == nullptr;
+    return surface;
+}
+
 // True when the window surface cannot take the frame this way.
-bool scale_into_window_surface(const unsigned char* frame, int pitch, int bits_per_pixel) {
-    SDL_Surface* surface = SDL_GetWindowSurface(sdl_screen.native);
-    if (surface == nullptr || surface->format->format != SDL_PIXELFORMAT_XRGB8888 || plan_for(surface->w, surface->h)) {
+bool scale_into_window_surface(SDL_Surface* surface, const unsigned char* frame, int pitch, int bits_per_pixel) {
+    ScreenFormat format = SCREEN_XRGB8888;
+    if (surface->format->format == SDL_PIXELFORMAT_RGB565) {
+        format = SCREEN_RGB565;
+    } else if (surface->format->format == SDL_PIXELFORMAT_XRGB1555) {
+        format = SCREEN_XRGB1555;
+    } else if (surface->format->format != SDL_PIXELFORMAT_XRGB8888) {
+        return true;
+    }
+    if (plan_for(surface->w, surface->h)) {
         return true;
     }
     bool paint_bars = sdl_screen.clears_left > 0;
     if (paint_bars) {
         --sdl_screen.clears_left;
     }
-    scale_frame(&state.plan, frame, bits_per_pixel / 8, pitch, static_cast<std::uint32_t*>(surface->pixels),
-                surface->pitch, paint_bars);
+    scale_frame(&state.plan, frame, bits_per_pixel / 8, pitch, surface->pixels, surface->pitch, paint_bars, format);
     return false;
 }
 
@@ -129,8 +159,11 @@ void present_frame(const unsigned char* frame, int pitch, int bits_per_pixel) {
     if (!state.chosen) {
         choose_scaler();
     }
-    if (sdl_screen.software_renderer && !state.sdl_stretch &&
-        !scale_into_window_surface(frame, pitch, bits_per_pixel)) {
+    SDL_Surface* surface = sdl_screen.software_renderer ? window_surface() : nullptr;
+    if (sdl_screen.software_renderer && surface == nullptr) {
+        return;
+    }
+    if (surface != nullptr && !state.sdl_stretch && !scale_into_window_surface(surface, frame, pitch, bits_per_pixel)) {
         SDL_RenderPresent(sdl_screen.renderer);
         return;
     }

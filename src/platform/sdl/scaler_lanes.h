@@ -28,9 +28,12 @@ struct ScalerLanes {
     void (*widen_groups)(const ScalePlan& plan, const std::uint32_t* source, const std::uint32_t* mixed,
                          std::uint32_t* out);
     // A screen row from its buffer, and two buffered rows mixed at w / 256
-    // into a screen row.
-    void (*copy_row)(const std::uint32_t* row, std::uint32_t* out, int count);
-    void (*mix_rows)(const std::uint32_t* a, const std::uint32_t* b, int w, std::uint32_t* out, int count);
+    // into a screen row, each stored in the screen's format.
+    void (*copy_row[SCREEN_FORMATS])(const std::uint32_t* row, void* out, int count);
+    void (*mix_rows[SCREEN_FORMATS])(const std::uint32_t* a, const std::uint32_t* b, int w, void* out, int count);
+    // A screen row of 16-bit pixels, made once, into each screen row that
+    // repeats it.
+    void (*copy_narrow_row)(const std::uint16_t* row, void* out, int count);
     // A null pointer, or what makes the frame's stores seen by others.
     void (*finish)();
 };

@@ -54,6 +54,21 @@ struct Avx2Lanes {
         const __m256i all = _mm256_set1_epi16(static_cast<short>(w));
         return {all, all};
     }
+    static Pixels shift_right(Pixels pixels, int bits) { return _mm256_srli_epi32(pixels, bits); }
+    static Pixels keep(Pixels pixels, std::uint32_t mask) {
+        return _mm256_and_si256(pixels, _mm256_set1_epi32(static_cast<int>(mask)));
+    }
+    static Pixels either(Pixels a, Pixels b) { return _mm256_or_si256(a, b); }
+    // Packing works within 128-bit halves: each half's four pixels, packed,
+    // are gathered into the low half.
+    static __m128i narrow_16(Pixels pixels) {
+        const __m256i packed = _mm256_packus_epi32(pixels, pixels);
+        return _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, 0x08));
+    }
+    static __m128i load_16(const std::uint16_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+    static void store_screen_16(std::uint16_t* at, __m128i eight) {
+        _mm_stream_si128(reinterpret_cast<__m128i*>(at), eight);
+    }
     // Eight pixels' shares as widen orders them: within each 128-bit half,
     // its two low pixels, then its two high ones.
     static __m256i shares_of_halves(const std::uint16_t* shares, int second) {
@@ -114,8 +129,7 @@ void fill_scaler_lanes_avx2(ScalerLanes* lanes) {
     lanes->widen_24 = widen_24_avx2;
     lanes->mix_columns = scaler_steps::mix_columns<Avx2Lanes>;
     lanes->widen_groups = widen_groups_avx2;
-    lanes->copy_row = scaler_steps::copy_row<Avx2Lanes>;
-    lanes->mix_rows = scaler_steps::mix_rows<Avx2Lanes>;
+    scaler_steps::fill_screen_steps<Avx2Lanes>(lanes);
     lanes->finish = finish_avx2;
 }
 

@@ -21,6 +21,9 @@ struct ScalarLanes : scaler_steps::OnePixel {
             out[i] = pixel;
         }
     }
+    static std::uint16_t narrow_16(Pixels pixels) { return static_cast<std::uint16_t>(pixels); }
+    static std::uint16_t load_16(const std::uint16_t* at) { return *at; }
+    static void store_screen_16(std::uint16_t* at, std::uint16_t pixel) { *at = pixel; }
 };
 
 void widen_24_portable(const unsigned char* row, std::uint32_t* wide) {
@@ -38,8 +41,7 @@ void fill_scaler_lanes_portable(ScalerLanes* lanes) {
     lanes->mix_columns = scaler_steps::mix_columns<ScalarLanes>;
     lanes->widen_spans = scaler_steps::widen_spans<ScalarLanes>;
     lanes->widen_groups = nullptr;
-    lanes->copy_row = scaler_steps::copy_row<ScalarLanes>;
-    lanes->mix_rows = scaler_steps::mix_rows<ScalarLanes>;
+    scaler_steps::fill_screen_steps<ScalarLanes>(lanes);
     lanes->finish = nullptr;
 }
 

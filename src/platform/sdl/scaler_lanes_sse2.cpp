@@ -43,6 +43,21 @@ struct Sse2Lanes {
         const __m128i* at = reinterpret_cast<const __m128i*>(shares + 4 * x);
         return {_mm_loadu_si128(at), _mm_loadu_si128(at + 1)};
     }
+    static Pixels shift_right(Pixels pixels, int bits) { return _mm_srli_epi32(pixels, bits); }
+    static Pixels keep(Pixels pixels, std::uint32_t mask) {
+        return _mm_and_si128(pixels, _mm_set1_epi32(static_cast<int>(mask)));
+    }
+    static Pixels either(Pixels a, Pixels b) { return _mm_or_si128(a, b); }
+    // SSE2 packs with signed saturation: the pixels are made signed 16-bit
+    // numbers first, so that they pack as they are.
+    static __m128i narrow_16(Pixels pixels) {
+        const __m128i as_signed = _mm_srai_epi32(_mm_slli_epi32(pixels, 16), 16);
+        return _mm_packs_epi32(as_signed, as_signed);
+    }
+    static __m128i load_16(const std::uint16_t* at) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)); }
+    static void store_screen_16(std::uint16_t* at, __m128i four) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(at), four);
+    }
     // One store is the common case, for scales below 4.
     static void fill_run(std::uint32_t* out, std::uint32_t pixel, int count) {
         const __m128i four = _mm_set1_epi32(static_cast<int>(pixel));
@@ -58,8 +73,7 @@ struct Sse2Lanes {
 void fill_scaler_lanes_sse2(ScalerLanes* lanes) {
     lanes->mix_columns = scaler_steps::mix_columns<Sse2Lanes>;
     lanes->widen_spans = scaler_steps::widen_spans<Sse2Lanes>;
-    lanes->copy_row = scaler_steps::copy_row<Sse2Lanes>;
-    lanes->mix_rows = scaler_steps::mix_rows<Sse2Lanes>;
+    scaler_steps::fill_screen_steps<Sse2Lanes>(lanes);
 }
 
 #endif

@@ -17,11 +17,20 @@
 //   column_shares(shares, x)    the plan's shares of columns x on
 //   fill_run(out, pixel, n)     n copies of the pixel from out[0]; may write
 //                               up to four more, into the row's slack
+//   shift_right(v, n), keep(v, mask), either(v, w)
+//                               each pixel's bits moved down, masked, or-ed
+//   narrow_16(v)                pixels below 65536 as 16-bit ones
+//   load_16(p)                  16-bit pixels
+//   store_screen_16(p, n)       those into the screen, aligned as above
+//
+// A screen format (Xrgb8888, Packed16 below) stores a row's pixels: one()
+// for a single pixel, put() for a lane's worth.
 #pragma once
 
 #include <cstdint>
 
 #include "platform/frame_geometry.h"
+#include "platform/sdl/scaler_lanes.h"
 #include "platform/sdl/scalers.h"
 
 // Internal to each file that includes it: every file compiles it for its
@@ -51,7 +60,39 @@ struct OnePixel {
     static Channels scale(Channels c, Shares share) { return {c.blue_red * share, c.green_zero * share}; }
     static Channels half() { return {0x800080u, 0x800080u}; }
     static Channels down_8(Channels c) { return {(c.blue_red >> 8) & 0xFF00FFu, (c.green_zero >> 8) & 0xFF00FFu}; }
+    static Pixels shift_right(Pixels pixel, int bits) { return pixel >> bits; }
+    static Pixels keep(Pixels pixel, std::uint32_t mask) { return pixel & mask; }
+    static Pixels either(Pixels a, Pixels b) { return a | b; }
 };
+
+struct Xrgb8888 {
+    using Out = std::uint32_t;
+    static Out one(std::uint32_t pixel) { return pixel; }
+    template <typename L>
+    static void put(Out* at, typename L::Pixels pixels) {
+        L::store_screen(at, pixels);
+    }
+};
+
+// The high bits of red and green moved down into place, those of blue
+// always to the bottom five: 0x00RRGGBB to 16 bits.
+template <int RED_SHIFT, std::uint32_t RED_MASK, int GREEN_SHIFT, std::uint32_t GREEN_MASK>
+struct Packed16 {
+    using Out = std::uint16_t;
+    template <typename L>
+    static typename L::Pixels pack(typename L::Pixels p) {
+        return L::either(L::either(L::keep(L::shift_right(p, RED_SHIFT), RED_MASK),
+                                   L::keep(L::shift_right(p, GREEN_SHIFT), GREEN_MASK)),
+                         L::keep(L::shift_right(p, 3), 0x1Fu));
+    }
+    static Out one(std::uint32_t pixel) { return static_cast<Out>(pack<OnePixel>(pixel)); }
+    template <typename L>
+    static void put(Out* at, typename L::Pixels pixels) {
+        L::store_screen_16(at, L::narrow_16(pack<L>(pixels)));
+    }
+};
+using Rgb565 = Packed16<8, 0xF800u, 5, 0x07E0u>;
+using Xrgb1555 = Packed16<9, 0x7C00u, 6, 0x03E0u>;
 
 inline std::uint32_t mix_pixel(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
     return mix<OnePixel>(a, b, 256 - w, w);
@@ -87,8 +128,8 @@ void widen_spans(const ScalePlan& plan, const std::uint32_t* source, const std::
     }
 }
 
-template <typename L>
-inline int pixels_to_alignment(const std::uint32_t* out, int count) {
+template <typename L, typename Out>
+inline int pixels_to_alignment(const Out* out, int count) {
     int i = 0;
     while (i < count && reinterpret_cast<std::uintptr_t>(out + i) % L::SCREEN_ALIGNMENT != 0) {
         ++i;
@@ -96,38 +137,67 @@ inline int pixels_to_alignment(const std::uint32_t* out, int count) {
     return i;
 }
 
-template <typename L>
-void copy_row(const std::uint32_t* row, std::uint32_t* out, int count) {
+template <typename L, typename F>
+void copy_row(const std::uint32_t* row, void* screen, int count) {
+    typename F::Out* out = static_cast<typename F::Out*>(screen);
     int i = 0;
     for (const int aligned = pixels_to_alignment<L>(out, count); i < aligned; ++i) {
-        out[i] = row[i];
+        out[i] = F::one(row[i]);
     }
     for (; i + 2 * L::WIDTH <= count; i += 2 * L::WIDTH) {
         const typename L::Pixels a = L::load(row + i);
         const typename L::Pixels b = L::load(row + i + L::WIDTH);
-        L::store_screen(out + i, a);
-        L::store_screen(out + i + L::WIDTH, b);
+        F::template put<L>(out + i, a);
+        F::template put<L>(out + i + L::WIDTH, b);
+    }
+    for (; i < count; ++i) {
+        out[i] = F::one(row[i]);
+    }
+}
+
+template <typename L, typename F>
+void mix_rows(const std::uint32_t* a, const std::uint32_t* b, int w, void* screen, int count) {
+    typename F::Out* out = static_cast<typename F::Out*>(screen);
+    const std::uint32_t weight = static_cast<std::uint32_t>(w);
+    const typename L::Shares share_a = L::share(256 - w);
+    const typename L::Shares share_b = L::share(w);
+    int i = 0;
+    for (const int aligned = pixels_to_alignment<L>(out, count); i < aligned; ++i) {
+        out[i] = F::one(mix_pixel(a[i], b[i], weight));
+    }
+    for (; i + L::WIDTH <= count; i += L::WIDTH) {
+        F::template put<L>(out + i, mix<L>(L::load(a + i), L::load(b + i), share_a, share_b));
+    }
+    for (; i < count; ++i) {
+        out[i] = F::one(mix_pixel(a[i], b[i], weight));
+    }
+}
+
+template <typename L>
+void copy_narrow_row(const std::uint16_t* row, void* screen, int count) {
+    std::uint16_t* out = static_cast<std::uint16_t*>(screen);
+    int i = 0;
+    for (const int aligned = pixels_to_alignment<L>(out, count); i < aligned; ++i) {
+        out[i] = row[i];
+    }
+    for (; i + L::WIDTH <= count; i += L::WIDTH) {
+        L::store_screen_16(out + i, L::load_16(row + i));
     }
     for (; i < count; ++i) {
         out[i] = row[i];
     }
 }
 
+// The screen's stores of a lane type, for every screen format.
 template <typename L>
-void mix_rows(const std::uint32_t* a, const std::uint32_t* b, int w, std::uint32_t* out, int count) {
-    const std::uint32_t weight = static_cast<std::uint32_t>(w);
-    const typename L::Shares share_a = L::share(256 - w);
-    const typename L::Shares share_b = L::share(w);
-    int i = 0;
-    for (const int aligned = pixels_to_alignment<L>(out, count); i < aligned; ++i) {
-        out[i] = mix_pixel(a[i], b[i], weight);
-    }
-    for (; i + L::WIDTH <= count; i += L::WIDTH) {
-        L::store_screen(out + i, mix<L>(L::load(a + i), L::load(b + i), share_a, share_b));
-    }
-    for (; i < count; ++i) {
-        out[i] = mix_pixel(a[i], b[i], weight);
-    }
+void fill_screen_steps(ScalerLanes* lanes) {
+    lanes->copy_narrow_row = copy_narrow_row<L>;
+    lanes->copy_row[SCREEN_XRGB8888] = copy_row<L, Xrgb8888>;
+    lanes->copy_row[SCREEN_RGB565] = copy_row<L, Rgb565>;
+    lanes->copy_row[SCREEN_XRGB1555] = copy_row<L, Xrgb1555>;
+    lanes->mix_rows[SCREEN_XRGB8888] = mix_rows<L, Xrgb8888>;
+    lanes->mix_rows[SCREEN_RGB565] = mix_rows<L, Rgb565>;
+    lanes->mix_rows[SCREEN_XRGB1555] = mix_rows<L, Xrgb1555>;
 }
 
 }  // namespace

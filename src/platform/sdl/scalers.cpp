@@ -39,22 +39,25 @@ const std::uint32_t* source_row_pixels(const ScalerLanes& lanes, ScalePlan* plan
     return wide;
 }
 
-std::uint32_t* screen_row(std::uint32_t* screen, int pitch, int y) {
-    return reinterpret_cast<std::uint32_t*>(reinterpret_cast<unsigned char*>(screen) +
-                                            static_cast<std::ptrdiff_t>(y) * pitch);
+// Screen pixel x of row y.
+unsigned char* screen_at(void* screen, int pitch, int bytes_per_pixel, int x, int y) {
+    return static_cast<unsigned char*>(screen) + static_cast<std::ptrdiff_t>(y) * pitch +
+           static_cast<std::ptrdiff_t>(x) * bytes_per_pixel;
 }
 
-void paint_bars_black(const ScalePlan& plan, std::uint32_t* screen, int pitch) {
-    std::size_t whole_row = static_cast<std::size_t>(plan.screen_width) * 4;
+// Black is 0 in every screen format.
+void paint_bars_black(const ScalePlan& plan, void* screen, int pitch, int bytes_per_pixel) {
+    std::size_t whole_row = static_cast<std::size_t>(plan.screen_width) * bytes_per_pixel;
     for (int y = 0; y < plan.screen_height; ++y) {
-        std::uint32_t* row = screen_row(screen, pitch, y);
         if (y < plan.top || y >= plan.top + plan.height) {
-            std::memset(row, 0, whole_row);
+            std::memset(screen_at(screen, pitch, bytes_per_pixel, 0, y), 0, whole_row);
             continue;
         }
-        std::memset(row, 0, static_cast<std::size_t>(plan.left) * 4);
+        std::memset(screen_at(screen, pitch, bytes_per_pixel, 0, y), 0,
+                    static_cast<std::size_t>(plan.left) * bytes_per_pixel);
         int right = plan.left + plan.width;
-        std::memset(row + right, 0, static_cast<std::size_t>(plan.screen_width - right) * 4);
+        std::memset(screen_at(screen, pitch, bytes_per_pixel, right, y), 0,
+                    static_cast<std::size_t>(plan.screen_width - right) * bytes_per_pixel);
     }
 }
 
@@ -248,23 +251,41 @@ bool scale_plan_make(ScalePlan* plan, Scaler scaler, int screen_width, int scree
     for (std::vector<std::uint32_t>& row : plan->screen_rows) {
         row.assign(static_cast<std::size_t>(plan->width + ROW_SLACK), 0);
     }
+    plan->narrow_row.assign(static_cast<std::size_t>(plan->width), 0);
     return false;
 }
 
+int screen_format_bytes(ScreenFormat format) {
+    return format == SCREEN_XRGB8888 ? 4 : 2;
+}
+
 void scale_frame(ScalePlan* plan, const unsigned char* source, int source_bytes_per_pixel, int source_pitch,
-                 std::uint32_t* screen, int screen_pitch, bool paint_bars) {
+                 void* screen, int screen_pitch, bool paint_bars, ScreenFormat format) {
     const ScalerLanes& lanes = scaler_lanes();
+    const int bytes = screen_format_bytes(format);
+    const auto copy_row = lanes.copy_row[format];
+    const auto mix_rows = lanes.mix_rows[format];
     if (paint_bars) {
-        paint_bars_black(*plan, screen, screen_pitch);
+        paint_bars_black(*plan, screen, screen_pitch, bytes);
     }
     std::uint32_t* rows[2] = {plan->screen_rows[0].data(), plan->screen_rows[1].data()};
     int current = 0;
     widen_row(lanes, plan, source_row_pixels(lanes, plan, source, source_bytes_per_pixel, source_pitch, 0), rows[0]);
     for (int y = 0; y < SCREEN_HEIGHT; ++y) {
         const ScaleSpan& span = plan->rows[y];
-        for (int i = 0; i < span.pure; ++i) {
-            lanes.copy_row(rows[current], screen_row(screen, screen_pitch, plan->top + span.start + i) + plan->left,
-                           plan->width);
+        if (format == SCREEN_XRGB8888) {
+            for (int i = 0; i < span.pure; ++i) {
+                copy_row(rows[current], screen_at(screen, screen_pitch, bytes, plan->left, plan->top + span.start + i),
+                         plan->width);
+            }
+        } else if (span.pure > 0) {
+            // Packed once, then copied to each screen row that repeats it.
+            copy_row(rows[current], plan->narrow_row.data(), plan->width);
+            for (int i = 0; i < span.pure; ++i) {
+                lanes.copy_narrow_row(plan->narrow_row.data(),
+                                      screen_at(screen, screen_pitch, bytes, plan->left, plan->top + span.start + i),
+                                      plan->width);
+            }
         }
         if (y + 1 == SCREEN_HEIGHT) {
             break;
@@ -273,9 +294,9 @@ void scale_frame(ScalePlan* plan, const unsigned char* source, int source_bytes_
         widen_row(lanes, plan, source_row_pixels(lanes, plan, source, source_bytes_per_pixel, source_pitch, y + 1),
                   rows[next]);
         if (span.blend != 0) {
-            lanes.mix_rows(rows[current], rows[next], span.blend,
-                           screen_row(screen, screen_pitch, plan->top + span.start + span.pure) + plan->left,
-                           plan->width);
+            mix_rows(rows[current], rows[next], span.blend,
+                     screen_at(screen, screen_pitch, bytes, plan->left, plan->top + span.start + span.pure),
+                     plan->width);
         }
         current = next;
     }

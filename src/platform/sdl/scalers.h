@@ -4,8 +4,9 @@
 //
 // Source: 384 rows of 512 pixels, top to bottom, `pitch` bytes apart; 4 bytes
 // a pixel (blue, green, red, zero) or 3 (blue, green, red).
-// Screen: rows of 32-bit pixels, `pitch` bytes apart; each pixel a uint32_t
-// 0x00RRGGBB (XRGB8888), the byte order of the 32-bit frame itself.
+// Screen: rows of pixels, `pitch` bytes apart, in one of the formats of
+// ScreenFormat; the scalers work in 32-bit pixels and store each screen
+// pixel in the screen's own format, so no conversion follows them.
 //
 //   nearest   the largest 4:3 area, centred; every screen pixel takes the
 //             frame pixel under its centre. At a scale such as 2.8125 frame
@@ -28,6 +29,16 @@
 #include "platform/frame_geometry.h"
 
 enum Scaler { SCALER_NEAREST, SCALER_INTEGER, SCALER_SHARP };
+
+// The screen's pixels, each one a whole number in native byte order:
+//   XRGB8888  uint32_t 0x00RRGGBB, the byte order of the 32-bit frame itself
+//   RGB565    uint16_t rrrrrggggggbbbbb (16-bit screens: VNC, remote desktops)
+//   XRGB1555  uint16_t 0rrrrrgggggbbbbb (15-bit screens)
+// A 16- or 15-bit pixel keeps the high bits of each channel, as SDL's own
+// conversion does.
+enum ScreenFormat { SCREEN_XRGB8888, SCREEN_RGB565, SCREEN_XRGB1555, SCREEN_FORMATS };
+
+int screen_format_bytes(ScreenFormat format);
 
 // One frame column (or row) on screen: `pure` screen pixels of its own
 // colour from `start`, then, when `blend` is not 0, the screen pixel after
@@ -66,6 +77,7 @@ struct ScalePlan {
     std::vector<std::uint32_t> source_row;  // a 24-bit row widened
     std::vector<std::uint32_t> mixed;       // each column mixed with the next
     std::vector<std::uint32_t> screen_rows[2];
+    std::vector<std::uint16_t> narrow_row;  // a screen row in a 16- or 15-bit format
 };
 
 // The largest 4:3 area that fits, centred, as SDL's logical size places it
@@ -80,7 +92,7 @@ bool scale_plan_make(ScalePlan* plan, Scaler scaler, int screen_width, int scree
 // rest of the screen becomes black too; without, it is left as it is (a
 // window surface keeps its image between frames).
 void scale_frame(ScalePlan* plan, const unsigned char* source, int source_bytes_per_pixel, int source_pitch,
-                 std::uint32_t* screen, int screen_pitch, bool paint_bars);
+                 void* screen, int screen_pitch, bool paint_bars, ScreenFormat format = SCREEN_XRGB8888);
 
 // Sharp on a GPU is two steps: the frame enlarged by a whole factor
 // (nearest), then linearly filtered to the area's width x height. The

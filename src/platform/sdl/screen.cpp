@@ -11,8 +11,10 @@
 // accelerated renderer, straight into the window surface by our own scalers
 // on the software one (X without direct rendering, as under Xvfb).
 //
-// The other monitors get black covers (monitor_covers.cpp) for the run, and
-// the pointer the start put at the centre goes back at the end. When a
+// The other monitors get black covers (monitor_covers.cpp) for the run, the
+// window and the covers follow the monitors as they change
+// (monitor_changes.cpp), and the pointer the start put at the centre goes
+// back at the end. When a
 // screen-saver host names its window in XSCREENSAVER_WINDOW, that window
 // takes the place of the saver's own (host_window.cpp) and everything else
 // stays the same: the frame, its scaling and the pacing.
@@ -47,21 +49,6 @@ SdlScreen sdl_screen;
 
 namespace {
 
-// The monitor under the pointer, so the saver covers the one in use.
-int monitor_under_pointer() {
-    int x = 0;
-    int y = 0;
-    SDL_GetGlobalMouseState(&x, &y);
-    SDL_Point pointer = {x, y};
-    for (int monitor = 0; monitor < SDL_GetNumVideoDisplays(); ++monitor) {
-        SDL_Rect bounds;
-        if (SDL_GetDisplayBounds(monitor, &bounds) == 0 && SDL_PointInRect(&pointer, &bounds)) {
-            return monitor;
-        }
-    }
-    return 0;
-}
-
 // 0 when the monitor reports no rate, as Xvfb does.
 int reported_refresh_rate(int monitor) {
     SDL_DisplayMode mode;
@@ -79,14 +66,13 @@ void show_frame_area_black() {
 
 // The saver's own window over the whole monitor under the pointer, not yet
 // shown.
-SDL_Window* open_full_screen_window(int monitor) {
-    SDL_Rect bounds;
-    if (SDL_GetDisplayBounds(monitor, &bounds) != 0) {
-        report_display_failure("no monitor", SDL_GetError());
+SDL_Window* open_full_screen_window(SDL_Rect* bounds) {
+    if (start_monitors(bounds)) {
+        report_display_failure("no monitor", "the X server reports none");
         return nullptr;
     }
     Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_HIDDEN;
-    SDL_Window* native = SDL_CreateWindow("ashfly", bounds.x, bounds.y, bounds.w, bounds.h, flags);
+    SDL_Window* native = SDL_CreateWindow("ashfly", bounds->x, bounds->y, bounds->w, bounds->h, flags);
     if (native == nullptr) {
         report_display_failure("no full-screen window", SDL_GetError());
     }
@@ -97,26 +83,25 @@ SDL_Window* open_full_screen_window(int monitor) {
 // A host's window is shown in as it is: not shown, raised or focused, its
 // cursor and the pointer left alone.
 bool open_native_window() {
-    int monitor = 0;
+    SDL_Rect monitor_bounds = {0, 0, 0, 0};
     if (host_window_requested()) {
         sdl_screen.native = open_host_window();
         sdl_screen.in_host_window = sdl_screen.native != nullptr;
-        monitor = sdl_screen.native != nullptr ? SDL_max(SDL_GetWindowDisplayIndex(sdl_screen.native), 0) : 0;
     } else {
-        monitor = monitor_under_pointer();
-        sdl_screen.native = open_full_screen_window(monitor);
+        sdl_screen.native = open_full_screen_window(&monitor_bounds);
     }
     if (sdl_screen.native == nullptr) {
         return true;
     }
+    int monitor = SDL_max(SDL_GetWindowDisplayIndex(sdl_screen.native), 0);
     sdl_screen.xwayland = x_server_is_xwayland(sdl_screen.native);
     // The other monitors are covered before the saver's window is shown, so
-    // that it gets the focus.
-    if (!sdl_screen.in_host_window) {
-        open_monitor_covers(monitor, sdl_screen.xwayland);
-    }
+    // that it gets the focus; under Xwayland once the compositor has put it
+    // on a monitor of its choice (xwayland.cpp).
     if (sdl_screen.xwayland && !sdl_screen.in_host_window) {
         start_full_screen_under_xwayland(monitor);
+    } else if (!sdl_screen.in_host_window) {
+        cover_other_monitors();
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     sdl_screen.renderer = make_renderer(sdl_screen.native);
@@ -144,7 +129,8 @@ bool open_native_window() {
     show_frame_area_black();
     start_refresh_clock(sdl_screen.refresh_rate);
     if (!sdl_screen.in_host_window) {
-        start_pointer_centring(monitor);
+        start_pointer_centring(monitor_bounds);
+        start_following_monitors();
     }
     return false;
 }
@@ -177,6 +163,7 @@ void close_native_window() {
     if (sdl_screen.in_host_window) {
         close_host_window();
     }
+    stop_following_monitors();
     close_monitor_covers();
     restore_pointer();
     sdl_screen.texture = nullptr;
@@ -191,6 +178,7 @@ void saver_window_destroyed(HWND) {
     if (sdl_screen.native != nullptr && !sdl_screen.in_host_window) {
         SDL_HideWindow(sdl_screen.native);
     }
+    stop_following_monitors();
     close_monitor_covers();
 }
 

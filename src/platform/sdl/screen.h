@@ -68,21 +68,55 @@ bool host_window_gone(const SDL_Event* event);
 // After SDL's window over it was destroyed.
 void close_host_window();
 
+// --- monitors.cpp ---
+constexpr int MOST_MONITORS = 16;
+struct Monitor {
+    SDL_Rect bounds;     // in desktop coordinates
+    unsigned long name;  // the same for one monitor from layout to layout
+};
+struct MonitorLayout {
+    int count;
+    Monitor monitors[MOST_MONITORS];
+};
+// The monitors as the X server has them now.
+void read_monitor_layout(MonitorLayout* layout);
+// SDL's displays, in its order: a display's index is its place here.
+void read_sdl_monitor_layout(MonitorLayout* layout);
+// The monitor holding the point (the first where none does); -1 for none.
+int monitor_at(const MonitorLayout& layout, SDL_Point point);
+// -1 when the layout has no monitor of that name.
+int monitor_named(const MonitorLayout& layout, unsigned long name);
+bool same_monitor_layout(const MonitorLayout& a, const MonitorLayout& b);
+
+// --- monitor_changes.cpp ---
+// The monitor under the pointer, whose bounds the saver's window takes.
+// True when there is none.
+bool start_monitors(SDL_Rect* saver_bounds);
+// Covers on the others, once the saver's window exists (not yet shown).
+void cover_other_monitors();
+// Once the saver's window is up: changes of the layout are followed.
+void start_following_monitors();
+// Follows the layout as it is now, when it is not the one followed: true
+// when it changed (the pointer is then put at the centre again).
+bool follow_monitors();
+// The pump's look, a few times a second.
+void keep_following_monitors();
+void stop_following_monitors();
+
 // --- monitor_covers.cpp ---
-// A black window on every monitor but the saver's; unmanaged ones, which
-// no window manager places, where the window manager would put them all on
-// one monitor (a Wayland compositor's, under Xwayland).
-void open_monitor_covers(int saver_monitor, bool unmanaged);
+// A black window on every monitor of the layout but the saver's; unmanaged
+// ones, which no window manager places, where the window manager would put
+// them all on one monitor (a Wayland compositor's, under Xwayland).
+void open_monitor_covers(const MonitorLayout& layout, int saver_monitor, bool unmanaged);
 bool is_monitor_cover(Uint32 window_id);
-// A point in a cover window in desktop coordinates.
-SDL_Point cover_point_on_desktop(Uint32 window_id, int x, int y);
 void close_monitor_covers();
 
 // --- xwayland.cpp ---
 bool x_server_is_xwayland(SDL_Window* window);
-// Full screen for the saver's window, asked of the compositor
-// and, for the first seconds, asked again when it was dropped (the pump
-// calls the second).
+// Full screen for the saver's window, asked of the compositor and, for the
+// first seconds, asked again when it was dropped (the pump calls the
+// second). The frame goes to the monitor the compositor puts the window on,
+// and the covers to the others.
 void start_full_screen_under_xwayland(int monitor);
 void keep_full_screen_under_xwayland();
 

@@ -6,9 +6,13 @@
 //
 // There the compositor's X window manager places a borderless window like
 // any other (weston's beside its panel, sway's in a tile of the focused
-// output), so the saver asks it for full screen; the covers of the other
-// monitors are unmanaged windows (monitor_covers.cpp), which stay where they
-// are put.
+// output), so the saver asks it for full screen, with the window resizable
+// so that it can take the monitor's size. The compositor also picks the
+// monitor (sway its focused one), and Xwayland knows where the pointer is
+// only once it is over one of its windows, so the monitor under the pointer
+// is a guess: the frame stays on the monitor the window is found covering,
+// and the other monitors get their covers then, unmanaged windows
+// (monitor_covers.cpp), which stay where they are put.
 //
 // The full-screen state is asked of the window manager here rather than
 // through SDL: SDL puts the pointer back where it was in a window whose
@@ -25,15 +29,20 @@
 
 #include <SDL_syswm.h>
 
+#include "platform/backend.h"
+#include "platform/sdl/pointer.h"
 #include "platform/sdl/screen.h"
 
 namespace {
 
 int full_screen_monitor = 0;
+bool covers_open = false;
 Uint64 watch_until = 0;
 Uint64 next_look = 0;
+Uint64 next_request = 0;
 constexpr Uint64 WATCH_MS = 3000;
-constexpr Uint64 LOOK_EVERY_MS = 250;
+constexpr Uint64 LOOK_EVERY_MS = 100;
+constexpr Uint64 ASK_AGAIN_AFTER_MS = 250;
 
 // SDL reports a full-screen window at its monitor's origin whatever the
 // window manager did: the X server is asked instead.
@@ -92,6 +101,31 @@ void ask_full_screen(SDL_Window* window, bool shown, bool full_screen) {
     XFlush(display);
 }
 
+// The monitor the window covers, or -1.
+int covered_monitor(SDL_Window* window) {
+    for (int monitor = 0; monitor < SDL_GetNumVideoDisplays(); ++monitor) {
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(monitor, &bounds) == 0 && covers_monitor(window, bounds)) {
+            return monitor;
+        }
+    }
+    return -1;
+}
+
+// The frame is on this monitor: the covers go on the others.
+void settle_on(int monitor) {
+    if (covers_open && monitor == full_screen_monitor) {
+        return;
+    }
+    full_screen_monitor = monitor;
+    close_monitor_covers();
+    MonitorLayout layout;
+    read_sdl_monitor_layout(&layout);
+    open_monitor_covers(layout, monitor, true);
+    covers_open = true;
+    pointer_monitor_changed(monitor);
+}
+
 }  // namespace
 
 bool x_server_is_xwayland(SDL_Window* window) {
@@ -120,31 +154,38 @@ bool x_server_is_xwayland(SDL_Window* window) {
 }
 
 void start_full_screen_under_xwayland(int monitor) {
+    SDL_SetWindowResizable(sdl_screen.native, SDL_TRUE);
     ask_full_screen(sdl_screen.native, (SDL_GetWindowFlags(sdl_screen.native) & SDL_WINDOW_SHOWN) != 0, true);
     full_screen_monitor = monitor;
+    covers_open = false;
     Uint64 now = SDL_GetTicks64();
     watch_until = now + WATCH_MS;
-    next_look = now + LOOK_EVERY_MS;
+    next_look = now;
+    next_request = now + ASK_AGAIN_AFTER_MS;
 }
 
 void keep_full_screen_under_xwayland() {
-    if (watch_until == 0 || sdl_screen.native == nullptr) {
+    if (watch_until == 0 || sdl_screen.native == nullptr || !window_is_alive(sdl_screen.window)) {
         return;
     }
     Uint64 now = SDL_GetTicks64();
-    if (now >= watch_until) {
-        watch_until = 0;
-        return;
-    }
     if (now < next_look) {
         return;
     }
     next_look = now + LOOK_EVERY_MS;
-    SDL_Rect bounds;
-    if (SDL_GetDisplayBounds(full_screen_monitor, &bounds) != 0 || covers_monitor(sdl_screen.native, bounds)) {
-        return;
+    int placed = covered_monitor(sdl_screen.native);
+    if (placed >= 0) {
+        settle_on(placed);
+    } else if (now >= next_request) {
+        // Asking again for a state the manager believes set is no request at all.
+        ask_full_screen(sdl_screen.native, true, false);
+        ask_full_screen(sdl_screen.native, true, true);
+        next_request = now + ASK_AGAIN_AFTER_MS;
     }
-    // Asking again for a state the manager believes set is no request at all.
-    ask_full_screen(sdl_screen.native, true, false);
-    ask_full_screen(sdl_screen.native, true, true);
+    if (now >= watch_until) {
+        if (!covers_open) {
+            settle_on(full_screen_monitor);
+        }
+        watch_until = 0;
+    }
 }

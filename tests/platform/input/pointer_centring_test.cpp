@@ -1,6 +1,8 @@
 // The pointer-centring state machine, driven by a clock of the test's own.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/input/pointer_centring.h"
 
 namespace {
@@ -93,6 +95,62 @@ TEST(PointerCentring, WithoutWarpsTheFirstReportStandsForTheCentre) {
     EXPECT_EQ(centring.state, CENTRING_SETTLED);
     expect_point(heard(&centring, {901, 40}), {257, 192});
     expect_point(centring_position(centring, {880, 60}), {236, 212});
+}
+
+// A monitor that changes moves the frame under the pointer, and the X server
+// moves the pointer itself to keep it on a monitor: those moves are not the
+// user's. What the saver hears of each report after the change, by turn.
+TEST(PointerCentring, AMonitorChangeMovesThePointerWithoutTheUser) {
+    struct Report {
+        std::uint64_t at_ms;
+        FramePoint point;
+        FramePoint heard;
+    };
+    constexpr FramePoint NONE = {-1000, -1000};
+    struct Case {
+        const char* what;
+        bool can_warp;
+        std::vector<Report> reports;
+    } cases[] = {
+        // The warp waits as for a focus, then its report settles it.
+        {"with warps: dropped until the new warp's report",
+         true,
+         {{1, {1919, 100}, NONE},
+          {FOCUS_PATIENCE_MS - 1, {600, 50}, NONE},
+          {FOCUS_PATIENCE_MS + 5, {600, 50}, NONE},
+          {FOCUS_PATIENCE_MS + 10, {256, 192}, {256, 192}},
+          {FOCUS_PATIENCE_MS + 20, {300, 300}, {300, 300}}}},
+        // Each report is the centre again while the window takes its place.
+        {"without warps: the centre follows the reports for a while again",
+         false,
+         {{1, {-80, 500}, CENTRE},
+          {PLACEMENT_PATIENCE_MS - 1, {-70, 500}, CENTRE},
+          {PLACEMENT_PATIENCE_MS + 1, {-60, 500}, {266, 192}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PointerCentring centring;
+        centring_start(&centring, CENTRE, c.can_warp, true, 0);
+        heard(&centring, c.can_warp ? CENTRE : FramePoint{900, 40});
+        ASSERT_EQ(centring.state, CENTRING_SETTLED);
+        const std::uint64_t moved = 1000;
+        EXPECT_EQ(centring_frame_moved(&centring, c.can_warp, moved), CENTRING_NOTHING);
+        for (const Report& report : c.reports) {
+            centring_tick(&centring, moved + report.at_ms);
+            expect_point(heard(&centring, report.point, moved + report.at_ms), report.heard);
+        }
+    }
+}
+
+TEST(PointerCentring, TheStillZoneIsFourByThreeAroundTheCentre) {
+    PointerCentring centring;
+    centring_start(&centring, CENTRE, true, true, 0);
+    for (FramePoint still : {FramePoint{256, 192}, FramePoint{254, 191}, FramePoint{257, 193}}) {
+        EXPECT_TRUE(centring_keeps_still(centring, still)) << still.x << "," << still.y;
+    }
+    for (FramePoint moved : {FramePoint{253, 192}, FramePoint{258, 192}, FramePoint{256, 190}, FramePoint{256, 194}}) {
+        EXPECT_FALSE(centring_keeps_still(centring, moved)) << moved.x << "," << moved.y;
+    }
 }
 
 // While the compositor places the window, a resting pointer's reported place

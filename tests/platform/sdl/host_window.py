@@ -7,7 +7,8 @@ line, answering each with one line:
   masks        the event masks every client selected on it, in hex -> "0x..."
   destroy      destroys it                   -> "ok"
 It ends, destroying the window, at "quit" or the end of stdin.
-  host_window.py WIDTH HEIGHT [RRGGBB] [X Y]   (DISPLAY names the server)
+  host_window.py WIDTH HEIGHT [RRGGBB|input-only] [X Y]   (DISPLAY names the server)
+"input-only" makes an InputOnly window, as some hosts use to catch input.
 The window selects ButtonPress itself, as a host does: X lets only one client
 select it, so a saver that selected it too would be refused with an error."""
 import ctypes
@@ -15,6 +16,7 @@ import ctypes.util
 import sys
 
 BUTTON_PRESS_MASK = 1 << 2
+INPUT_ONLY = 2
 
 
 class WindowAttributes(ctypes.Structure):
@@ -40,6 +42,10 @@ def load_x11():
     x11.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
                                         ctypes.c_uint, ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong,
                                         ctypes.c_ulong]
+    x11.XCreateWindow.restype = ctypes.c_ulong
+    x11.XCreateWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                  ctypes.c_uint, ctypes.c_uint, ctypes.c_int, ctypes.c_uint, ctypes.c_void_p,
+                                  ctypes.c_ulong, ctypes.c_void_p]
     x11.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
     x11.XMapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
     x11.XResizeWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_uint, ctypes.c_uint]
@@ -53,13 +59,18 @@ def load_x11():
 
 def main():
     width, height = int(sys.argv[1]), int(sys.argv[2])
-    colour = int(sys.argv[3], 16) if len(sys.argv) > 3 else 0x2040C0
+    input_only = len(sys.argv) > 3 and sys.argv[3] == "input-only"
+    colour = int(sys.argv[3], 16) if len(sys.argv) > 3 and not input_only else 0x2040C0
     x, y = (int(sys.argv[4]), int(sys.argv[5])) if len(sys.argv) > 5 else (0, 0)
     x11 = load_x11()
     display = x11.XOpenDisplay(None)
     if not display:
         sys.exit("cannot open the X display")
-    window = x11.XCreateSimpleWindow(display, x11.XDefaultRootWindow(display), x, y, width, height, 0, 0, colour)
+    root = x11.XDefaultRootWindow(display)
+    if input_only:
+        window = x11.XCreateWindow(display, root, x, y, width, height, 0, 0, INPUT_ONLY, None, 0, None)
+    else:
+        window = x11.XCreateSimpleWindow(display, root, x, y, width, height, 0, 0, colour)
     x11.XStoreName(display, window, b"host window")
     x11.XSelectInput(display, window, BUTTON_PRESS_MASK)
     x11.XMapWindow(display, window)

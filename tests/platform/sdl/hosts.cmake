@@ -7,7 +7,8 @@ if(TARGET ashfly)
   find_program(ASHFLY_IMPORT import)
   if(ASHFLY_XVFB AND ASHFLY_XDOTOOL AND ASHFLY_IMPORT)
     set(hosts_e2e_cases
-        host_window host_window_destroyed bad_host_windows root_switches xscreensaver xscreensaver_settings xsecurelock saver_multiplex two_monitors
+        host_window host_window_too_large host_window_destroyed bad_host_windows root_switches xscreensaver xscreensaver_settings xsecurelock saver_multiplex two_monitors
+        monitors_come_and_grow own_monitor_changes
         xwayland xwayland_wayland_driver)
     set(display_number 160)
     foreach(case ${hosts_e2e_cases})
@@ -17,7 +18,8 @@ if(TARGET ashfly)
       math(EXPR display_number "${display_number} + 1")
     endforeach()
     # The host-window path's own runs, its X error handling among them.
-    set(hosts_sanitized hosts_e2e.host_window hosts_e2e.host_window_destroyed hosts_e2e.bad_host_windows)
+    set(hosts_sanitized hosts_e2e.host_window hosts_e2e.host_window_too_large hosts_e2e.host_window_destroyed
+        hosts_e2e.bad_host_windows)
     ashfly_sanitized_tests(${hosts_sanitized})
     if(ASHFLY_SANITIZE)
       set_property(TEST ${hosts_sanitized} APPEND PROPERTY ENVIRONMENT ASHFLY_TEST_TIME_SCALE=3)

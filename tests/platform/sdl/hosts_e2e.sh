@@ -2,15 +2,18 @@
 # The saver under the hosts that start it on Linux, end to end on real X
 # servers of the test's own:
 #   hosts_e2e.sh ASHFLY_BINARY DISPLAY_NUMBER CASE
-# host_window, host_window_destroyed, bad_host_windows, root_switches: a
-#   window made by the test (host_window.py) named in XSCREENSAVER_WINDOW;
+# host_window, host_window_too_large, host_window_destroyed, bad_host_windows,
+#   root_switches: a window made by the test (host_window.py) named in
+#   XSCREENSAVER_WINDOW;
 # xscreensaver, xscreensaver_settings: the XScreenSaver daemon, and its
 #   settings program's preview, run as an unprivileged user;
 # xsecurelock, saver_multiplex: the locker, and its saver_multiplex alone;
-# two_monitors: Xorg's dummy driver with two outputs side by side;
+# two_monitors, monitors_come_and_grow, own_monitor_changes: Xorg's dummy
+#   driver with two outputs side by side, changed while the saver runs;
 # xwayland, xwayland_wayland_driver, xwayland_pointer: a headless weston with
 #   Xwayland (the last runs the input probe, given instead of ashfly).
-# The last three are skipped, with the reason, where their server cannot run.
+# Those of Xorg and weston are skipped, with the reason, where their server
+# cannot run.
 set -u
 
 binary=$(realpath "$1")
@@ -64,11 +67,12 @@ write_settings() {
 }
 
 # The host's window: host_window.py WIDTH HEIGHT in pure blue, which no
-# frame of red and green particles has, driven through file descriptor 3.
-start_host_window() {
+# frame of red and green particles has (or of KIND, as host_window.py takes
+# it), driven through file descriptor 3.
+start_host_window() { # start_host_window WIDTH HEIGHT [KIND]
     rm -f "$work/host.fifo" "$work/host.out"
     mkfifo "$work/host.fifo"
-    python3 "$here/host_window.py" "$1" "$2" 0000c0 <"$work/host.fifo" >"$work/host.out" &
+    python3 "$here/host_window.py" "$1" "$2" "${3:-0000c0}" <"$work/host.fifo" >"$work/host.out" &
     host_pid=$!
     exec 3>"$work/host.fifo"
     for _ in $(seq 100); do
@@ -181,6 +185,88 @@ expect_saver_on() {
     [ "$((RED + GREEN + BLUE + OTHER))" = 0 ] || fail "the monitor $4 is not black ($BLUE of the desktop)"
 }
 
+# Xorg's dummy driver with DUMMY0 at 1920 x 1080 and, with COUNT 2,
+# DUMMY1 at 1280 x 1024 right of it (the mode 1280x1024_60 is there for
+# both); a screen of 3840 x 1080 at most. Skips where it cannot run.
+start_dummy_xorg() { # start_dummy_xorg COUNT
+    command -v Xorg >/dev/null || skip "Xorg is not installed"
+    [ -e /usr/lib/xorg/modules/drivers/dummy_drv.so ] || skip "Xorg's dummy driver is not installed"
+    [ "$(id -u)" = 0 ] || skip "Xorg with the dummy driver needs root here"
+    cat >"$work/xorg.conf" <<EOF
+Section "ServerFlags"
+    Option "AutoAddDevices" "false"
+    Option "AutoEnableDevices" "false"
+EndSection
+Section "Device"
+    Identifier "dummy"
+    Driver "dummy"
+    VideoRam 256000
+EndSection
+Section "Monitor"
+    Identifier "monitor"
+    HorizSync 5.0 - 1000.0
+    VertRefresh 5.0 - 200.0
+EndSection
+Section "Screen"
+    Identifier "screen"
+    Device "dummy"
+    Monitor "monitor"
+    DefaultDepth 24
+    SubSection "Display"
+        Depth 24
+        Virtual 3840 1080
+    EndSubSection
+EndSection
+EOF
+    mkdir "$work/xorg.conf.d"
+    # The server picks a free display number itself and says which.
+    Xorg -displayfd 3 -config "$work/xorg.conf" -configdir "$work/xorg.conf.d" -noreset -nolisten tcp \
+        -logfile "$work/xorg.log" 3>"$work/xorg.display" >"$work/xorg.out" 2>&1 &
+    server_pid=$!
+    for _ in $(seq 200); do
+        [ -s "$work/xorg.display" ] && break
+        kill -0 "$server_pid" 2>/dev/null || fail "Xorg did not start: $(tail -5 "$work/xorg.out")"
+        sleep 0.05
+    done
+    [ -s "$work/xorg.display" ] || fail "Xorg did not answer"
+    export DISPLAY=":$(head -n 1 "$work/xorg.display")"
+    xrandr --output DUMMY0 --mode 1920x1080 &&
+        xrandr --newmode 1280x1024_60 108.00 1280 1328 1440 1688 1024 1025 1028 1066 +hsync +vsync &&
+        xrandr --addmode DUMMY1 1280x1024_60 || fail "the outputs were not set up"
+    if [ "$1" = 2 ]; then
+        xrandr --output DUMMY1 --mode 1280x1024_60 --right-of DUMMY0 || fail "the second output was not set up"
+    fi
+    # SDL reads the outputs as the server last saw them; xrandr's own query
+    # makes it look again, after which the monitors are there for SDL too.
+    for _ in $(seq 50); do
+        [ "$(xrandr --listmonitors | head -n 1)" = "Monitors: $1" ] && break
+        sleep 0.1
+    done
+    xsetroot -solid '#0000c0'
+}
+
+# After the monitors changed under the running saver: it still runs, its
+# frame shows on SAVER with no desktop there, and every OTHER is all black.
+#   expect_after_change WHAT SAVER [OTHER...]
+expect_after_change() {
+    local what=$1 saver=$2 code
+    shift 2
+    sleep 1.5
+    if ! kill -0 "$saver_pid" 2>/dev/null; then
+        wait "$saver_pid"
+        code=$?
+        saver_pid=""
+        fail "$what ended the saver with exit code $code"
+    fi
+    import -window root "$work/changed.png" || fail "no screenshot"
+    expect_both_colours "$work/changed.png" "$saver" 300
+    [ "$BLUE" = 0 ] || fail "$what: the desktop shows on the saver's monitor $saver"
+    for other; do
+        eval "$(count_colours "$work/changed.png" "$other")"
+        [ "$((RED + GREEN + BLUE + OTHER))" = 0 ] || fail "$what: $other is not black ($BLUE of the desktop)"
+    done
+}
+
 case "$case_name" in
 host_window)
     start_xvfb
@@ -219,6 +305,27 @@ host_window)
     [ "$(xprop -id "$host_window")" = "$properties" ] || fail "the host's window's properties changed"
     expect_no_input_selected
     ;;
+host_window_too_large)
+    # X allows a window of 32767 x 32767, more than the saver can hold in
+    # memory to draw in: one line says so, the saver keeps running, and the
+    # frames come back once the window is smaller.
+    start_xvfb
+    start_host_window 320 240
+    XSCREENSAVER_WINDOW=$host_window start_saver -root
+    expect_running 1
+    [ "$(host_says 'resize 32767 32767')" = ok ] || fail "the host's window was not resized"
+    expect_running 1
+    [ "$(wc -l <"$work/stderr")" = 1 ] || fail "not one line on stderr for the window too large"
+    grep -qF "cannot draw in a window of 32767 x 32767" "$work/stderr" || fail "the line does not say the size"
+    [ "$(host_says 'resize 640 480')" = ok ] || fail "the host's window was not resized back"
+    sleep 0.7
+    import -window "$host_window" "$work/back.png" || fail "no picture of the window made smaller"
+    expect_both_colours "$work/back.png" "" 400
+    [ "$BLUE" = 0 ] || fail "the frames did not come back ($BLUE pixels of the host's colour)"
+    kill -TERM "$saver_pid"
+    expect_exit_within 1 0
+    [ "$(wc -l <"$work/stderr")" = 1 ] || fail "more than the one line on stderr"
+    ;;
 host_window_destroyed)
     # The host destroys its window under the running saver: the saver ends,
     # quietly, where Xlib's default would print an X error and exit 1.
@@ -236,7 +343,10 @@ bad_host_windows)
     start_xvfb
     start_host_window 64 48
     host_says destroy >/dev/null
-    for value in junk 0x0 "$host_window" "$((host_window))" ""; do
+    gone=$host_window
+    # An input-only window takes no drawing.
+    start_host_window 64 48 input-only
+    for value in junk 0x0 "$gone" "$((gone))" "" "$host_window"; do
         XSCREENSAVER_WINDOW=$value start_saver -root
         expect_exit_within 1 1
         [ "$(wc -l <"$work/stderr")" = 1 ] || fail "'$value': not one line on stderr"
@@ -395,58 +505,7 @@ saver_multiplex)
     ;;
 two_monitors)
     # Xvfb and Xephyr give SDL one monitor; Xorg's dummy driver gives two.
-    command -v Xorg >/dev/null || skip "Xorg is not installed"
-    [ -e /usr/lib/xorg/modules/drivers/dummy_drv.so ] || skip "Xorg's dummy driver is not installed"
-    [ "$(id -u)" = 0 ] || skip "Xorg with the dummy driver needs root here"
-    cat >"$work/xorg.conf" <<EOF
-Section "ServerFlags"
-    Option "AutoAddDevices" "false"
-    Option "AutoEnableDevices" "false"
-EndSection
-Section "Device"
-    Identifier "dummy"
-    Driver "dummy"
-    VideoRam 256000
-EndSection
-Section "Monitor"
-    Identifier "monitor"
-    HorizSync 5.0 - 1000.0
-    VertRefresh 5.0 - 200.0
-EndSection
-Section "Screen"
-    Identifier "screen"
-    Device "dummy"
-    Monitor "monitor"
-    DefaultDepth 24
-    SubSection "Display"
-        Depth 24
-        Virtual 3840 1080
-    EndSubSection
-EndSection
-EOF
-    mkdir "$work/xorg.conf.d"
-    # The server picks a free display number itself and says which.
-    Xorg -displayfd 3 -config "$work/xorg.conf" -configdir "$work/xorg.conf.d" -noreset -nolisten tcp \
-        -logfile "$work/xorg.log" 3>"$work/xorg.display" >"$work/xorg.out" 2>&1 &
-    server_pid=$!
-    for _ in $(seq 200); do
-        [ -s "$work/xorg.display" ] && break
-        kill -0 "$server_pid" 2>/dev/null || fail "Xorg did not start: $(tail -5 "$work/xorg.out")"
-        sleep 0.05
-    done
-    [ -s "$work/xorg.display" ] || fail "Xorg did not answer"
-    export DISPLAY=":$(head -n 1 "$work/xorg.display")"
-    xrandr --output DUMMY0 --mode 1920x1080 &&
-        xrandr --newmode 1280x1024_60 108.00 1280 1328 1440 1688 1024 1025 1028 1066 +hsync +vsync &&
-        xrandr --addmode DUMMY1 1280x1024_60 &&
-        xrandr --output DUMMY1 --mode 1280x1024_60 --right-of DUMMY0 || fail "the two outputs were not set up"
-    # SDL reads the outputs as the server last saw them; xrandr's own query
-    # makes it look again, after which both monitors are there for SDL too.
-    for _ in $(seq 50); do
-        [ "$(xrandr --listmonitors | head -n 1)" = "Monitors: 2" ] && break
-        sleep 0.1
-    done
-    xsetroot -solid '#0000c0'
+    start_dummy_xorg 2
     xdotool mousemove 100 100
     before=$(pointer)
     # Settled once the pointer is at the centre of the first monitor's frame.
@@ -469,6 +528,40 @@ EOF
     xdotool key space
     expect_exit_within 2 32
     [ "$(pointer)" = "$before" ] || fail "the pointer is at $(pointer), not back at $before"
+    ;;
+monitors_come_and_grow)
+    # A monitor switched on, then grown, while the saver runs: covered each
+    # time. Input on its cover still ends the saver.
+    start_dummy_xorg 1
+    xdotool mousemove 100 100
+    expect_saver_on 1920x1080+0+0 961 541 200x1080+0+0
+    xrandr --output DUMMY1 --mode 1280x1024_60 --right-of DUMMY0 || fail "the second output was not switched on"
+    expect_after_change "a monitor switched on" 1920x1080+0+0 1280x1024+1920+0
+    xrandr --addmode DUMMY1 1920x1080 && xrandr --output DUMMY1 --mode 1920x1080 || fail "the second output did not grow"
+    expect_after_change "a monitor grown" 1920x1080+0+0 1920x1080+1920+0
+    xdotool mousemove 2500 500
+    expect_exit_within 2 0
+    ;;
+own_monitor_changes)
+    # The saver's own monitor changes its mode, swaps places with the other
+    # and is switched off: the frame refits, follows it, then moves to the
+    # other monitor; none of it ends the saver, as the X server's own moves
+    # of the pointer would. A real move still does.
+    start_dummy_xorg 2
+    xrandr --addmode DUMMY0 1280x1024_60 || fail "no 1280 x 1024 mode for the first output"
+    xdotool mousemove 100 100
+    expect_saver_on 1920x1080+0+0 961 541 1280x1024+1920+0
+    xrandr --output DUMMY0 --mode 1280x1024_60 || fail "the mode was not changed"
+    expect_after_change "a mode change" 1280x1024+0+0 1280x1024+1920+0
+    # Between the two monitors now lies desktop that no monitor shows.
+    eval "$(count_colours "$work/changed.png" 640x1080+1280+0)"
+    [ "$((RED + GREEN))" = 0 ] || fail "the frame did not refit to the monitor's new size"
+    xrandr --output DUMMY1 --pos 0x0 --output DUMMY0 --pos 1280x0 || fail "the monitors were not swapped"
+    expect_after_change "a position swap" 1280x1024+1280+0 1280x1024+0+0
+    xrandr --output DUMMY0 --off || fail "the first output was not switched off"
+    expect_after_change "the saver's monitor switched off" 1280x1024+0+0
+    xdotool mousemove 10 10
+    expect_exit_within 2 0
     ;;
 xwayland | xwayland_wayland_driver | xwayland_pointer)
     # A headless weston with Xwayland, Debian 12's Wayland session on a test

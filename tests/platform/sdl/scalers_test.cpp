@@ -36,6 +36,26 @@ struct Frame {
     const unsigned char* bytes() const { return reinterpret_cast<const unsigned char*>(pixels.data()); }
 };
 
+// A frame in which neighbours differ, and the same as a 24-bit frame.
+Frame frame_of_neighbours_that_differ() {
+    Frame frame;
+    for (int i = 0; i < W * H; ++i) {
+        frame.pixels[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(i) * 2654435761u & 0x00FFFFFFu;
+    }
+    return frame;
+}
+
+std::vector<unsigned char> packed_24(const Frame& frame) {
+    std::vector<unsigned char> packed(W * H * 3);
+    for (int i = 0; i < W * H; ++i) {
+        for (int channel = 0; channel < 3; ++channel) {
+            packed[static_cast<std::size_t>(i * 3 + channel)] =
+                static_cast<unsigned char>(frame.pixels[static_cast<std::size_t>(i)] >> (8 * channel));
+        }
+    }
+    return packed;
+}
+
 // A screen whose rows are longer than its width, so a pitch mistake shows.
 struct Screen {
     int width;
@@ -272,15 +292,8 @@ TEST(Scalers, TheFrameFillsItsAreaAndTheBarsAreBlackOrLeftAlone) {
 // one, over a frame in which neighbours differ, from 32-bit and 24-bit
 // frames.
 TEST(Scalers, EveryLaneLevelMakesThePortablePixels) {
-    Frame frame;
-    std::vector<unsigned char> packed(W * H * 3);
-    for (int i = 0; i < W * H; ++i) {
-        const std::uint32_t pixel = static_cast<std::uint32_t>(i) * 2654435761u & 0x00FFFFFFu;
-        frame.pixels[static_cast<std::size_t>(i)] = pixel;
-        for (int channel = 0; channel < 3; ++channel) {
-            packed[static_cast<std::size_t>(i * 3 + channel)] = static_cast<unsigned char>(pixel >> (8 * channel));
-        }
-    }
+    const Frame frame = frame_of_neighbours_that_differ();
+    const std::vector<unsigned char> packed = packed_24(frame);
     for (Scaler scaler : {SCALER_SHARP, SCALER_INTEGER, SCALER_NEAREST}) {
         for (const Monitor& monitor : MONITORS) {
             SCOPED_TRACE(testing::Message() << "scaler " << scaler << ", " << monitor.width << " x " << monitor.height);
@@ -306,16 +319,72 @@ TEST(Scalers, EveryLaneLevelMakesThePortablePixels) {
     }
 }
 
-TEST(Scalers, TwentyFourBitFramesScaleAsThirtyTwoBitOnes) {
-    Frame frame;
-    std::vector<unsigned char> packed(W * H * 3);
-    for (int i = 0; i < W * H; ++i) {
-        std::uint32_t pixel = static_cast<std::uint32_t>(i) * 2654435761u & 0x00FFFFFFu;
-        frame.pixels[static_cast<std::size_t>(i)] = pixel;
-        for (int channel = 0; channel < 3; ++channel) {
-            packed[static_cast<std::size_t>(i * 3 + channel)] = static_cast<unsigned char>(pixel >> (8 * channel));
+// A 16- or 15-bit screen shows what a 32-bit one does, each channel cut to
+// its high bits, at every lane level, from 32- and 24-bit frames; the bars
+// are black and the rows' slack past the width is left alone.
+TEST(Scalers, SixteenAndFifteenBitScreensTakeTheHighBitsOfTheThirtyTwoBitPixels) {
+    const struct {
+        ScreenFormat format;
+        std::uint16_t (*cut)(std::uint32_t pixel);
+    } formats[] = {
+        {SCREEN_RGB565,
+         [](std::uint32_t p) {
+             return static_cast<std::uint16_t>(((p >> 19) & 0x1F) << 11 | ((p >> 10) & 0x3F) << 5 | ((p >> 3) & 0x1F));
+         }},
+        {SCREEN_XRGB1555,
+         [](std::uint32_t p) {
+             return static_cast<std::uint16_t>(((p >> 19) & 0x1F) << 10 | ((p >> 11) & 0x1F) << 5 | ((p >> 3) & 0x1F));
+         }},
+    };
+    constexpr std::uint16_t GARBAGE_16 = 0xA5C3;
+    const Frame frame = frame_of_neighbours_that_differ();
+    const std::vector<unsigned char> packed = packed_24(frame);
+    for (Scaler scaler : {SCALER_SHARP, SCALER_INTEGER, SCALER_NEAREST}) {
+        for (const Monitor& monitor : ODD_SCALES) {
+            SCOPED_TRACE(testing::Message() << "scaler " << scaler << ", " << monitor.width << " x " << monitor.height);
+            ASSERT_FALSE(choose_lane_level(LANES_PORTABLE));
+            const Screen wide = scaled(scaler, monitor, frame);
+            ScalePlan plan;
+            ASSERT_FALSE(scale_plan_make(&plan, scaler, monitor.width, monitor.height));
+            for (LaneLevel level : {LANES_PORTABLE, LANES_SSE2, LANES_SSSE3, LANES_AVX2}) {
+                if (choose_lane_level(level)) {
+                    continue;
+                }
+                SCOPED_TRACE(lane_level_name(level));
+                for (const auto& entry : formats) {
+                    SCOPED_TRACE(testing::Message() << "format " << entry.format);
+                    for (int bytes_per_pixel : {4, 3}) {
+                        // Rows of an odd number of pixels, so that no row starts aligned.
+                        const int stride = monitor.width + 13;
+                        std::vector<std::uint16_t> screen(static_cast<std::size_t>(stride * monitor.height),
+                                                          GARBAGE_16);
+                        scale_frame(&plan, bytes_per_pixel == 4 ? frame.bytes() : packed.data(), bytes_per_pixel,
+                                    W * bytes_per_pixel, screen.data(), stride * 2, true, entry.format);
+                        int wrong = 0;
+                        int slack_touched = 0;
+                        for (int y = 0; y < monitor.height; ++y) {
+                            for (int x = 0; x < stride; ++x) {
+                                const std::uint16_t got = screen[static_cast<std::size_t>(y * stride + x)];
+                                if (x >= monitor.width) {
+                                    slack_touched += got != GARBAGE_16;
+                                } else {
+                                    wrong += got != entry.cut(wide.at(x, y));
+                                }
+                            }
+                        }
+                        EXPECT_EQ(wrong, 0) << "from " << 8 * bytes_per_pixel << "-bit frames";
+                        EXPECT_EQ(slack_touched, 0);
+                    }
+                }
+            }
+            choose_lane_level(lane_level_offered());
         }
     }
+}
+
+TEST(Scalers, TwentyFourBitFramesScaleAsThirtyTwoBitOnes) {
+    const Frame frame = frame_of_neighbours_that_differ();
+    const std::vector<unsigned char> packed = packed_24(frame);
     for (Scaler scaler : {SCALER_SHARP, SCALER_INTEGER, SCALER_NEAREST}) {
         SCOPED_TRACE(testing::Message() << "scaler " << scaler);
         ScalePlan plan;

@@ -10,7 +10,7 @@
 #            (on sway the second run has no WAYLAND_DISPLAY)
 #   idle     (sway) swayidle's `timeout 1 'ashfly /s'` starts a saver that
 #            stays and shows its frames
-#   pointer  sway: with a pointer device resting on the first output the
+#   pointer  sway: with a pointer device resting on the second output the
 #            saver stays there, and a move of 30 pixels ends it with 0;
 #            kde: a pointer device appearing on a seat that had none while
 #            the saver runs takes the session's Xwayland down with nothing
@@ -57,12 +57,14 @@ case $? in
 esac
 
 # The program, its settings (trail None, two systems, red and green, so that
-# a swap of red and blue shows as blue) where the session's user reads them.
+# a swap of red and blue shows as blue) where the session's user reads them;
+# the X screen asked for, where the session would choose the Wayland screen
+# (tests/platform/wayland's runs).
 cp "$binary" "$session_home/ashfly"
 mkdir -p "$session_home/config"
 printf '\x01\x02\xff\x00\x00\x00\xff\x00' >"$session_home/config/ashfly.ini"
 [ "$(id -u)" = 0 ] && chown -R nobody:nogroup "$session_home"
-session_extra_environment="XDG_CONFIG_HOME=$session_home/config"
+session_extra_environment="XDG_CONFIG_HOME=$session_home/config ASHFLY_SCREEN=x11"
 
 # The session's Xwayland: the one process of the session by that name.
 xwayland_process() {
@@ -127,7 +129,7 @@ idle)
 pointer)
     if [ "$kind" = sway ]; then
         start_session_client "$work/rest.out" "$work/rest.err" python3 "$here/../../support/sway_session.py" \
-            rest 960 540 3200 1080
+            rest 2560 540 3200 1080
         rest_pid=$session_client_pid
         for _ in $(seq 50); do
             grep -q ready "$work/rest.out" && break
@@ -137,7 +139,7 @@ pointer)
         start_saver
         expect_running 2.5
         expect_frame_on_one_output
-        eval "$(count_colours "$work/shot.png" 1920x1080+0+0)"
+        eval "$(count_colours "$work/shot.png" 1280x1024+1920+0)"
         [ "$RED" -ge 300 ] || fail "the frame is not on the output under the pointer"
         as_session python3 "$here/../../support/sway_session.py" move 30 0 || fail "the pointer did not move"
         expect_exit_within 2 0
