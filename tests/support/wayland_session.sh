@@ -13,7 +13,7 @@
 #           WORK/session, and nothing outside it.
 #   session_scale, when the caller sets it, is every output's scale: a whole
 #   number for weston, a fraction too for kde (session_outputs stay in the
-#   layout's units; kde's outputs get that many more pixels).
+#   layout's units; the outputs get that many more pixels).
 #   Returns 0 once the compositor and its Xwayland answer, with these exported:
 #     WAYLAND_DISPLAY, DISPLAY (its Xwayland), XDG_RUNTIME_DIR,
 #     DBUS_SESSION_BUS_ADDRESS (gnome, kde), SWAYSOCK (sway), XAUTHORITY (gnome)

@@ -17,9 +17,10 @@
 #   idle        (sway) swayidle's `timeout 1 'ashfly /s'` starts a saver that
 #               stays and shows its frames
 #   gone        (sway) the compositor's end: exit 1 and one line on stderr
-#   scale_2     (weston) outputs at scale 2: frames shown, SIGTERM ends it
-#   fractional  (kde) outputs at scale 1.5: the frame at the outputs' real
-#               pixels on one output, the other black
+#   scale_2     (weston) outputs at scale 2: the frame's buffers at the
+#               output's real pixels, frames shown, SIGTERM ends it
+#   fractional  (kde) outputs at scale 1.5: the frame's buffers at the
+#               outputs' real pixels, on one output, the other black
 # weston 10's screenshooter takes the unused fourth byte of an XRGB pixel for
 # its alpha, and the frame's is zero: its pictures of the saver are black
 # though weston shows the frame, so weston's runs count the frames shown.
@@ -221,15 +222,26 @@ gone)
     [ "$(grep -vc '^ashfly timing' "$work/stderr")" = 1 ] || fail "not one line on stderr"
     ;;
 scale_2 | fractional)
+    # The protocol's log shows the frame's two buffers at the output's real
+    # pixels: weston's 1280 x 1024 (in the layout) at buffer scale 2, KWin's
+    # 1920 x 1080 at 1.5, shown through the viewport.
+    session_extra_environment="$session_extra_environment WAYLAND_DEBUG=1"
     start_saver
     expect_running 2
     expect_frames_shown
-    if [ "$kind" != weston ]; then
+    if [ "$kind" = weston ]; then
+        width=2560 height=2048
+        grep -q -- '-> wl_surface@[0-9]*\.set_buffer_scale(2)' "$work/stderr" || fail "no buffer scale 2"
+    else
+        width=2880 height=1620
+        grep -q -- '-> wp_viewport@[0-9]*\.set_destination(1920, 1080)' "$work/stderr" || fail "no viewport"
         expect_frame_on_one_output
     fi
+    [ "$(grep -cE -- "-> wl_shm_pool@[0-9]+\.create_buffer\(new id wl_buffer@[0-9]+, [0-9]+, $width, $height, $((width * 4)), 1\)" \
+        "$work/stderr")" = 2 ] || fail "not two buffers of $width x $height"
     kill -TERM "$saver_pid"
     expect_exit_within 2 0
-    expect_wayland_screen
+    grep -q '^ashfly timing: renderer wayland-shm ' "$work/stderr" || fail "not drawn by the Wayland screen"
     ;;
 *)
     fail "unknown case"
