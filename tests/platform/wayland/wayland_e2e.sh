@@ -9,7 +9,8 @@
 #   saver       the frame on one output and every other black, drawn by the
 #               Wayland screen; 'a' ends it with 65 where the session can
 #               type, and by wtype's keys at places of its own space with 32
-#               and '/' with 191 (VK_OEM_2); SIGTERM, SIGINT and SIGHUP with 0; no
+#               and '/' with 191 (VK_OEM_2), Alt+X and F10 not at all, Alt+F4
+#               with 0; SIGTERM, SIGINT and SIGHUP with 0; no
 #               surface stays
 #   outputs     (sway, gnome) an output added is covered black and the frame
 #               stays; the frame's own output going away moves the frame to
@@ -153,6 +154,15 @@ saver)
             expect_running 1.5
             as_session wtype -s 300 / || fail "wtype failed"
             expect_exit_within 3 191
+            # Alt-held keys and F10 are system keys, which end nothing; Alt+F4
+            # closes the saver window, as on X with no window manager.
+            start_saver
+            expect_running 1.5
+            as_session wtype -s 300 -M alt x -m alt || fail "wtype failed"
+            as_session wtype -s 300 -k F10 || fail "wtype failed"
+            expect_running 0.5
+            as_session wtype -s 300 -M alt -k F4 -m alt || fail "wtype failed"
+            expect_exit_within 3 0
         fi
     fi
     for signal in TERM INT HUP; do
