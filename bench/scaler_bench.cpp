@@ -4,9 +4,9 @@
 // stores, both timed in the same run ("floor_ratio" is the scaler's time over
 // the floor's). The scalers write with streaming stores where the processor
 // has AVX2; the screen stays in the cache in this hot loop, and does not in
-// the running saver, which bench/saver_measure.sh measures. The row scaler the software path had
-// before (a table lookup for every pixel of a row, then copies of that row)
-// is kept here as the baseline ("before"). SDL's own stretch is measured on
+// the running saver, which bench/saver_measure.sh measures. A per-pixel
+// nearest scaler (a table lookup for every pixel of a row, then copies of
+// that row) is the baseline ("per_pixel"). SDL's own stretch is measured on
 // screen by bench/saver_measure.sh (ASHFLY_SDL_SCALER=sdl), as the benchmarks
 // include no SDL. The 32-bit frame into 16- and 15-bit screens (RGB565,
 // XRGB1555; "_on_16", "_on_15") is beside them, to be read against the
@@ -111,9 +111,11 @@ double floor_seconds(benchmark::State& state, Screen& screen, const ScalePlan& p
     return memset_time < stream_time ? memset_time : stream_time;
 }
 
-// The row scaler of before, as it was, over plain buffers.
-void scale_before(const std::vector<int>& source_column, const unsigned char* frame, Screen& screen,
-                  const ScalePlan& plan) {
+// Nearest scaling pixel by pixel, over plain buffers: each screen pixel of a
+// row looks up its frame column, and each further screen row of the same
+// frame row is a copy.
+void scale_per_pixel(const std::vector<int>& source_column, const unsigned char* frame, Screen& screen,
+                     const ScalePlan& plan) {
     const std::uint32_t* pixels = reinterpret_cast<const std::uint32_t*>(frame);
     const std::uint32_t* previous_row = nullptr;
     int previous_source = -1;
@@ -172,7 +174,7 @@ void BM_scale(benchmark::State& state, Scaler scaler, int bytes_per_pixel, Monit
            plan, format);
 }
 
-void BM_before(benchmark::State& state, Monitor monitor) {
+void BM_per_pixel(benchmark::State& state, Monitor monitor) {
     Screen screen(monitor);
     static ScalePlan plan;
     scale_plan_make(&plan, SCALER_NEAREST, monitor.width, monitor.height);
@@ -184,7 +186,7 @@ void BM_before(benchmark::State& state, Monitor monitor) {
     std::vector<unsigned char> frame = frame_bytes(4);
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        scale_before(source_column, frame.data(), screen, plan);
+        scale_per_pixel(source_column, frame.data(), screen, plan);
         benchmark::ClobberMemory();
     }
     report(state, floor_time,
@@ -200,7 +202,7 @@ int register_all() {
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("BM_floor/stream/" + size).c_str(), BM_floor, monitor, stream_floor)
             ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(("BM_before/nearest_32/" + size).c_str(), BM_before, monitor)
+        benchmark::RegisterBenchmark(("BM_per_pixel/nearest_32/" + size).c_str(), BM_per_pixel, monitor)
             ->Unit(benchmark::kMicrosecond);
         const struct {
             const char* name;

@@ -1,5 +1,6 @@
 #include "lanes/lane_level.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -28,11 +29,12 @@ LaneLevel processor_level() {
 
 LaneLevel probe() {
     const LaneLevel here = processor_level();
-    LaneLevel cap;
-    if (lane_level_named(std::getenv("ASHFLY_LANES"), &cap) && cap < here) {
-        return cap;
+    const char* setting = std::getenv("ASHFLY_LANES");
+    LaneLevel cap = here;
+    if (setting != nullptr && !lane_level_named(setting, &cap)) {
+        std::fprintf(stderr, "ashfly: ASHFLY_LANES=%s ignored: it takes portable, sse2, ssse3 or avx2\n", setting);
     }
-    return here;
+    return cap < here ? cap : here;
 }
 
 LaneLevel& chosen() {

@@ -14,8 +14,8 @@
 //
 // The environment variable ASHFLY_LANES ("portable", "sse2", "ssse3", "avx2")
 // caps the level at start-up, for tests and for processors that misreport
-// what they have; a level above what the build and the processor offer, or
-// another name, leaves the best there is.
+// what they have; a level above what the build and the processor offer
+// leaves the best there is, and so does another name, said once on stderr.
 #pragma once
 
 // The forms this build compiles. SSE2 is in the build's own flags (x86-64,
@@ -49,3 +49,18 @@ bool lane_level_named(const char* name, LaneLevel* level);
 
 // The name of a level, as ASHFLY_LANES spells it.
 const char* lane_level_name(LaneLevel level);
+
+// A routine's table for the level chosen now: table_at(level) on first use,
+// and again whenever the chosen level has changed. Each routine's own
+// accessor returns it (blur_lanes, block_lanes, scaler_lanes).
+template <typename Table, Table (*table_at)(LaneLevel)>
+const Table& lanes_table() {
+    static Table table;
+    static int filled_for = -1;
+    const LaneLevel level = lane_level_chosen();
+    if (filled_for != level) {
+        table = table_at(level);
+        filled_for = level;
+    }
+    return table;
+}

@@ -8,9 +8,8 @@ Turn turn_of(RotationAngles angles) {
             cosine_rounded(angles.y_angle), sine_rounded(angles.z_angle),   cosine_rounded(angles.z_angle)};
 }
 
-namespace {
-
-void fill(BlockLanes& table, LaneLevel level) {
+BlockLanes block_lanes_at(LaneLevel level) {
+    BlockLanes table;
     table.turn_and_land_run = turn_and_land_run_portable;
 #if defined(ASHFLY_LANES_SSE2)
     if (level >= LANES_SSE2) {
@@ -23,23 +22,9 @@ void fill(BlockLanes& table, LaneLevel level) {
     }
 #endif
     (void)level;
-}
-
-}  // namespace
-
-BlockLanes block_lanes_at(LaneLevel level) {
-    BlockLanes table;
-    fill(table, level);
     return table;
 }
 
 const BlockLanes& block_lanes() {
-    static BlockLanes table;
-    static int filled_for = -1;
-    const LaneLevel level = lane_level_chosen();
-    if (filled_for != level) {
-        fill(table, level);
-        filled_for = level;
-    }
-    return table;
+    return lanes_table<BlockLanes, block_lanes_at>();
 }

@@ -96,9 +96,8 @@ void blur_24_words(BackBuffer24* back) {
     }
 }
 
-namespace {
-
-void fill(BlurLanes& table, LaneLevel level) {
+BlurLanes blur_lanes_at(LaneLevel level) {
+    BlurLanes table;
     table.blur_32 = blur_32_words;
     table.blur_24 = blur_24_words;
 #if defined(ASHFLY_LANES_SSE2)
@@ -112,25 +111,11 @@ void fill(BlurLanes& table, LaneLevel level) {
     }
 #endif
     (void)level;
-}
-
-}  // namespace
-
-BlurLanes blur_lanes_at(LaneLevel level) {
-    BlurLanes table;
-    fill(table, level);
     return table;
 }
 
 const BlurLanes& blur_lanes() {
-    static BlurLanes table;
-    static int filled_for = -1;
-    const LaneLevel level = lane_level_chosen();
-    if (filled_for != level) {
-        fill(table, level);
-        filled_for = level;
-    }
-    return table;
+    return lanes_table<BlurLanes, blur_lanes_at>();
 }
 
 void blur_32(BackBuffer32* back) {

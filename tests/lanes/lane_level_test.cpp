@@ -31,13 +31,14 @@ TEST(LaneLevel, ALevelAboveTheOfferedOneIsRefused) {
 }
 
 // Run with ASHFLY_LANES set (tests/lanes/lane_level.cmake): the offered level
-// is at most the one it names.
+// is at most the one it names, and a value that names none is said.
 TEST(LaneLevel, OfferedLevelIsWithinTheSetting) {
+    const LaneLevel offered = lane_level_offered();
     LaneLevel cap;
     if (!lane_level_named(std::getenv("ASHFLY_LANES"), &cap)) {
         GTEST_SKIP() << "ASHFLY_LANES names no level";
     }
-    EXPECT_LE(lane_level_offered(), cap);
+    EXPECT_LE(offered, cap);
 }
 
 }  // namespace

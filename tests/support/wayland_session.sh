@@ -85,11 +85,13 @@ start_session_client() { # start_session_client OUT ERR COMMAND...
     session_client_pid=$!
 }
 
-# _session_wait SECONDS CONDITION...: polls every 0.05 s while the compositor runs.
+# _session_wait SECONDS CONDITION...: polls every 0.05 s while the compositor
+# runs, for SECONDS however long each poll takes (an X server that is slow to
+# answer takes seconds a poll).
 _session_wait() {
-    local tries=$(($1 * 20))
+    local until=$((SECONDS + $1))
     shift
-    for _ in $(seq "$tries"); do
+    while [ "$SECONDS" -lt "$until" ]; do
         "$@" && return 0
         kill -0 "$_session_pid" 2>/dev/null || return 1
         sleep 0.05

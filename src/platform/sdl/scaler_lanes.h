@@ -31,9 +31,6 @@ struct ScalerLanes {
     // into a screen row, each stored in the screen's format.
     void (*copy_row[SCREEN_FORMATS])(const std::uint32_t* row, void* out, int count);
     void (*mix_rows[SCREEN_FORMATS])(const std::uint32_t* a, const std::uint32_t* b, int w, void* out, int count);
-    // A screen row of 16-bit pixels, made once, into each screen row that
-    // repeats it.
-    void (*copy_narrow_row)(const std::uint16_t* row, void* out, int count);
     // A null pointer, or what makes the frame's stores seen by others.
     void (*finish)();
 };

@@ -65,7 +65,6 @@ struct Avx2Lanes {
         const __m256i packed = _mm256_packus_epi32(pixels, pixels);
         return _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, 0x08));
     }
-    static __m128i load_16(const std::uint16_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
     static void store_screen_16(std::uint16_t* at, __m128i eight) {
         _mm_stream_si128(reinterpret_cast<__m128i*>(at), eight);
     }

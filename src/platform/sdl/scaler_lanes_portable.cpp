@@ -22,7 +22,6 @@ struct ScalarLanes : scaler_steps::OnePixel {
         }
     }
     static std::uint16_t narrow_16(Pixels pixels) { return static_cast<std::uint16_t>(pixels); }
-    static std::uint16_t load_16(const std::uint16_t* at) { return *at; }
     static void store_screen_16(std::uint16_t* at, std::uint16_t pixel) { *at = pixel; }
 };
 
@@ -45,9 +44,8 @@ void fill_scaler_lanes_portable(ScalerLanes* lanes) {
     lanes->finish = nullptr;
 }
 
-namespace {
-
-void fill(ScalerLanes& table, LaneLevel level) {
+ScalerLanes scaler_lanes_at(LaneLevel level) {
+    ScalerLanes table;
     fill_scaler_lanes_portable(&table);
 #if defined(ASHFLY_LANES_SSE2)
     if (level >= LANES_SSE2) {
@@ -60,23 +58,9 @@ void fill(ScalerLanes& table, LaneLevel level) {
     }
 #endif
     (void)level;
-}
-
-}  // namespace
-
-ScalerLanes scaler_lanes_at(LaneLevel level) {
-    ScalerLanes table;
-    fill(table, level);
     return table;
 }
 
 const ScalerLanes& scaler_lanes() {
-    static ScalerLanes table;
-    static int filled_for = -1;
-    const LaneLevel level = lane_level_chosen();
-    if (filled_for != level) {
-        fill(table, level);
-        filled_for = level;
-    }
-    return table;
+    return lanes_table<ScalerLanes, scaler_lanes_at>();
 }

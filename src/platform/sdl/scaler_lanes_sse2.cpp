@@ -54,7 +54,6 @@ struct Sse2Lanes {
         const __m128i as_signed = _mm_srai_epi32(_mm_slli_epi32(pixels, 16), 16);
         return _mm_packs_epi32(as_signed, as_signed);
     }
-    static __m128i load_16(const std::uint16_t* at) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)); }
     static void store_screen_16(std::uint16_t* at, __m128i four) {
         _mm_storel_epi64(reinterpret_cast<__m128i*>(at), four);
     }

@@ -20,7 +20,6 @@
 //   shift_right(v, n), keep(v, mask), either(v, w)
 //                               each pixel's bits moved down, masked, or-ed
 //   narrow_16(v)                pixels below 65536 as 16-bit ones
-//   load_16(p)                  16-bit pixels
 //   store_screen_16(p, n)       those into the screen, aligned as above
 //
 // A screen format (Xrgb8888, Packed16 below) stores a row's pixels: one()
@@ -173,25 +172,9 @@ void mix_rows(const std::uint32_t* a, const std::uint32_t* b, int w, void* scree
     }
 }
 
-template <typename L>
-void copy_narrow_row(const std::uint16_t* row, void* screen, int count) {
-    std::uint16_t* out = static_cast<std::uint16_t*>(screen);
-    int i = 0;
-    for (const int aligned = pixels_to_alignment<L>(out, count); i < aligned; ++i) {
-        out[i] = row[i];
-    }
-    for (; i + L::WIDTH <= count; i += L::WIDTH) {
-        L::store_screen_16(out + i, L::load_16(row + i));
-    }
-    for (; i < count; ++i) {
-        out[i] = row[i];
-    }
-}
-
 // The screen's stores of a lane type, for every screen format.
 template <typename L>
 void fill_screen_steps(ScalerLanes* lanes) {
-    lanes->copy_narrow_row = copy_narrow_row<L>;
     lanes->copy_row[SCREEN_XRGB8888] = copy_row<L, Xrgb8888>;
     lanes->copy_row[SCREEN_RGB565] = copy_row<L, Rgb565>;
     lanes->copy_row[SCREEN_XRGB1555] = copy_row<L, Xrgb1555>;

@@ -251,7 +251,6 @@ bool scale_plan_make(ScalePlan* plan, Scaler scaler, int screen_width, int scree
     for (std::vector<std::uint32_t>& row : plan->screen_rows) {
         row.assign(static_cast<std::size_t>(plan->width + ROW_SLACK), 0);
     }
-    plan->narrow_row.assign(static_cast<std::size_t>(plan->width), 0);
     return false;
 }
 
@@ -273,19 +272,9 @@ void scale_frame(ScalePlan* plan, const unsigned char* source, int source_bytes_
     widen_row(lanes, plan, source_row_pixels(lanes, plan, source, source_bytes_per_pixel, source_pitch, 0), rows[0]);
     for (int y = 0; y < SCREEN_HEIGHT; ++y) {
         const ScaleSpan& span = plan->rows[y];
-        if (format == SCREEN_XRGB8888) {
-            for (int i = 0; i < span.pure; ++i) {
-                copy_row(rows[current], screen_at(screen, screen_pitch, bytes, plan->left, plan->top + span.start + i),
-                         plan->width);
-            }
-        } else if (span.pure > 0) {
-            // Packed once, then copied to each screen row that repeats it.
-            copy_row(rows[current], plan->narrow_row.data(), plan->width);
-            for (int i = 0; i < span.pure; ++i) {
-                lanes.copy_narrow_row(plan->narrow_row.data(),
-                                      screen_at(screen, screen_pitch, bytes, plan->left, plan->top + span.start + i),
-                                      plan->width);
-            }
+        for (int i = 0; i < span.pure; ++i) {
+            copy_row(rows[current], screen_at(screen, screen_pitch, bytes, plan->left, plan->top + span.start + i),
+                     plan->width);
         }
         if (y + 1 == SCREEN_HEIGHT) {
             break;

@@ -77,7 +77,6 @@ struct ScalePlan {
     std::vector<std::uint32_t> source_row;  // a 24-bit row widened
     std::vector<std::uint32_t> mixed;       // each column mixed with the next
     std::vector<std::uint32_t> screen_rows[2];
-    std::vector<std::uint16_t> narrow_row;  // a screen row in a 16- or 15-bit format
 };
 
 // The largest 4:3 area that fits, centred, as SDL's logical size places it
