@@ -30,7 +30,7 @@ bool pack_scene(const ParticleSystem* system1, const ParticleSystem* system2, co
 void unpack_scene(const PackedScene* scene, ParticleSystem* system1, ParticleSystem* system2, DepthBuffer* depth);
 
 // Packs the records and the depth buffer again into the scene's own blocks,
-// after they were worked on. True when they no longer fit them: the scene is
+// after they were worked on. True when they do not fit them: the scene is
 // released then, and the records are the state.
 bool repack_scene(const ParticleSystem* system1, const ParticleSystem* system2, const DepthBuffer* depth,
                   PackedScene* scene);

@@ -31,6 +31,7 @@ fail() {
 }
 
 . "$here/../support/xvfb.sh"
+. "$here/../support/saver_process.sh"
 
 # The display number given is the preferred one; a busy one gives way.
 start_xvfb() { # start_xvfb [DEPTH]: 24 bits unless given
@@ -75,15 +76,7 @@ wait_until_settled() {
 
 # Waits up to 5 seconds for the saver to end and checks its exit code.
 expect_exit() {
-    for _ in $(seq 100); do
-        kill -0 "$saver_pid" 2>/dev/null || break
-        sleep 0.05
-    done
-    kill -0 "$saver_pid" 2>/dev/null && fail "the saver is still running"
-    wait "$saver_pid"
-    local code=$?
-    saver_pid=""
-    [ "$code" = "$1" ] || fail "exit code $code, expected $1"
+    expect_exit_within 5 "$1"
 }
 
 # The window gone and the pointer drawn again.
@@ -397,7 +390,7 @@ input_messages)
     heard "0x200 0 -49 192 0xc0ffcf"
     xdotool mousemove 961 20
     heard "0x200 0 256 7 0x70100"
-    # A press includes its own button, a release no longer; Shift is MK_SHIFT.
+    # A press includes its own button, a release does not; Shift is MK_SHIFT.
     xdotool keydown shift click 1 keyup shift
     heard "0x100 16 1 0 0x1"
     heard "0x201 5 256 7 0x70100"

@@ -8,7 +8,7 @@
 // carry the position in frame coordinates (low 16 bits x, high 16 bits y; a
 // point in the black bars left of or above the frame as 16-bit two's
 // complement) and the MK_ key-state flags in wParam; a press includes its own
-// button, a release no longer does.
+// button, a release does not.
 #pragma once
 
 #include "platform/win32.h"

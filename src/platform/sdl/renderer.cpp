@@ -4,8 +4,8 @@
 // renderer drawing straight into the X framebuffer, so that one is taken.
 // An X server without DRI2 or DRI3 can only offer processor-drawn OpenGL;
 // asking it costs nothing, while starting OpenGL to ask its renderer's name
-// costs some 75 ms and 70 MB, so that second question is asked only where a
-// GPU may be there.
+// costs start-up time and memory (docs/benchmarks.md), so that second
+// question is asked only where a GPU may be there.
 #include <dlfcn.h>
 
 #include <cstdlib>
