@@ -24,3 +24,47 @@ expect_both_colours() { # expect_both_colours PICTURE CROP MINIMUM
     [ "$RED" -ge "$3" ] || fail "too few pixels in system 1's red ($counts)"
     [ "$GREEN" -ge "$3" ] || fail "too few pixels in system 2's green ($counts)"
 }
+
+# The black bar left of (or above) the frame's 4:3 area on an output, as an
+# X geometry: first_bar WxH+X+Y
+first_bar() {
+    local width height x y
+    IFS='x+' read -r width height x y <<<"$1"
+    if [ $((width * 3)) -gt $((height * 4)) ]; then
+        echo "$(((width - height * 4 / 3) / 2))x$height+$x+$y"
+    else
+        echo "${width}x$(((height - width * 3 / 4) / 2))+$x+$y"
+    fi
+}
+
+# The frame on exactly one of the outputs (X geometries in the layout, which
+# the picture shows side by side at its own scale), all the others black (no
+# desktop in the session's blue, no window), and the bar beside the frame's
+# 4:3 area black, where a panel would show. framed_output: the frame's.
+expect_frame_on_one_of() { # expect_frame_on_one_of PICTURE OUTPUT...
+    local picture=$1 output right widest=0 factor place framed=0 counts
+    shift
+    for output in "$@"; do
+        right=$(echo "$output" | awk -F'[x+]' '{ print $1 + $3 }')
+        [ "$right" -gt "$widest" ] && widest=$right
+    done
+    factor=$(identify -format '%w' "$picture" | awk -v layout="$widest" '{ printf "%g", $1 / layout }')
+    framed_output=""
+    for output in "$@"; do
+        place=$(echo "$output" | awk -F'[x+]' -v f="$factor" '{ printf "%dx%d+%d+%d", $1 * f, $2 * f, $3 * f, $4 * f }')
+        counts=$(count_colours "$picture" "$place")
+        eval "$counts"
+        echo "$case_name: $output: $counts"
+        if [ "$RED" -ge 300 ] && [ "$GREEN" -ge 300 ]; then
+            framed=$((framed + 1))
+            framed_output=$output
+            [ "$BLUE" = 0 ] || fail "the desktop shows beside the frame on $output ($counts)"
+            counts=$(count_colours "$picture" "$(first_bar "$place")")
+            eval "$counts"
+            [ "$((RED + GREEN + BLUE + OTHER))" = 0 ] || fail "the bar beside the frame on $output is not black ($counts)"
+        else
+            [ "$((RED + GREEN + BLUE + OTHER))" = 0 ] || fail "$output is neither the frame's nor black ($counts)"
+        fi
+    done
+    [ "$framed" = 1 ] || fail "the frame is on $framed outputs"
+}

@@ -18,7 +18,14 @@
 // Every other key (brightness, eject, the rarer keypad keys, a number no
 // keyboard sends) gets KEY_WITHOUT_CODE, so that every key press reaches the
 // saver as a key message and ends it, as on Windows.
+// A key_code of KEY_PLACE_UNKNOWN says that the keymap's key codes are not
+// the kernel's (a virtual keyboard's own, as wtype's or a remote desktop's
+// may be): the key then goes by its keysym alone, the symbols of a US
+// keyboard and of the keypad as the keys that carry them there.
 UINT virtual_key_for(unsigned key_code, unsigned keysym);
+
+// KEY_RESERVED, which no key reports.
+constexpr unsigned KEY_PLACE_UNKNOWN = 0;
 
 // 0xFF is what Windows itself puts in a key message for a key that has a scan
 // code but no virtual-key code.

@@ -14,6 +14,7 @@
 
 #include <SDL_syswm.h>
 
+#include "platform/screen_settings/settings.h"
 #include "platform/sdl/screen.h"
 
 bool environment_is(const char* name, const char* value) {
