@@ -313,14 +313,19 @@ struct SdlDirectDraw final : IDirectDraw {
     }
 };
 
-// ashfly shows through X, in a Wayland session through Xwayland: without
-// DISPLAY there is nothing to show on.
+// The X screen is the last one tried: without DISPLAY there is nothing left
+// to show on, and the line says which of the two screens was missing.
 const char* nothing_to_show_on() {
     const char* x_display = std::getenv("DISPLAY");
-    if (x_display == nullptr || x_display[0] == '\0') {
-        return "DISPLAY is not set (ashfly shows through X; in a Wayland session, through Xwayland)";
+    if (x_display != nullptr && x_display[0] != '\0') {
+        return nullptr;
     }
-    return nullptr;
+    const char* wayland_display = std::getenv("WAYLAND_DISPLAY");
+    if (wayland_display == nullptr || wayland_display[0] == '\0') {
+        return "neither WAYLAND_DISPLAY nor DISPLAY is set";
+    }
+    return "DISPLAY is not set, and the compositor WAYLAND_DISPLAY names does not answer or lacks what the "
+           "Wayland screen needs";
 }
 
 }  // namespace
