@@ -21,6 +21,21 @@ void anchor_at(PointerCentring* centring, FramePoint point) {
     centring->anchored = true;
 }
 
+// Whether a step between two reports is one the window made between two of
+// its places, either way, give or take the rounding into frame coordinates.
+bool is_window_step(const PointerCentring& centring, FramePoint step) {
+    for (int from = 0; from < centring.window_places_known; ++from) {
+        for (int to = 0; to < centring.window_places_known; ++to) {
+            int dx = centring.window_places[to].x - centring.window_places[from].x;
+            int dy = centring.window_places[to].y - centring.window_places[from].y;
+            if (from != to && step.x - dx >= -1 && step.x - dx <= 1 && step.y - dy >= -1 && step.y - dy <= 1) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 bool placement_over(const PointerCentring& centring, std::uint64_t now_ms) {
     return now_ms - centring.since_ms >= PLACEMENT_PATIENCE_MS;
 }
@@ -69,6 +84,20 @@ void centring_window_moved(PointerCentring* centring, std::uint64_t now_ms) {
         centring->state = CENTRING_ANCHORING;
         centring->since_ms = now_ms;
     }
+}
+
+void centring_window_placed(PointerCentring* centring, FramePoint place, std::uint64_t now_ms) {
+    FramePoint* places = centring->window_places;
+    if (centring->window_places_known == 0 || places[0].x != place.x || places[0].y != place.y) {
+        for (int older = WINDOW_PLACES_KEPT - 1; older > 0; --older) {
+            places[older] = places[older - 1];
+        }
+        places[0] = place;
+        if (centring->window_places_known < WINDOW_PLACES_KEPT) {
+            ++centring->window_places_known;
+        }
+    }
+    centring_window_moved(centring, now_ms);
 }
 
 CentringStep centring_tick(PointerCentring* centring, std::uint64_t now_ms) {
@@ -122,8 +151,15 @@ bool centring_report(PointerCentring* centring, FramePoint* point, std::uint64_t
         }
         break;
     case CENTRING_SETTLED:
+        if (!centring->can_warp && centring->reported &&
+            is_window_step(*centring,
+                           FramePoint{point->x - centring->last_report.x, point->y - centring->last_report.y})) {
+            anchor_at(centring, *point);
+        }
         break;
     }
+    centring->last_report = *point;
+    centring->reported = true;
     *point = centring_position(*centring, *point);
     return true;
 }

@@ -17,7 +17,13 @@
 // every report is moved by the same offset. While the compositor still
 // places the saver's window, Xwayland's idea of a resting pointer jumps with
 // the window, so each report is taken as the centre again until the window
-// has kept its place for PLACEMENT_PATIENCE_MS.
+// has kept its place for PLACEMENT_PATIENCE_MS. Xwayland can also report
+// the pointer at the window's old place, or its new one, after that patience
+// (the compositor's idea of the window and the X server's catch up with each
+// other when the next pointer event comes, however late): a report that
+// jumps by exactly a move of the window's since the start stands for the
+// centre again. A user's move of just that step is taken for the
+// compositor's; any other move is heard.
 //
 // A screen without warps (Wayland's) calls centring_start with can_warp
 // false once its surface is up, centring_report for every pointer position
@@ -30,6 +36,8 @@
 #include <cstdint>
 
 #include "platform/input/input_messages.h"
+
+constexpr int WINDOW_PLACES_KEPT = 3;
 
 enum CentringState {
     CENTRING_WAITING_FOR_FOCUS,
@@ -54,6 +62,12 @@ struct PointerCentring {
     FramePoint offset;  // added to every reported position
     bool can_warp;
     bool anchored;  // a report gave the offset
+    // The window's latest places (frame coordinates of its origin), the
+    // newest first, where the screen knows them.
+    FramePoint window_places[WINDOW_PLACES_KEPT];
+    int window_places_known;
+    FramePoint last_report;  // as reported, before the offset
+    bool reported;
 };
 
 constexpr std::uint64_t FOCUS_PATIENCE_MS = 300;
@@ -71,6 +85,10 @@ CentringStep centring_focus_gained(PointerCentring* centring, std::uint64_t now_
 
 // The saver's window was moved or resized (by the window manager).
 void centring_window_moved(PointerCentring* centring, std::uint64_t now_ms);
+
+// The same, where the screen knows the window's new place: the frame
+// coordinates of its origin.
+void centring_window_placed(PointerCentring* centring, FramePoint place, std::uint64_t now_ms);
 
 // Called now and then (each pump) while not settled: the patience's ends.
 CentringStep centring_tick(PointerCentring* centring, std::uint64_t now_ms);

@@ -12,7 +12,7 @@
 
 namespace {
 
-PointerCentring centring = {CENTRING_SETTLED, 0, 0, {0, 0}, {0, 0}, true, false};
+PointerCentring centring = {CENTRING_SETTLED, 0, 0, {0, 0}, {0, 0}, true, false, {}, 0, {0, 0}, false};
 
 constexpr FramePoint FRAME_CENTRE = {SCREEN_CENTRE_X, SCREEN_CENTRE_Y};
 
@@ -85,6 +85,15 @@ void read_positions_on(int monitor) {
     place_frame_on(bounds);
 }
 
+// The window's place goes with the move: under Xwayland a resting pointer's
+// report can jump by a step of the window's long after it.
+void window_placed() {
+    int x = 0;
+    int y = 0;
+    SDL_GetWindowPosition(sdl_screen.native, &x, &y);
+    centring_window_placed(&centring, frame_point(x, y), SDL_GetTicks64());
+}
+
 }  // namespace
 
 void start_pointer_centring(const SDL_Rect& monitor) {
@@ -102,12 +111,12 @@ void advance_pointer_centring() {
 }
 
 void pointer_window_moved() {
-    centring_window_moved(&centring, SDL_GetTicks64());
+    window_placed();
 }
 
 void pointer_monitor_changed(int monitor) {
     read_positions_on(monitor);
-    centring_window_moved(&centring, SDL_GetTicks64());
+    window_placed();
 }
 
 void pointer_focus_gained() {

@@ -184,3 +184,72 @@ TEST(PointerCentring, WithWarpsWindowMovesChangeNothing) {
     EXPECT_EQ(centring.state, CENTRING_SETTLED);
     expect_point(heard(&centring, {10, 10}, 110), {10, 10});
 }
+
+// Xwayland can report a resting pointer at the window's old place, or at its
+// new one, long after the window moved: a report that jumps by a step the
+// window made stands for the centre, any other move is heard. What the saver
+// hears of each report, by turn, after the window's places.
+TEST(PointerCentring, AReportThatJumpsWithTheWindowStandsForTheCentre) {
+    struct Event {
+        std::uint64_t at_ms;
+        bool is_place;  // else a report
+        FramePoint point;
+        FramePoint heard;
+    };
+    constexpr FramePoint PLACE = {0, 0};  // no report: nothing heard
+    const std::uint64_t late = 100 + PLACEMENT_PATIENCE_MS + 4000;
+    struct Case {
+        const char* what;
+        bool can_warp;
+        std::vector<Event> events;
+    } cases[] = {
+        {"the old place reported late, then the true one",
+         false,
+         {{0, true, {12, 12}, PLACE},
+          {10, false, {900, 40}, CENTRE},
+          {100, true, {0, 0}, PLACE},
+          {late, false, {888, 28}, CENTRE},
+          {late + 10, false, {900, 40}, CENTRE},
+          {late + 20, false, {905, 40}, {261, 192}}}},
+        {"anchored at the old place, the true one late",
+         false,
+         {{0, true, {12, 12}, PLACE},
+          {100, true, {0, 0}, PLACE},
+          {150, false, {888, 28}, CENTRE},
+          {late, false, {900, 40}, CENTRE},
+          {late + 10, false, {900, 43}, {256, 195}}}},
+        {"a step of the window's from its first place, rounded off by one",
+         false,
+         {{0, true, {12, 12}, PLACE},
+          {50, true, {0, 12}, PLACE},
+          {100, true, {0, 0}, PLACE},
+          {150, false, {900, 40}, CENTRE},
+          {late, false, {913, 51}, CENTRE},
+          {late + 10, false, {913, 60}, {256, 201}}}},
+        {"a move of another step is the user's",
+         false,
+         {{0, true, {12, 12}, PLACE},
+          {100, true, {0, 0}, PLACE},
+          {150, false, {900, 40}, CENTRE},
+          {late, false, {920, 40}, {276, 192}}}},
+        {"where warps move the pointer, every jump is heard",
+         true,
+         {{0, true, {12, 12}, PLACE},
+          {10, false, CENTRE, CENTRE},
+          {100, true, {0, 0}, PLACE},
+          {late, false, {244, 180}, {244, 180}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PointerCentring centring;
+        centring_start(&centring, CENTRE, c.can_warp, true, 0);
+        for (const Event& event : c.events) {
+            centring_tick(&centring, event.at_ms);
+            if (event.is_place) {
+                centring_window_placed(&centring, event.point, event.at_ms);
+            } else {
+                expect_point(heard(&centring, event.point, event.at_ms), event.heard);
+            }
+        }
+    }
+}
