@@ -157,6 +157,11 @@ TEST_F(DialogGtk, LayoutFollowsTheTemplateWithoutCutsOrOverlaps) {
             GtkWidget* fixed = gtk_bin_get_child(GTK_BIN(toplevel));
             GtkAllocation area;
             gtk_widget_get_allocation(fixed, &area);
+            // Mapped comes before the first layout: on a loaded machine the
+            // dialog can be shown a frame before its controls are placed.
+            if (area.width <= 1 || area.height <= 1) {
+                return false;
+            }
             std::printf("dialog client area %d x %d px\n", area.width, area.height);
             const DialogTemplate* setup = setup_template();
             std::vector<GtkAllocation> rects;
