@@ -80,9 +80,18 @@ printf '\x01\x02\xff\x00\x00\x00\xff\x00' >"$session_home/config/ashfly.ini"
 [ "$(id -u)" = 0 ] && chown -R nobody:nogroup "$session_home"
 session_extra_environment="XDG_CONFIG_HOME=$session_home/config ASHFLY_SDL_TIMING=30"
 
+# Started, and shown: a loaded machine can take seconds over the first
+# frame, and a key or a signal sent before it tests the start-up, not the saver.
 start_saver() {
     start_session_client "$work/stdout" "$work/stderr" "$session_home/ashfly" /s
     saver_pid=$session_client_pid
+    for _ in $(seq $((150 * ${ASHFLY_TEST_TIME_SCALE:-1}))); do
+        grep -q '^ashfly timing: renderer .* first_present_ms ' "$work/stderr" 2>/dev/null && return 0
+        kill -0 "$saver_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    expect_running 0
+    fail "no first frame within 15 s"
 }
 
 # Drawn by the Wayland screen, and nothing said but the timing figures.
