@@ -21,7 +21,7 @@ struct InputMessage {
 };
 
 // A key press (down) or release. key_code and keysym as virtual_keys.h
-// describes them; alt_held is whether Alt was down before this event, as X's
+// describes them; alt_held is whether Alt was already down as this event came, as X's
 // event state and xkbcommon's state before the key is fed in tell it.
 struct KeyInput {
     unsigned key_code;
