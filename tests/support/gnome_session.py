@@ -14,7 +14,8 @@ import time
 from gi.repository import Gio, GLib
 
 KEYSYMS = {'space': 0x20, 'Escape': 0xff1b, 'Return': 0xff0d}
-SHIFT_L = 0xffe1
+# F10 ends no saver, on X or on Wayland: a key to spend.
+F10 = 0xffc7
 
 
 def call(bus, name, path, interface, method, arguments=None, reply=None):
@@ -45,8 +46,10 @@ def key(bus, name):
     remote = 'org.gnome.Mutter.RemoteDesktop'
     session = call(bus, remote, '/org/gnome/Mutter/RemoteDesktop', remote, 'CreateSession')[0]
     call(bus, remote, session, remote + '.Session', 'Start')
-    # The first key of a remote-desktop session never reaches an X client.
-    for sym in (SHIFT_L, keysym):
+    # The first key of a remote-desktop session never reaches an X client,
+    # while a Wayland client may get it: the key spent is one that ends
+    # nothing.
+    for sym in (F10, keysym):
         for pressed in (True, False):
             call(bus, remote, session, remote + '.Session', 'NotifyKeyboardKeysym',
                  GLib.Variant('(ub)', (sym, pressed)))
