@@ -128,22 +128,18 @@ void BM_blur_32(benchmark::State& state) {
 
 // The blurs in 64-bit words, the portable forms.
 void BM_blur_32_words(benchmark::State& state) {
-    choose_lane_level(LANES_PORTABLE);
     for (auto _ : state) {
-        blur_32(back_buffer_32);
+        blur_32_words(back_buffer_32);
         benchmark::ClobberMemory();
     }
-    choose_lane_level(lane_level_offered());
     state.SetBytesProcessed(state.iterations() * sizeof(BackBuffer32));
 }
 
 void BM_blur_24_words(benchmark::State& state) {
-    choose_lane_level(LANES_PORTABLE);
     for (auto _ : state) {
-        blur_24(back_buffer_24);
+        blur_24_words(back_buffer_24);
         benchmark::ClobberMemory();
     }
-    choose_lane_level(lane_level_offered());
     state.SetBytesProcessed(state.iterations() * sizeof(BackBuffer24));
 }
 
@@ -266,12 +262,12 @@ void record_finish_frame() {
     }
     if (Settings.trail_mode & TRAIL_BOX) {
         if (Settings.pixel_format & PIXEL_32) {
-            blur_lanes_at(LANES_PORTABLE).blur_32(back_buffer_32);
+            blur_32_words(back_buffer_32);
             wait_vertical_blank();
             present_32(back_buffer_32);
         }
         if (Settings.pixel_format & PIXEL_24) {
-            blur_lanes_at(LANES_PORTABLE).blur_24(back_buffer_24);
+            blur_24_words(back_buffer_24);
             wait_vertical_blank();
             present_24(back_buffer_24);
         }

@@ -6,7 +6,6 @@
 #include "record_walks.h"
 
 #include <cstdint>
-#include <cstring>
 
 #include "particles/float_rule.h"
 #include "particles/particle_system.h"

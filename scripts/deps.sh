@@ -14,8 +14,8 @@ cd "$(dirname "$0")/.."
 
 # libwebp-dev gives the frame tool its animated pictures (--anim) and the
 # tests the library that reads them back; the saver does not link it.
-build_packages=(cmake g++ make pkg-config libsdl2-dev libx11-dev libxrandr-dev libgtk-3-dev libpng-dev libwebp-dev fonts-liberation
-                libgtest-dev libbenchmark-dev)
+build_packages=(cmake g++ make pkg-config libsdl2-dev libx11-dev libxrandr-dev libgtk-3-dev libpng-dev libwebp-dev
+                fonts-liberation libgtest-dev libbenchmark-dev libwayland-dev wayland-protocols libxkbcommon-dev)
 # openbox: a window manager for the close-box tests; python3 drives X through
 # ctypes in some of them and redraws the icons; clang-format checks the code's
 # format; desktop-file-utils, appstream, man-db, file, dpkg-dev and lintian

@@ -69,7 +69,7 @@ bool pack_systems() {
 }
 
 void unpack_systems() {
-    if (!packed_scene.packed) {
+    if (!scene_is_packed(&packed_scene)) {
         return;
     }
     unpack_scene(&packed_scene, system1, system2, depth_buffer);
@@ -114,11 +114,11 @@ void step_frame() {
     // With both formats' bits set every system is drawn twice into one depth
     // buffer, which a single walk cannot do; the records take such a pass.
     const bool one_format = (Settings.pixel_format & (PIXEL_32 | PIXEL_24)) != (PIXEL_32 | PIXEL_24);
-    if (packed_scene.packed && one_format) {
+    if (scene_is_packed(&packed_scene) && one_format) {
         step_packed_frame();
         return;
     }
-    if (packed_scene.packed) {
+    if (scene_is_packed(&packed_scene)) {
         unpack_scene(&packed_scene, system1, system2, depth_buffer);
         step_record_frame();
         repack_scene(system1, system2, depth_buffer, &packed_scene);
@@ -128,7 +128,7 @@ void step_frame() {
 }
 
 void reset_frame_depth() {
-    if (packed_scene.packed) {
+    if (scene_is_packed(&packed_scene)) {
         reset_packed_depth(packed_scene.depth);
     } else {
         reset_depth(depth_buffer);

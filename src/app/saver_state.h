@@ -16,7 +16,7 @@ extern SpawnAngles system2_angles;
 extern RotationAngles rotation_angles;
 
 // The frame loop's packed copy of the two systems and the depth buffer
-// (packed/packed_scene.h). While packed_scene.packed is true it holds their
+// (packed/packed_scene.h). While scene_is_packed(&packed_scene) it holds their
 // state, step_frame works on it, and the records and depth_buffer wait for
 // unpack_systems.
 extern PackedScene packed_scene;

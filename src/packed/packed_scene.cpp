@@ -20,7 +20,6 @@ bool pack_scene(const ParticleSystem* system1, const ParticleSystem* system2, co
         release_scene(scene);
         return true;
     }
-    scene->packed = true;
     return false;
 }
 
@@ -45,5 +44,4 @@ void release_scene(PackedScene* scene) {
     release_packed_system(&scene->system2);
     std::free(scene->depth);
     scene->depth = nullptr;
-    scene->packed = false;
 }

@@ -14,8 +14,12 @@ struct PackedScene {
     PackedSystem system1;
     PackedSystem system2;
     PackedDepth* depth;  // a null pointer while not packed
-    bool packed;
 };
+
+// Whether the scene holds the state: it has its depth buffer exactly then.
+inline bool scene_is_packed(const PackedScene* scene) {
+    return scene->depth != nullptr;
+}
 
 // Packs both systems and the depth buffer into scene, which must be empty
 // (not packed). True when they cannot be packed (two systems that are one, a
@@ -30,7 +34,7 @@ bool pack_scene(const ParticleSystem* system1, const ParticleSystem* system2, co
 void unpack_scene(const PackedScene* scene, ParticleSystem* system1, ParticleSystem* system2, DepthBuffer* depth);
 
 // Packs the records and the depth buffer again into the scene's own blocks,
-// after they were worked on. True when they no longer fit them: the scene is
+// after they were worked on. True when they do not fit them: the scene is
 // released then, and the records are the state.
 bool repack_scene(const ParticleSystem* system1, const ParticleSystem* system2, const DepthBuffer* depth,
                   PackedScene* scene);

@@ -66,7 +66,7 @@ struct PackedSystem {
 bool pack_system(const ParticleSystem* system, PackedSystem* packed);
 
 // Packs system again into the blocks it was packed into, allocating nothing,
-// after its records were worked on. True when it no longer fits them (another
+// after its records were worked on. True when it does not fit them (another
 // length, or shared fields that came to differ); packed is unchanged then.
 bool repack_system(const ParticleSystem* system, PackedSystem* packed);
 

@@ -68,6 +68,13 @@ void prepare_run(PackedSystem* packed, std::int32_t first, const Turn& turn, Tur
     turn_and_land(run.blocks, run.count, turn, run.landings);
 }
 
+// The particles in block b of a run, of the left ones from its first block
+// on: PACKED_LANES, but in the last block of the system.
+inline int lanes_in_block(std::int32_t left, int b) {
+    const std::int32_t in_block = left - b * PACKED_LANES;
+    return in_block < PACKED_LANES ? static_cast<int>(in_block) : PACKED_LANES;
+}
+
 template <typename Plot>
 void pass_blocks(PackedSystem* packed, RotationAngles angles_of_turn, SpawnAngles& angles, const Plot& plot) {
     if (packed->count == 0) {
@@ -87,8 +94,7 @@ void pass_blocks(PackedSystem* packed, RotationAngles angles_of_turn, SpawnAngle
         const Run& run = runs[current];
         const std::int32_t left = packed->count - first * PACKED_LANES;
         for (int b = 0; b < run.count; ++b) {
-            const int lanes =
-                left - b * PACKED_LANES < PACKED_LANES ? static_cast<int>(left - b * PACKED_LANES) : PACKED_LANES;
+            const int lanes = lanes_in_block(left, b);
             const Landing& landing = run.landings[b];
             for (int lane = 0; lane < lanes; ++lane) {
                 if (landing.index[lane] >= 0) {
@@ -97,8 +103,7 @@ void pass_blocks(PackedSystem* packed, RotationAngles angles_of_turn, SpawnAngle
             }
         }
         for (int b = 0; b < run.count; ++b) {
-            const int lanes =
-                left - b * PACKED_LANES < PACKED_LANES ? static_cast<int>(left - b * PACKED_LANES) : PACKED_LANES;
+            const int lanes = lanes_in_block(left, b);
             unsigned due = run.landings[b].due & ((1u << lanes) - 1u);
             while (due != 0) {
                 respawn_lane(&run.blocks[b], lowest_bit(due), packed->shared, angles, packed->spawn_cursor);

@@ -32,6 +32,10 @@
 #include "platform/win32.h"
 
 // --- Supplied by the screen backend -------------------------------------
+// The null screen supplies these three itself. On a desktop the screen
+// choice (screen_choice/) supplies them and hands each to the screen it
+// chose at DirectDrawCreate (win32.h): the Wayland screen or the SDL
+// screen (X), and the SDL screen until then.
 
 // Moves pending native input (keys, buttons, pointer moves, close requests,
 // signals) into the message queue as window messages. With wait, blocks until
@@ -42,6 +46,21 @@ void backend_pump_messages(bool wait);
 // The cursor display count changed (ShowCursor); the cursor is drawn over the
 // backend's windows while the count is 0 or more.
 void backend_cursor_changed(int display_count);
+
+// --- Supplied by each desktop screen, for the screen choice -------------
+
+struct DesktopScreen {
+    HRESULT (*direct_draw_create)(LPDIRECTDRAW FAR* direct_draw);
+    void (*pump_messages)(bool wait);
+    void (*cursor_changed)(int display_count);
+};
+
+extern const DesktopScreen SDL_SCREEN;  // sdl/
+// wayland/: usable when wayland_screen_offered says so, which connects to
+// WAYLAND_DISPLAY and keeps the connection for direct_draw_create; with
+// report, a refusal says why in one line on stderr.
+extern const DesktopScreen WAYLAND_SCREEN;
+bool wayland_screen_offered(bool report);
 
 // --- Supplied by the window layer, for the backends ---------------------
 // (The frame surface both DirectDraw screens offer is in frame_surface.h.)

@@ -18,7 +18,7 @@ struct BlurLanes {
 const BlurLanes& blur_lanes();
 
 // The table for a level: the portable forms, overwritten by those the level
-// allows and the build compiles. For the tests, which compare the entries.
+// allows and the build compiles.
 BlurLanes blur_lanes_at(LaneLevel level);
 
 void blur_32_words(BackBuffer32* back);

@@ -15,6 +15,7 @@
 
 #include "raster/blur_lanes.h"
 #include "raster/blur_step_sse2.h"
+#include "raster/plot.h"
 
 namespace {
 
@@ -62,8 +63,7 @@ inline void blur_step_24(std::uint8_t* row, int x, __m128i& left) {
 void blur_24_ssse3(BackBuffer24* back) {
     // The left neighbour of pixel (0, 1) is (511, 0), in a row never written.
     const std::uint8_t* corner = back->bytes + ROW_BYTES_24 - 3;
-    __m128i left =
-        left_of(corner[0] | static_cast<std::uint32_t>(corner[1]) << 8 | static_cast<std::uint32_t>(corner[2]) << 16);
+    __m128i left = left_of(rgb_word(corner[2], corner[1], corner[0]));
     for (int y = 1; y <= SCREEN_HEIGHT - 2; ++y) {
         std::uint8_t* row = back->bytes + y * ROW_BYTES_24;
         int x = 0;

@@ -17,7 +17,7 @@ TEST(Sha256, KnownDigests) {
     const unsigned char abc[] = {'a', 'b', 'c'};
     EXPECT_EQ("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad", sha256_hex(abc, 3));
     EXPECT_EQ("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855", sha256_hex(abc, 0));
-    // 56 bytes: the length no longer fits the first padding block.
+    // 56 bytes: the length does not fit in the first padding block.
     const char* two_blocks = "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq";
     EXPECT_EQ("248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1",
               sha256_hex(reinterpret_cast<const unsigned char*>(two_blocks), std::strlen(two_blocks)));

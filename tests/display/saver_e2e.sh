@@ -31,6 +31,8 @@ fail() {
 }
 
 . "$here/../support/xvfb.sh"
+. "$here/../support/saver_process.sh"
+. "$here/../support/pictures.sh"
 
 # The display number given is the preferred one; a busy one gives way.
 start_xvfb() { # start_xvfb [DEPTH]: 24 bits unless given
@@ -75,15 +77,7 @@ wait_until_settled() {
 
 # Waits up to 5 seconds for the saver to end and checks its exit code.
 expect_exit() {
-    for _ in $(seq 100); do
-        kill -0 "$saver_pid" 2>/dev/null || break
-        sleep 0.05
-    done
-    kill -0 "$saver_pid" 2>/dev/null && fail "the saver is still running"
-    wait "$saver_pid"
-    local code=$?
-    saver_pid=""
-    [ "$code" = "$1" ] || fail "exit code $code, expected $1"
+    expect_exit_within 5 "$1"
 }
 
 # The window gone and the pointer drawn again.
@@ -92,21 +86,14 @@ expect_display_given_back() {
     python3 "$here/cursor_is_visible.py" || fail "the pointer is not shown after the saver"
 }
 
-# Counts the lit pixels of the screen by kind: RED, GREEN, BLUE (the colour
-# a red/blue swap would make), OTHER, ANY_BLUE (pixels with any blue at all,
-# which no mix of red, green and black makes), and OUTSIDE (lit pixels in the
-# black bars around the frame's area, $1: 1440x1080+240+0, the 4:3 area,
-# unless given).
-count_colours() {
+# Counts the lit pixels of the screen's frame area by kind, as count_colours
+# does (RED, GREEN, BLUE: the colour a red/blue swap would make, OTHER,
+# ANY_BLUE), and OUTSIDE (lit pixels in the black bars around the frame's
+# area, $1: 1440x1080+240+0, the 4:3 area, unless given).
+count_screen_colours() {
     local area=${1:-1440x1080+240+0}
     import -window root "$work/shot.png" || fail "no screenshot"
-    convert "$work/shot.png" -crop "$area" +repage -format %c histogram:info:- |
-        awk '{ n = $1 + 0; line = $0; sub(/^[^(]*\(/, "", line); sub(/\).*$/, "", line); gsub(/ /, "", line);
-               split(line, c, ","); r = c[1] + 0; g = c[2] + 0; b = c[3] + 0;
-               if (b > 0) any_blue += n;
-               if (r > 100 && g < 60 && b < 60) red += n; else if (g > 100 && r < 60 && b < 60) green += n;
-               else if (b > 100 && r < 60 && g < 60) blue += n; else if (r + g + b > 0) other += n; }
-             END { printf "RED=%d GREEN=%d BLUE=%d OTHER=%d ANY_BLUE=%d\n", red, green, blue, other, any_blue }'
+    count_colours "$work/shot.png" "$area"
     local lit_inside lit_everywhere
     lit_inside=$(convert "$work/shot.png" -crop "$area" +repage -threshold 0 -format "%[fx:int(mean*w*h+0.5)]" info:)
     lit_everywhere=$(convert "$work/shot.png" -threshold 0 -format "%[fx:int(mean*w*h+0.5)]" info:)
@@ -114,13 +101,13 @@ count_colours() {
 }
 
 # Both systems' colours, nothing in a swapped colour, nothing outside the
-# frame's area ($2, as for count_colours). With $1 "pure", no pixel of any
-# other colour either, as nearest and integer scaling of particles on black
-# make none; with "edged", the sharp scaler's mixes at the particles' edges
-# are there, and they are mixes of the frame's colours only.
-expect_both_colours() {
+# frame's area ($2, as for count_screen_colours). With $1 "pure", no pixel of
+# any other colour either, as nearest and integer scaling of particles on
+# black make none; with "edged", the sharp scaler's mixes at the particles'
+# edges are there, and they are mixes of the frame's colours only.
+expect_screen_colours() {
     local counts
-    counts=$(count_colours "${2:-}") || exit 1
+    counts=$(count_screen_colours "${2:-}") || exit 1
     eval "$counts"
     echo "$case_name: $counts" | tr '\n' ' '
     echo
@@ -261,7 +248,7 @@ screenshot)
     expect_window_covers_screen
     python3 "$here/cursor_is_visible.py"
     [ $? = 1 ] || fail "the pointer is drawn over the saver"
-    expect_both_colours edged
+    expect_screen_colours edged
     xdotool key Escape
     expect_exit 27
     expect_display_given_back
@@ -273,7 +260,7 @@ screenshot_24_bits)
     start_saver /s
     wait_until_settled
     sleep 1
-    expect_both_colours edged
+    expect_screen_colours edged
     xdotool key Return
     expect_exit 13
     ;;
@@ -285,7 +272,7 @@ screenshot_16_bit_screen | screenshot_15_bit_screen)
     start_saver /s
     wait_until_settled
     sleep 1
-    expect_both_colours edged
+    expect_screen_colours edged
     xdotool key Escape
     expect_exit 27
     ;;
@@ -297,7 +284,7 @@ screenshot_nearest | screenshot_nearest_24_bits)
     start_saver /s
     wait_until_settled
     sleep 1
-    expect_both_colours pure
+    expect_screen_colours pure
     xdotool key Escape
     expect_exit 27
     ;;
@@ -309,7 +296,7 @@ screenshot_integer)
     start_saver /s
     wait_until_settled
     sleep 1
-    expect_both_colours pure 1024x768+448+156
+    expect_screen_colours pure 1024x768+448+156
     xdotool key Escape
     expect_exit 27
     ;;
@@ -328,9 +315,9 @@ screenshot_accelerated | screenshot_accelerated_integer)
         exit 0
     fi
     if [ "$case_name" = screenshot_accelerated ]; then
-        expect_both_colours edged
+        expect_screen_colours edged
     else
-        expect_both_colours pure 1024x768+448+156
+        expect_screen_colours pure 1024x768+448+156
     fi
     xdotool key Escape
     expect_exit 27
@@ -343,7 +330,7 @@ box_trails)
     start_saver /s
     wait_until_settled
     sleep 1
-    expect_both_colours
+    expect_screen_colours
     [ "$OTHER" -gt "$((RED + GREEN))" ] || fail "no trails ($OTHER pixels beside the particles)"
     xdotool key a
     expect_exit 65
@@ -397,7 +384,7 @@ input_messages)
     heard "0x200 0 -49 192 0xc0ffcf"
     xdotool mousemove 961 20
     heard "0x200 0 256 7 0x70100"
-    # A press includes its own button, a release no longer; Shift is MK_SHIFT.
+    # A press includes its own button, a release does not; Shift is MK_SHIFT.
     xdotool keydown shift click 1 keyup shift
     heard "0x100 16 1 0 0x1"
     heard "0x201 5 256 7 0x70100"

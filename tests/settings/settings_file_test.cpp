@@ -2,7 +2,6 @@
 // that replaces the file whole or leaves it exactly as it was.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <cstdio>

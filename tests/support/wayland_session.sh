@@ -11,6 +11,9 @@
 #           kde     kwin_wayland with two virtual outputs of 1920 x 1080
 #     WORK  the caller's scratch directory; the session keeps everything under
 #           WORK/session, and nothing outside it.
+#   session_scale, when the caller sets it, is every output's scale: a whole
+#   number for weston, a fraction too for kde (session_outputs stay in the
+#   layout's units; the outputs get that many more pixels).
 #   Returns 0 once the compositor and its Xwayland answer, with these exported:
 #     WAYLAND_DISPLAY, DISPLAY (its Xwayland), XDG_RUNTIME_DIR,
 #     DBUS_SESSION_BUS_ADDRESS (gnome, kde), SWAYSOCK (sway), XAUTHORITY (gnome)
@@ -31,6 +34,13 @@
 #                                 starts COMMAND as the session's user in the
 #                                 background, its output in OUT and ERR;
 #                                 session_client_pid is its process id
+#   start_idle_saver PROGRAM      (sway) swayidle -w timeout 1 'PROGRAM /s', the
+#                                 README's line with a timeout of a second (a
+#                                 seat with no input device is idle at once);
+#                                 idle_pid is swayidle's id, idle_saver_pid the
+#                                 saver's once it started (empty after 6 s
+#                                 without one); swayidle's stderr in
+#                                 WORK/session/idle.err
 #   stop_wayland_session          stops every process of the session by its id
 #
 # The session runs as an unprivileged user: sway refuses root, and so do
@@ -75,11 +85,13 @@ start_session_client() { # start_session_client OUT ERR COMMAND...
     session_client_pid=$!
 }
 
-# _session_wait SECONDS CONDITION...: polls every 0.05 s while the compositor runs.
+# _session_wait SECONDS CONDITION...: polls every 0.05 s while the compositor
+# runs, for SECONDS however long each poll takes (an X server that is slow to
+# answer takes seconds a poll).
 _session_wait() {
-    local tries=$(($1 * 20))
+    local until=$((SECONDS + $1))
     shift
-    for _ in $(seq "$tries"); do
+    while [ "$SECONDS" -lt "$until" ]; do
         "$@" && return 0
         kill -0 "$_session_pid" 2>/dev/null || return 1
         sleep 0.05
@@ -178,7 +190,8 @@ _start_weston() {
     _session_has weston weston-screenshooter Xwayland xdpyinfo || return 2
     session_outputs="1280x1024+0+0"
     start_session_client "$1/compositor.log" "$1/compositor.log" weston --backend=headless-backend.so \
-        --use-pixman --xwayland --width=1280 --height=1024 --socket=wayland-test --idle-time=0 --debug
+        --use-pixman --xwayland --width=1280 --height=1024 --scale="${session_scale:-1}" --socket=wayland-test \
+        --idle-time=0 --debug
     _session_pid=$session_client_pid
     if ! _session_wait 10 grep -q 'xserver listening on display' "$1/compositor.log"; then
         session_failure="weston started no Xwayland: $(tail -3 "$1/compositor.log")"
@@ -252,6 +265,7 @@ _start_kde() {
         session_skip_reason="python3-gi is not installed"
         return 2
     }
+    # At a scale the outputs keep their size in the layout and get more pixels.
     session_outputs="1920x1080+0+0 1920x1080+1920+0"
     # kwin_wayland carries a file capability that a container's bounding set
     # may refuse; a copy has none and needs none here.
@@ -260,8 +274,8 @@ _start_kde() {
     # The permission variables open the fake-input protocol and the
     # screenshot interface to the test's own clients.
     session_extra_environment="KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 QT_QPA_PLATFORM=offscreen"
-    _start_in_bus "$1" "$1/kwin_wayland" --virtual --width 1920 --height 1080 --output-count 2 --xwayland \
-        --socket wayland-test --no-lockscreen
+    _start_in_bus "$1" "$1/kwin_wayland" --virtual --width 1920 --height 1080 --output-count 2 --scale "${session_scale:-1}" \
+        --xwayland --socket wayland-test --no-lockscreen
     local started=$?
     session_extra_environment=""
     [ "$started" = 0 ] || return 1
@@ -329,6 +343,20 @@ session_key() { # session_key KEY
     kde) as_session python3 "$_session_here/kde_session.py" key "$1" >/dev/null ;;
     *) return 3 ;;
     esac
+}
+
+start_idle_saver() { # start_idle_saver PROGRAM
+    local pid
+    start_session_client /dev/null "$_session_run/../idle.err" swayidle -w timeout 1 "$1 /s"
+    idle_pid=$session_client_pid
+    idle_saver_pid=""
+    for _ in $(seq 60); do
+        for pid in $(_session_processes); do
+            [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = "$(basename "$1" | cut -c1-15)" ] && idle_saver_pid=$pid
+        done
+        [ -n "$idle_saver_pid" ] && return 0
+        sleep 0.1
+    done
 }
 
 # Every live process of the session: those whose environment names its

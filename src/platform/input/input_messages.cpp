@@ -26,7 +26,7 @@ LPARAM frame_position(FramePoint point) {
 
 InputMessage key_message(const KeyInput& key) {
     UINT virtual_key = virtual_key_for(key.key_code, key.keysym);
-    // Alt's own press already counts as Alt held, its release no longer.
+    // Alt's own press already counts as Alt held, its release does not.
     bool is_alt = virtual_key == VK_MENU;
     bool alt = key.down ? (key.alt_held || is_alt) : (key.alt_held && !is_alt);
     bool system_key = alt || virtual_key == VK_F10;

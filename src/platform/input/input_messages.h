@@ -8,7 +8,7 @@
 // carry the position in frame coordinates (low 16 bits x, high 16 bits y; a
 // point in the black bars left of or above the frame as 16-bit two's
 // complement) and the MK_ key-state flags in wParam; a press includes its own
-// button, a release no longer does.
+// button, a release does not.
 #pragma once
 
 #include "platform/win32.h"
@@ -21,7 +21,7 @@ struct InputMessage {
 };
 
 // A key press (down) or release. key_code and keysym as virtual_keys.h
-// describes them; alt_held is whether Alt was down before this event, as X's
+// describes them; alt_held is whether Alt was already down as this event came, as X's
 // event state and xkbcommon's state before the key is fed in tell it.
 struct KeyInput {
     unsigned key_code;

@@ -191,6 +191,47 @@ const NamedKey named_keys[] = {
     {0xffff, VK_DELETE},    // Delete
 };
 
+struct SymbolPlace {
+    unsigned keysym;
+    unsigned key_code;
+};
+
+// Where a US keyboard carries each symbol, in either shift level, and the
+// keypad's symbols with Num Lock on and off: the places of keys whose
+// keymap gives no place.
+const SymbolPlace symbol_places[] = {
+    {0x21, KEY_1},          {0x40, KEY_2},
+    {0x23, KEY_3},          {0x24, KEY_4},
+    {0x25, KEY_5},          {0x5e, KEY_6},
+    {0x26, KEY_7},          {0x2a, KEY_8},
+    {0x28, KEY_9},          {0x29, KEY_0},
+    {0x2d, KEY_MINUS},      {0x5f, KEY_MINUS},
+    {0x3d, KEY_EQUAL},      {0x2b, KEY_EQUAL},
+    {0x5b, KEY_LEFTBRACE},  {0x7b, KEY_LEFTBRACE},
+    {0x5d, KEY_RIGHTBRACE}, {0x7d, KEY_RIGHTBRACE},
+    {0x5c, KEY_BACKSLASH},  {0x7c, KEY_BACKSLASH},
+    {0x3b, KEY_SEMICOLON},  {0x3a, KEY_SEMICOLON},
+    {0x27, KEY_APOSTROPHE}, {0x22, KEY_APOSTROPHE},
+    {0x2c, KEY_COMMA},      {0x3c, KEY_COMMA},
+    {0x2e, KEY_DOT},        {0x3e, KEY_DOT},
+    {0x2f, KEY_SLASH},      {0x3f, KEY_SLASH},
+    {0x60, KEY_GRAVE},      {0x7e, KEY_GRAVE},
+    {0xff8d, KEY_KPENTER},  {0xffaa, KEY_KPASTERISK},
+    {0xffab, KEY_KPPLUS},   {0xffad, KEY_KPMINUS},
+    {0xffae, KEY_KPDOT},    {0xff9f, KEY_KPDOT},
+    {0xffaf, KEY_KPSLASH},  {0xffb0, KEY_KP0},
+    {0xffb1, KEY_KP1},      {0xffb2, KEY_KP2},
+    {0xffb3, KEY_KP3},      {0xffb4, KEY_KP4},
+    {0xffb5, KEY_KP5},      {0xffb6, KEY_KP6},
+    {0xffb7, KEY_KP7},      {0xffb8, KEY_KP8},
+    {0xffb9, KEY_KP9},      {0xff9e, KEY_KP0},
+    {0xff9c, KEY_KP1},      {0xff99, KEY_KP2},
+    {0xff9b, KEY_KP3},      {0xff96, KEY_KP4},
+    {0xff9d, KEY_KP5},      {0xff98, KEY_KP6},
+    {0xff95, KEY_KP7},      {0xff97, KEY_KP8},
+    {0xff9a, KEY_KP9},
+};
+
 // F1 to F12.
 constexpr unsigned KEYSYM_F1 = 0xffbe;
 constexpr unsigned KEYSYM_F12 = 0xffc9;
@@ -218,6 +259,13 @@ UINT virtual_key_for(unsigned key_code, unsigned keysym) {
     for (const NamedKey& entry : named_keys) {
         if (entry.keysym == keysym) {
             return entry.virtual_key;
+        }
+    }
+    if (key_code == KEY_PLACE_UNKNOWN) {
+        for (const SymbolPlace& entry : symbol_places) {
+            if (entry.keysym == keysym) {
+                key_code = entry.key_code;
+            }
         }
     }
     if (key_code >= KEY_F1 && key_code <= KEY_F10) {

@@ -16,7 +16,7 @@ void apply_cursor_visibility() {
     }
 }
 
-void backend_cursor_changed(int display_count) {
+void sdl_cursor_changed(int display_count) {
     cursor_display_count = display_count;
     apply_cursor_visibility();
 }

@@ -20,7 +20,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include <SDL_syswm.h>
 

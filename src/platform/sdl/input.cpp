@@ -18,7 +18,7 @@
 
 #include "platform/backend.h"
 #include "platform/input/input_messages.h"
-#include "platform/sdl/close_signals.h"
+#include "platform/input/close_signals.h"
 #include "platform/sdl/pointer.h"
 #include "platform/sdl/screen.h"
 
@@ -216,7 +216,7 @@ bool pump_once(bool wait) {
 // before the warp) do not end a wait: it lasts until something new was
 // queued, so a GetMessageA whose filter takes none of the queued messages
 // does not spin.
-void backend_pump_messages(bool wait) {
+void sdl_pump_messages(bool wait) {
     if (!wait) {
         timing_begins(TIMING_POLL);
         pump_once(false);

@@ -1,21 +1,24 @@
 // The frame on screen: the one present every path of the SDL screen calls,
-// through the scaler ASHFLY_SDL_SCALER names (sharp when it names none).
+// through the scaler ASHFLY_SCALER (or ASHFLY_SDL_SCALER) names (sharp when
+// it names none).
 //
 // The software renderer (X without direct rendering, as under Xvfb) gets the
 // frame from our own scalers (scalers.h) straight into its window surface,
 // from 32- and 24-bit frames, on 24-, 16- and 15-bit screens alike (SDL's
-// conversion into a 16-bit window costs many times the scaling). SDL's own stretch of the texture there costs more
-// than the whole animation; ASHFLY_SDL_SCALER=sdl keeps it, nearest, as the
-// baseline for measuring. An accelerated renderer scales on the GPU from the
-// streaming texture: nearest and integer in one copy, sharp in two (the
-// frame at a whole factor into a render target, nearest, then that
-// linearly filtered onto the 4:3 area; scalers.h says which factor).
+// conversion into a 16-bit window costs many times the scaling). SDL's own
+// stretch of the texture there costs more than the whole animation; the
+// scaler sdl keeps it, nearest, as the baseline for measuring. An
+// accelerated renderer scales on the GPU from the streaming texture: nearest
+// and integer in one copy, sharp in two (the frame at a whole factor into a
+// render target, nearest, then that linearly filtered onto the 4:3 area;
+// scalers.h says which factor).
 //
 // Every scaler leaves SDL's logical size of 512 x 384 in place, so the
 // pointer maps to frame coordinates through the 4:3 area whichever draws.
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
 
+#include "platform/screen_settings/settings.h"
 #include "platform/sdl/scalers.h"
 #include "platform/sdl/screen.h"
 
@@ -27,6 +30,7 @@ struct PresentState {
     bool sdl_stretch;  // ASHFLY_SDL_SCALER=sdl
     bool planned;
     ScalePlan plan;             // for the window surface or the renderer's output
+    int sharp_factor;           // sharp_whole_factor of the plan's area, worked out with it
     SDL_Texture* whole_factor;  // sharp's render target on the GPU
     bool undrawable_said;       // the window is too large for a window surface
 };
@@ -34,12 +38,13 @@ struct PresentState {
 PresentState state;
 
 void choose_scaler() {
-    const char* name = std::getenv("ASHFLY_SDL_SCALER");
-    state.sdl_stretch = environment_is("ASHFLY_SDL_SCALER", "sdl");
+    const char* setting = nullptr;
+    const char* name = scaler_setting(&setting);
+    state.sdl_stretch = name != nullptr && std::strcmp(name, "sdl") == 0;
     if (state.sdl_stretch || !scaler_named(name, &state.scaler)) {
         state.scaler = state.sdl_stretch ? SCALER_NEAREST : SCALER_SHARP;
-        if (!state.sdl_stretch && name != nullptr && name[0] != '\0') {
-            report_unknown_setting("ASHFLY_SDL_SCALER", name, "sharp, nearest, integer or sdl");
+        if (!state.sdl_stretch && name != nullptr) {
+            report_unknown_setting(setting, name, "sharp, nearest, integer or sdl");
         }
     }
     state.chosen = true;
@@ -51,6 +56,9 @@ bool plan_for(int width, int height) {
         return false;
     }
     state.planned = !scale_plan_make(&state.plan, state.scaler, width, height);
+    if (state.planned) {
+        state.sharp_factor = sharp_whole_factor(state.plan.width, state.plan.height);
+    }
     return !state.planned;
 }
 
@@ -100,10 +108,10 @@ bool scale_into_window_surface(SDL_Surface* surface, const unsigned char* frame,
 // none where the scale is whole (nearest is then exact) or targets are
 // missing.
 SDL_Texture* whole_factor_target() {
-    int factor = sharp_whole_factor(state.plan.width, state.plan.height);
     if (state.plan.width % SCREEN_WIDTH == 0 || !SDL_RenderTargetSupported(sdl_screen.renderer)) {
         return nullptr;
     }
+    const int factor = state.sharp_factor;
     if (state.whole_factor != nullptr) {
         int width = 0;
         SDL_QueryTexture(state.whole_factor, nullptr, nullptr, &width, nullptr);

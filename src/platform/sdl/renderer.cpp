@@ -1,11 +1,12 @@
 // The choice of renderer: the cheapest path that is really there. On a GPU
 // that is SDL's accelerated renderer; where OpenGL would itself be drawn by
-// the processor (llvmpipe, as under Xvfb) it costs ten times SDL's software
-// renderer drawing straight into the X framebuffer, so that one is taken.
+// the processor (llvmpipe, as under Xvfb) it costs far more than SDL's
+// software renderer drawing straight into the X framebuffer, so that one is
+// taken.
 // An X server without DRI2 or DRI3 can only offer processor-drawn OpenGL;
 // asking it costs nothing, while starting OpenGL to ask its renderer's name
-// costs some 75 ms and 70 MB, so that second question is asked only where a
-// GPU may be there.
+// costs start-up time and memory (docs/benchmarks.md), so that second
+// question is asked only where a GPU may be there.
 #include <dlfcn.h>
 
 #include <cstdlib>
@@ -13,6 +14,7 @@
 
 #include <SDL_syswm.h>
 
+#include "platform/screen_settings/settings.h"
 #include "platform/sdl/screen.h"
 
 bool environment_is(const char* name, const char* value) {

@@ -90,9 +90,7 @@ void widen_24_avx2(const unsigned char* row, std::uint32_t* wide) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(wide + x), _mm_shuffle_epi8(twelve, spread));
     }
     for (; x < SCREEN_WIDTH; ++x) {
-        const unsigned char* pixel = row + 3 * x;
-        wide[x] = static_cast<std::uint32_t>(pixel[0]) | static_cast<std::uint32_t>(pixel[1]) << 8 |
-                  static_cast<std::uint32_t>(pixel[2]) << 16;
+        wide[x] = scaler_steps::widened_24(row + 3 * x);
     }
 }
 

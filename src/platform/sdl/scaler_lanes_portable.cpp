@@ -1,6 +1,4 @@
 // The scalers' steps one pixel at a time, on any machine.
-#include <cstring>
-
 #include "platform/sdl/scaler_lanes.h"
 #include "platform/sdl/scaler_steps.h"
 
@@ -27,9 +25,7 @@ struct ScalarLanes : scaler_steps::OnePixel {
 
 void widen_24_portable(const unsigned char* row, std::uint32_t* wide) {
     for (int x = 0; x < SCREEN_WIDTH; ++x) {
-        const unsigned char* pixel = row + 3 * x;
-        wide[x] = static_cast<std::uint32_t>(pixel[0]) | static_cast<std::uint32_t>(pixel[1]) << 8 |
-                  static_cast<std::uint32_t>(pixel[2]) << 16;
+        wide[x] = scaler_steps::widened_24(row + 3 * x);
     }
 }
 

@@ -93,6 +93,12 @@ struct Packed16 {
 using Rgb565 = Packed16<8, 0xF800u, 5, 0x07E0u>;
 using Xrgb1555 = Packed16<9, 0x7C00u, 6, 0x03E0u>;
 
+// A 24-bit frame pixel, bytes blue, green, red, as a 32-bit one.
+inline std::uint32_t widened_24(const unsigned char* pixel) {
+    return static_cast<std::uint32_t>(pixel[0]) | static_cast<std::uint32_t>(pixel[1]) << 8 |
+           static_cast<std::uint32_t>(pixel[2]) << 16;
+}
+
 inline std::uint32_t mix_pixel(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
     return mix<OnePixel>(a, b, 256 - w, w);
 }

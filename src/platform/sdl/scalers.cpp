@@ -61,6 +61,14 @@ void paint_bars_black(const ScalePlan& plan, void* screen, int pitch, int bytes_
     }
 }
 
+// The largest whole factor at which the frame fits the screen; 0 on a screen
+// under 512 x 384.
+int whole_factor_that_fits(int screen_width, int screen_height) {
+    const int across = screen_width / SCREEN_WIDTH;
+    const int down = screen_height / SCREEN_HEIGHT;
+    return down < across ? down : across;
+}
+
 // Nearest: screen pixel i of `length` takes frame pixel (2i + 1) * count / (2 * length),
 // the one under its centre, rounding down on a tie.
 void nearest_spans(ScaleSpan* spans, int count, int length) {
@@ -176,10 +184,7 @@ double two_step_spread(int count, int length, int factor) {
 }  // namespace
 
 int sharp_whole_factor(int width, int height) {
-    int fits = width / SCREEN_WIDTH;
-    if (height / SCREEN_HEIGHT < fits) {
-        fits = height / SCREEN_HEIGHT;
-    }
+    const int fits = whole_factor_that_fits(width, height);
     if (fits < 1) {
         return 1;
     }
@@ -211,10 +216,7 @@ bool scale_plan_make(ScalePlan* plan, Scaler scaler, int screen_width, int scree
     if (plan->width < 1 || plan->height < 1) {
         return true;
     }
-    int factor = screen_width / SCREEN_WIDTH;
-    if (screen_height / SCREEN_HEIGHT < factor) {
-        factor = screen_height / SCREEN_HEIGHT;
-    }
+    const int factor = whole_factor_that_fits(screen_width, screen_height);
     bool enlarges = plan->width >= SCREEN_WIDTH && plan->height >= SCREEN_HEIGHT;
     plan->scaler =
         (scaler == SCALER_INTEGER && factor >= 1) || (scaler == SCALER_SHARP && enlarges) ? scaler : SCALER_NEAREST;

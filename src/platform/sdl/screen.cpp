@@ -14,10 +14,10 @@
 // The other monitors get black covers (monitor_covers.cpp) for the run, the
 // window and the covers follow the monitors as they change
 // (monitor_changes.cpp), and the pointer the start put at the centre goes
-// back at the end. When a
-// screen-saver host names its window in XSCREENSAVER_WINDOW, that window
-// takes the place of the saver's own (host_window.cpp) and everything else
-// stays the same: the frame, its scaling and the pacing.
+// back at the end. When a screen-saver host names its window in
+// XSCREENSAVER_WINDOW, that window takes the place of the saver's own
+// (host_window.cpp) and everything else stays the same: the frame, its
+// scaling and the pacing.
 //
 // Layer settings (environment):
 //   ASHFLY_REFUSE_32BPP=1   refuses the 32-bit mode, so the saver's fallback
@@ -34,13 +34,13 @@
 //                           and SDL's own stretch on the software renderer
 //                           too.
 //   ASHFLY_SDL_TIMING=N     prints timing figures after N presents
-//                           (timing.cpp).
+//                           (screen_timing/timing.cpp).
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/backend.h"
 #include "platform/win32/frame_surface.h"
-#include "platform/sdl/close_signals.h"
+#include "platform/input/close_signals.h"
 #include "platform/sdl/cursor.h"
 #include "platform/sdl/pointer.h"
 #include "platform/sdl/screen.h"
@@ -117,6 +117,7 @@ bool open_native_window() {
     // A vsynced present on a monitor that reports its rate paces the loop
     // itself; elsewhere (Xvfb reports 0 Hz) the refresh clock does.
     sdl_screen.software_renderer = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    sdl_screen.renderer_name = info.name;
     sdl_screen.presents_wait =
         (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 && (info.flags & SDL_RENDERER_SOFTWARE) == 0 && reported_rate > 0;
     SDL_RenderSetLogicalSize(sdl_screen.renderer, SCREEN_WIDTH, SCREEN_HEIGHT);
@@ -218,7 +219,7 @@ struct SdlSurface final : IDirectDrawSurface {
         present_frame(frame.memory, static_cast<int>(frame.pitch), frame.bits_per_pixel);
         note_present_returned();
         timing_ends(TIMING_PRESENT);
-        timing_presented();
+        timing_presented(sdl_screen.renderer_name);
         return DD_OK;
     }
 };
@@ -247,13 +248,9 @@ struct SdlDirectDraw final : IDirectDraw {
     }
 
     HRESULT SetCooperativeLevel(HWND window, DWORD flags) override {
-        if (!window_is_alive(window)) {
-            report_display_failure("exclusive full-screen mode refused", "the saver window does not exist");
-            return DDERR_INVALIDPARAMS;
-        }
-        if ((flags & (DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE)) != (DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE)) {
-            report_display_failure("exclusive full-screen mode refused", "only exclusive full-screen mode is offered");
-            return DDERR_INVALIDPARAMS;
+        HRESULT checked = desktop_cooperative_level_check(window, flags, report_display_failure);
+        if (checked != DD_OK) {
+            return checked;
         }
         sdl_screen.window = window;
         window_set_destroy_hook(window, saver_window_destroyed);
@@ -262,18 +259,10 @@ struct SdlDirectDraw final : IDirectDraw {
     }
 
     HRESULT SetDisplayMode(DWORD width, DWORD height, DWORD bits) override {
-        if (!display_mode_offered(width, height, bits)) {
-            if (!display_mode_refusal_is_quiet(width, height, bits)) {
-                char what[80];
-                std::snprintf(what, sizeof what, "%u x %u at %u bits per pixel", static_cast<unsigned>(width),
-                              static_cast<unsigned>(height), static_cast<unsigned>(bits));
-                report_display_failure(what, "not offered");
-            }
-            return DDERR_UNSUPPORTEDMODE;
-        }
-        if (!exclusive || !window_is_alive(sdl_screen.window)) {
-            report_display_failure("the display mode", "needs exclusive full-screen mode first");
-            return DDERR_NOEXCLUSIVEMODE;
+        HRESULT checked =
+            desktop_display_mode_check(width, height, bits, exclusive, sdl_screen.window, report_display_failure);
+        if (checked != DD_OK) {
+            return checked;
         }
         // The 24-bit mode asked after a 32-bit one whose window could not be
         // made would only fail again, and say so twice.
@@ -324,14 +313,19 @@ struct SdlDirectDraw final : IDirectDraw {
     }
 };
 
-// ashfly shows through X, in a Wayland session through Xwayland: without
-// DISPLAY there is nothing to show on.
+// The X screen is the last one tried: without DISPLAY there is nothing left
+// to show on, and the line says which of the two screens was missing.
 const char* nothing_to_show_on() {
     const char* x_display = std::getenv("DISPLAY");
-    if (x_display == nullptr || x_display[0] == '\0') {
-        return "DISPLAY is not set (ashfly shows through X; in a Wayland session, through Xwayland)";
+    if (x_display != nullptr && x_display[0] != '\0') {
+        return nullptr;
     }
-    return nullptr;
+    const char* wayland_display = std::getenv("WAYLAND_DISPLAY");
+    if (wayland_display == nullptr || wayland_display[0] == '\0') {
+        return "neither WAYLAND_DISPLAY nor DISPLAY is set";
+    }
+    return "DISPLAY is not set, and the compositor WAYLAND_DISPLAY names does not answer or lacks what the "
+           "Wayland screen needs";
 }
 
 }  // namespace
@@ -340,11 +334,9 @@ void report_display_failure(const char* what, const char* reason) {
     std::fprintf(stderr, "ashfly: cannot start the display: %s: %s\n", what, reason);
 }
 
-HRESULT WINAPI DirectDrawCreate(GUID FAR*, LPDIRECTDRAW FAR* direct_draw, IUnknown FAR*) {
-    if (direct_draw == nullptr) {
-        return DDERR_INVALIDPARAMS;
-    }
-    *direct_draw = nullptr;
+namespace {
+
+HRESULT direct_draw_create(LPDIRECTDRAW FAR* direct_draw) {
     if (sdl_screen.video_started) {
         report_display_failure("DirectDraw", "the display is already in use");
         return DDERR_GENERIC;
@@ -385,3 +377,7 @@ HRESULT WINAPI DirectDrawCreate(GUID FAR*, LPDIRECTDRAW FAR* direct_draw, IUnkno
     *direct_draw = new SdlDirectDraw;
     return DD_OK;
 }
+
+}  // namespace
+
+const DesktopScreen SDL_SCREEN = {direct_draw_create, sdl_pump_messages, sdl_cursor_changed};

@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include "platform/screen_timing/timing.h"
 #include "platform/win32.h"
 
 struct SdlScreen {
@@ -18,8 +19,9 @@ struct SdlScreen {
     SDL_Texture* texture;  // 512 x 384, streaming, in the frame's byte layout
     int bits_per_pixel;    // of the mode set, 0 before
     bool software_renderer;
-    bool presents_wait;  // the renderer's present waits for the vertical blank
-    int refresh_rate;    // of the monitor, 60 when it reports none
+    const char* renderer_name;  // SDL's, for the timing figures
+    bool presents_wait;         // the renderer's present waits for the vertical blank
+    int refresh_rate;           // of the monitor, 60 when it reports none
     // Presents left that clear the whole window first. The software renderer
     // keeps its window image, so the black bars need painting only after the
     // window was made, shown or resized; an accelerated one clears always.
@@ -38,9 +40,6 @@ void report_display_failure(const char* what, const char* reason);
 // True when the environment variable holds exactly that value (the layer's
 // settings for tests and measuring).
 bool environment_is(const char* name, const char* value);
-// One line on stderr, once per setting, for a value of a layer setting that
-// is not one of those known (listed in words); the setting is then ignored.
-void report_unknown_setting(const char* name, const char* value, const char* known);
 
 // --- present.cpp ---
 // Shows a frame (32 or 24 bits, rows pitch bytes apart) through the scaler
@@ -51,6 +50,11 @@ void drop_present_state();
 
 // --- renderer.cpp ---
 SDL_Renderer* make_renderer(SDL_Window* window);
+
+// --- input.cpp ---
+// The screen choice's entries (DesktopScreen, backend.h).
+void sdl_pump_messages(bool wait);
+void sdl_cursor_changed(int display_count);
 
 // --- host_window.cpp ---
 // True when XSCREENSAVER_WINDOW is set: the frame goes into the host's window.
@@ -123,12 +127,3 @@ void wait_refresh_tick();
 // After each present: a vsynced present that does not wait hands the pacing
 // to the clock.
 void note_present_returned();
-
-// --- timing.cpp ---
-// The parts of a frame whose processor time the figures show apart.
-enum TimingPart { TIMING_PRESENT, TIMING_WAIT, TIMING_POLL, TIMING_PARTS };
-void timing_started();
-void timing_begins(TimingPart part);
-void timing_ends(TimingPart part);
-void timing_presented();
-void timing_released();

@@ -1,8 +1,11 @@
 // The primary surface both DirectDraw screens offer; see frame_surface.h.
 #include "platform/win32/frame_surface.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/backend.h"
 
 namespace {
 
@@ -26,6 +29,36 @@ bool display_mode_offered(DWORD width, DWORD height, DWORD bits_per_pixel) {
 
 bool display_mode_refusal_is_quiet(DWORD width, DWORD height, DWORD bits_per_pixel) {
     return is_frame_size(width, height) && bits_per_pixel == 32;
+}
+
+HRESULT desktop_cooperative_level_check(HWND window, DWORD flags, DisplayFailureReport report) {
+    if (!window_is_alive(window)) {
+        report("exclusive full-screen mode refused", "the saver window does not exist");
+        return DDERR_INVALIDPARAMS;
+    }
+    if ((flags & (DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE)) != (DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE)) {
+        report("exclusive full-screen mode refused", "only exclusive full-screen mode is offered");
+        return DDERR_INVALIDPARAMS;
+    }
+    return DD_OK;
+}
+
+HRESULT desktop_display_mode_check(DWORD width, DWORD height, DWORD bits_per_pixel, bool exclusive, HWND window,
+                                   DisplayFailureReport report) {
+    if (!display_mode_offered(width, height, bits_per_pixel)) {
+        if (!display_mode_refusal_is_quiet(width, height, bits_per_pixel)) {
+            char what[80];
+            std::snprintf(what, sizeof what, "%u x %u at %u bits per pixel", static_cast<unsigned>(width),
+                          static_cast<unsigned>(height), static_cast<unsigned>(bits_per_pixel));
+            report(what, "not offered");
+        }
+        return DDERR_UNSUPPORTEDMODE;
+    }
+    if (!exclusive || !window_is_alive(window)) {
+        report("the display mode", "needs exclusive full-screen mode first");
+        return DDERR_NOEXCLUSIVEMODE;
+    }
+    return DD_OK;
 }
 
 bool describes_primary_surface(const DDSURFACEDESC* desc) {

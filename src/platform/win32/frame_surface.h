@@ -32,6 +32,19 @@ bool display_mode_offered(DWORD width, DWORD height, DWORD bits_per_pixel);
 // every other refusal is worth a line on stderr.
 bool display_mode_refusal_is_quiet(DWORD width, DWORD height, DWORD bits_per_pixel);
 
+// One line on stderr for a start-up step that failed, as a screen says it.
+using DisplayFailureReport = void (*)(const char* what, const char* reason);
+
+// The desktop screens' SetCooperativeLevel: the saver window alive and
+// exclusive full-screen mode asked; otherwise one report and the error.
+HRESULT desktop_cooperative_level_check(HWND window, DWORD flags, DisplayFailureReport report);
+
+// The desktop screens' SetDisplayMode, before it opens anything: the mode
+// offered (a refusal reported unless it is quiet) and exclusive mode set on
+// a live window; otherwise the error, reported.
+HRESULT desktop_display_mode_check(DWORD width, DWORD height, DWORD bits_per_pixel, bool exclusive, HWND window,
+                                   DisplayFailureReport report);
+
 // A CreateSurface description of the primary surface, its dwSize either the
 // saver's (108, the record's size on 32-bit Windows, where pointers are
 // narrower) or this platform's.

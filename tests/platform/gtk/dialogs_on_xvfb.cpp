@@ -17,7 +17,6 @@
 
 #include <cstdio>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -150,8 +149,7 @@ class DialogGtk : public ::testing::Test {
 // except a group box and what it frames.
 TEST_F(DialogGtk, LayoutFollowsTheTemplateWithoutCutsOrOverlaps) {
     on_init = [](HWND dialog) {
-        auto looks_left = std::make_shared<int>(250);
-        repeat_until([dialog, looks_left]() {
+        repeat_until([dialog]() {
             GtkWidget* toplevel = find_toplevel(is_setup_dialog);
             if (toplevel == nullptr) {
                 return false;
@@ -159,10 +157,9 @@ TEST_F(DialogGtk, LayoutFollowsTheTemplateWithoutCutsOrOverlaps) {
             GtkWidget* fixed = gtk_bin_get_child(GTK_BIN(toplevel));
             GtkAllocation area;
             gtk_widget_get_allocation(fixed, &area);
-            // GTK lays a mapped window out at its frame clock's next layout
-            // (1 x 1 until then), later on a loaded machine: the layout is
-            // waited for, and checked as it stands after five seconds.
-            if (area.width <= 1 && area.height <= 1 && --*looks_left > 0) {
+            // Mapped comes before the first layout: on a loaded machine the
+            // dialog can be shown a frame before its controls are placed.
+            if (area.width <= 1 || area.height <= 1) {
                 return false;
             }
             std::printf("dialog client area %d x %d px\n", area.width, area.height);

@@ -47,7 +47,7 @@ TEST(InputMessages, KeysAsWin32PostsThem) {
     }
 }
 
-// A press includes its own button, a release no longer; Shift and Ctrl add
+// A press includes its own button, a release does not; Shift and Ctrl add
 // their flags; positions left of or above the frame are 16-bit two's complement.
 TEST(InputMessages, ButtonsAndMovesCarryTheKeyStateAndPosition) {
     WPARAM held = 0;

@@ -121,6 +121,26 @@ TEST(VirtualKeys, KeysGiveTheirWin32Codes) {
     }
 }
 
+// A keymap whose key codes are its own (a virtual keyboard's) gives no
+// place: keys go by their symbol, as a US keyboard carries it; F13 to F24,
+// which no US keyboard has, have no code then (xdotool puts F21 at a spare
+// key code on X).
+TEST(VirtualKeys, KeysWithoutAPlaceGoBySymbol) {
+    struct Case {
+        unsigned keysym;
+        UINT expected;
+    } cases[] = {
+        {XK_space, 32}, {XK_a, 'A'},        {XK_A, 'A'},  {XK_9, '9'},    {XK_Escape, 27},
+        {XK_F10, 0x79}, {0xffd2, 0xFF},     {0x2d, 0xBD}, {0x5f, 0xBD},   {0x21, '1'},
+        {0x29, '0'},    {0x2f, 0xBF},       {0x3f, 0xBF}, {0x7e, 0xC0},   {0x22, 0xDE},
+        {0xffb7, 0x67}, {XK_KP_Home, 0x67}, {0xff8d, 13}, {0xffab, 0x6B}, {XK_Cyrillic_ef, 0xFF},
+        {0, 0xFF},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(virtual_key_for(KEY_PLACE_UNKNOWN, c.keysym), c.expected) << std::hex << c.keysym;
+    }
+}
+
 // Any key press ends the saver, so no key may be left without a code: not one
 // the kernel names, not a number it does not.
 TEST(VirtualKeys, EveryKeyHasACode) {

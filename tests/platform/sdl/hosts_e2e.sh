@@ -582,7 +582,9 @@ xwayland | xwayland_wayland_driver | xwayland_pointer)
     done
     x_display=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$work/weston.log" | head -n 1)
     [ -n "$x_display" ] || skip "weston started no Xwayland"
-    export DISPLAY=$x_display WAYLAND_DISPLAY=$socket
+    # The X screen through Xwayland: the Wayland screen's own runs are
+    # tests/platform/wayland's.
+    export DISPLAY=$x_display WAYLAND_DISPLAY=$socket ASHFLY_SCREEN=x11
     xdpyinfo >/dev/null 2>&1 || skip "Xwayland does not answer"
     xwayland=$(pgrep -P "$server_pid" -x Xwayland)
     [ -n "$xwayland" ] || fail "no Xwayland process under weston"

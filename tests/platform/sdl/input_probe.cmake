@@ -2,7 +2,7 @@
 # the end-to-end test of the messages that real X input becomes.
 if(TARGET ashfly_screen_sdl AND TARGET ashfly)
   add_executable(input_probe ${CMAKE_CURRENT_LIST_DIR}/input_probe.cpp)
-  target_link_libraries(input_probe PRIVATE ashfly_win32 ashfly_screen_sdl)
+  target_link_libraries(input_probe PRIVATE ashfly_win32 ${ashfly_desktop_screens})
   find_program(ASHFLY_XVFB Xvfb)
   find_program(ASHFLY_XDOTOOL xdotool)
   find_program(ASHFLY_IMPORT import)

@@ -175,7 +175,7 @@ TEST(Scalers, IntegerMakesEveryFramePixelAWholeBlock) {
     }
 }
 
-// Today's nearest, screen pixel by screen pixel, over a frame in which no two
+// Nearest, screen pixel by screen pixel, over a frame in which no two
 // pixels are alike.
 TEST(Scalers, NearestTakesTheFramePixelUnderEachScreenPixelsCentre) {
     Frame frame;

@@ -7,5 +7,10 @@ if(TARGET ashfly)
     add_test(NAME wayland_sessions_e2e.${kind_and_case}
              COMMAND ${CMAKE_CURRENT_LIST_DIR}/wayland_sessions_e2e.sh $<TARGET_FILE:ashfly> ${parts})
     set_tests_properties(wayland_sessions_e2e.${kind_and_case} PROPERTIES LABELS wayland TIMEOUT 60)
+    # A GNOME Shell starting takes the machine for seconds; several at once made
+    # one's Xwayland answer no client on a loaded machine.
+    if(kind_and_case MATCHES "^gnome")
+      set_tests_properties(wayland_sessions_e2e.${kind_and_case} PROPERTIES RESOURCE_LOCK gnome_session)
+    endif()
   endforeach()
 endif()

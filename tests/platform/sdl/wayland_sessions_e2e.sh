@@ -57,12 +57,14 @@ case $? in
 esac
 
 # The program, its settings (trail None, two systems, red and green, so that
-# a swap of red and blue shows as blue) where the session's user reads them.
+# a swap of red and blue shows as blue) where the session's user reads them;
+# the X screen asked for, where the session would choose the Wayland screen
+# (tests/platform/wayland's runs).
 cp "$binary" "$session_home/ashfly"
 mkdir -p "$session_home/config"
 printf '\x01\x02\xff\x00\x00\x00\xff\x00' >"$session_home/config/ashfly.ini"
 [ "$(id -u)" = 0 ] && chown -R nobody:nogroup "$session_home"
-session_extra_environment="XDG_CONFIG_HOME=$session_home/config"
+session_extra_environment="XDG_CONFIG_HOME=$session_home/config ASHFLY_SCREEN=x11"
 
 # The session's Xwayland: the one process of the session by that name.
 xwayland_process() {
@@ -77,38 +79,10 @@ start_saver() {
     saver_pid=$session_client_pid
 }
 
-# The black bar left of (or above) the frame's 4:3 area on an output, as an
-# X geometry: first_bar WxH+X+Y
-first_bar() {
-    local width height x y
-    IFS='x+' read -r width height x y <<<"$1"
-    if [ $((width * 3)) -gt $((height * 4)) ]; then
-        echo "$(((width - height * 4 / 3) / 2))x$height+$x+$y"
-    else
-        echo "${width}x$(((height - width * 3 / 4) / 2))+$x+$y"
-    fi
-}
-
-# The frame on exactly one output, all the others black (no desktop in the
-# session's blue, no window).
+# The frame on exactly one output, all the others black.
 expect_frame_on_one_output() {
     session_screenshot "$work/shot.png" || fail "no screenshot"
-    local output framed=0 counts
-    for output in $session_outputs; do
-        counts=$(count_colours "$work/shot.png" "$output")
-        eval "$counts"
-        echo "$case_name: $output: $counts"
-        if [ "$RED" -ge 300 ] && [ "$GREEN" -ge 300 ]; then
-            framed=$((framed + 1))
-            [ "$BLUE" = 0 ] || fail "the desktop shows beside the frame on $output ($counts)"
-            # The bar beside the frame's 4:3 area, where a panel would show.
-            eval "$(count_colours "$work/shot.png" "$(first_bar "$output")")"
-            [ "$((RED + GREEN + BLUE + OTHER))" = 0 ] || fail "the bar beside the frame on $output is not black"
-        else
-            [ "$((RED + GREEN + BLUE + OTHER))" = 0 ] || fail "$output is neither the frame's nor black ($counts)"
-        fi
-    done
-    [ "$framed" = 1 ] || fail "the frame is on $framed outputs"
+    expect_frame_on_one_of "$work/shot.png" $session_outputs
 }
 
 xwayland=$(xwayland_process)
@@ -135,18 +109,9 @@ idle)
         echo "SKIPPED [$case_name]: swayidle is not installed"
         exit 0
     }
-    # A seat without input devices counts as idle from the start.
-    start_session_client "$work/idle.out" "$work/idle.err" swayidle -w timeout 1 "$session_home/ashfly /s"
-    idle_pid=$session_client_pid
-    saver_pid=""
-    for _ in $(seq 60); do
-        for pid in $(_session_processes); do
-            [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = ashfly ] && saver_pid=$pid
-        done
-        [ -n "$saver_pid" ] && break
-        sleep 0.1
-    done
-    [ -n "$saver_pid" ] || fail "swayidle started no saver: $(cat "$work/idle.err")"
+    start_idle_saver "$session_home/ashfly"
+    saver_pid=$idle_saver_pid
+    [ -n "$saver_pid" ] || fail "swayidle started no saver: $(cat "$work/session/idle.err")"
     sleep 2.5
     kill -0 "$saver_pid" 2>/dev/null || fail "the saver swayidle started ended on its own"
     expect_frame_on_one_output

@@ -1,5 +1,5 @@
-// Timing figures for measuring the saver on screen, on when the environment
-// sets ASHFLY_SDL_TIMING to a number of frames N. At the first present, and
+// Timing figures for measuring the saver on screen (either desktop screen),
+// on when the environment sets ASHFLY_SDL_TIMING to a number of frames N. At the first present, and
 // again N presents later, one line goes to stderr:
 //   ashfly timing: renderer NAME first_present_ms S first_present_unix_ns U
 //   ashfly timing: frames N fps F cpu_per_frame_ms C core_ms K present_ms P
@@ -17,7 +17,8 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "platform/sdl/screen.h"
+#include "platform/screen_settings/settings.h"
+#include "platform/screen_timing/timing.h"
 
 namespace {
 
@@ -74,14 +75,9 @@ bool measuring() {
     return frames_wanted > 0 && presents > 0 && !reported;
 }
 
-void report_first_present() {
-    SDL_RendererInfo info;
-    const char* renderer = "?";
-    if (sdl_screen.renderer != nullptr && SDL_GetRendererInfo(sdl_screen.renderer, &info) == 0) {
-        renderer = info.name;
-    }
-    std::fprintf(stderr, "ashfly timing: renderer %s first_present_ms %.1f first_present_unix_ns %.0f\n", renderer,
-                 ms_since_process_start(), clock_seconds(CLOCK_REALTIME) * 1e9);
+void report_first_present(const char* renderer) {
+    std::fprintf(stderr, "ashfly timing: renderer %s first_present_ms %.1f first_present_unix_ns %.0f\n",
+                 renderer != nullptr ? renderer : "?", ms_since_process_start(), clock_seconds(CLOCK_REALTIME) * 1e9);
 }
 
 void report_frames() {
@@ -129,13 +125,13 @@ void timing_ends(TimingPart part) {
 }
 
 // Called after each present; the first one starts the count.
-void timing_presented() {
+void timing_presented(const char* renderer) {
     if (frames_wanted <= 0 || reported) {
         return;
     }
     ++presents;
     if (presents == 1) {
-        report_first_present();
+        report_first_present(renderer);
         first_wall = clock_seconds(CLOCK_MONOTONIC);
         first_cpu = clock_seconds(CLOCK_PROCESS_CPUTIME_ID);
     } else if (presents == frames_wanted + 1) {

@@ -1,5 +1,6 @@
 // Ctrl+C, SIGTERM and SIGHUP become a close request of the saver window
-// while the screen is up; our own handlers, since SDL's would cover only two.
+// while a desktop screen is up (each pump looks): our own handlers, since
+// SDL's would cover only two.
 #pragma once
 
 void start_close_signals();

@@ -1,5 +1,5 @@
 // The close signals, caught into a flag the pump looks at.
-#include "platform/sdl/close_signals.h"
+#include "platform/input/close_signals.h"
 
 #include <signal.h>
 

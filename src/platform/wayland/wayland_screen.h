@@ -1,0 +1,156 @@
+// What the Wayland screen's files share: the connection, the compositor's
+// globals, the outputs with the surface that covers each, and the saver
+// window they stand for. Only the files of wayland/ include this.
+#pragma once
+
+#include <cstdint>
+
+#include <wayland-client.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include "fractional-scale-v1-client-protocol.h"
+#include "platform/wayland/placement.h"
+#include "platform/sdl/scalers.h"
+#include "platform/win32.h"
+#include "viewporter-client-protocol.h"
+#include "wlr-layer-shell-unstable-v1-client-protocol.h"
+#include "xdg-output-unstable-v1-client-protocol.h"
+#include "xdg-shell-client-protocol.h"
+
+// One wl_shm buffer of XRGB8888 pixels, rows `stride` bytes apart.
+struct WaylandBuffer {
+    wl_buffer* buffer;
+    std::uint32_t* pixels;
+    int width;
+    int height;
+    int stride;
+    bool busy;        // attached, and not yet released by the compositor
+    bool bars_drawn;  // black around the frame's area, which stays
+};
+
+// An output and the one surface the saver puts on it: a layer surface where
+// the compositor offers layer shell, else a full-screen xdg toplevel.
+struct WaylandOutput {
+    bool in_use;
+    std::uint32_t name;  // the registry's
+    wl_output* output;
+    zxdg_output_v1* xdg_output;
+    OutputPlace place;  // where it lies in the layout and its scales
+    bool described;     // its first done came
+
+    wl_surface* surface;
+    zwlr_layer_surface_v1* layer_surface;
+    xdg_surface* shell_surface;
+    xdg_toplevel* toplevel;
+    wp_viewport* viewport;
+    wp_fractional_scale_v1* fractional;
+    bool configured;    // acknowledged a configure with a size
+    int surface_width;  // in surface units, as configured
+    int surface_height;
+    bool closed;  // the compositor will not show the surface again
+
+    bool shows_frame;
+    WaylandBuffer buffers[2];  // the second for the frame only
+    bool black_shown;          // a black output's picture committed at this size
+    wl_callback* frame_callback;
+};
+
+constexpr int MAX_OUTPUTS = 16;
+
+struct WaylandScreen {
+    wl_display* display;
+    wl_registry* registry;
+    wl_compositor* compositor;
+    wl_shm* shm;
+    wl_seat* seat;
+    std::uint32_t seat_name;
+    zwlr_layer_shell_v1* layer_shell;
+    xdg_wm_base* wm_base;
+    wp_viewporter* viewporter;
+    wp_fractional_scale_manager_v1* fractional_scale;
+    zxdg_output_manager_v1* xdg_output_manager;
+    bool lost;  // the connection broke: nothing more is sent on it
+    bool lost_reported;
+
+    WaylandOutput outputs[MAX_OUTPUTS];
+    WaylandOutput* frame_output;  // the one that shows the frame, or none
+
+    HWND window;  // the window given to SetCooperativeLevel
+    bool shown;   // the first mode set made the surfaces
+    int bits_per_pixel;
+    ScalePlan plan;      // the frame output's scaling
+    bool planned;        // plan is for the frame output's buffer size
+    bool frame_pending;  // a frame callback asked and not yet come
+    bool hidden_cursor;
+
+    wl_keyboard* keyboard;
+    wl_pointer* pointer;
+    xkb_context* xkb;
+    xkb_keymap* keymap;
+    xkb_state* key_state;
+    bool keymap_has_places;  // its key codes are the kernel's
+};
+
+extern WaylandScreen wayland_screen;
+
+// One line on stderr for a display start-up step that failed.
+void report_wayland_failure(const char* what, const char* reason);
+
+// --- connection.cpp ---
+// Connects to WAYLAND_DISPLAY and binds the globals; true, after one line on
+// stderr when report is set, when no compositor answers or one that is needed
+// is missing. The outputs are known once it returns.
+bool connect_to_compositor(bool report);
+void disconnect_from_compositor();
+// Sends what is queued and dispatches what came, waiting for events up to
+// timeout_ms (0: only what is already there, -1: no limit) or until a signal.
+// Notices a broken connection (lost).
+void dispatch_events(int timeout_ms);
+
+// --- outputs.cpp ---
+void add_output(std::uint32_t name, std::uint32_t version);
+// True when the registry name was an output's, which is then dropped.
+bool remove_output(std::uint32_t name);
+// The output that shows the frame, chosen again after one came or went.
+void choose_frame_output();
+
+// --- surfaces.cpp ---
+void open_output_surface(WaylandOutput* output);
+void close_output_surface(WaylandOutput* output);
+// A compositor may move full-screen toplevels among the outputs when one
+// comes or goes (GNOME's mutter puts them on its primary monitor): each is
+// asked again for its own output.
+void ask_full_screen_again();
+// A surface the compositor closed counts as the saver window's close.
+void surfaces_after_dispatch();
+
+// --- buffers.cpp ---
+// count (1 or 2) buffers of that size; true when there is no memory.
+bool make_output_buffers(WaylandOutput* output, int width, int height, int count);
+void free_output_buffers(WaylandOutput* output);
+// An unattached buffer, or none while the compositor holds both.
+WaylandBuffer* free_output_buffer(WaylandOutput* output);
+
+// --- present.cpp ---
+// Shows the frame (32 or 24 bits, rows pitch bytes apart) on the frame
+// output, scaled, and asks for the next frame callback.
+void present_on_frame_output(const unsigned char* frame, int pitch, int bits_per_pixel);
+// Black on every output that does not show the frame and has no picture yet.
+void show_black_outputs();
+// Returns once the compositor asks for the next frame, a message was queued,
+// a close was signalled or the connection broke.
+void wait_for_frame_callback();
+// The buffer size the output's surface gets, and its buffer scale.
+OutputBuffer output_buffer(const WaylandOutput* output);
+// Attaches the buffer at the output's scale, or stretched by the viewport
+// where it is not of the buffer size, with the part given as damaged.
+void attach_buffer(WaylandOutput* output, WaylandBuffer* buffer, const OutputBuffer& size, int left, int top, int width,
+                   int height);
+
+// --- input.cpp ---
+void bind_seat(std::uint32_t name, std::uint32_t version);
+void release_seat();
+// The saver window's close, as Alt+F4 closes it on X.
+void request_close();
+// The connection broke: one line on stderr, and the saver ends with 1.
+void end_for_lost_connection();

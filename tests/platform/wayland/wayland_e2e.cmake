@@ -1,0 +1,16 @@
+# The Wayland screen in headless Wayland desktops (wayland_e2e.sh); each case
+# skips itself where its desktop is not installed.
+if(TARGET ashfly AND TARGET ashfly_screen_wayland)
+  foreach(kind_and_case sway.saver sway.outputs sway.idle sway.gone weston.saver weston.scale_2 gnome.saver gnome.outputs kde.saver
+                        kde.fractional)
+    string(REPLACE "." ";" parts ${kind_and_case})
+    add_test(NAME wayland_e2e.${kind_and_case} COMMAND ${CMAKE_CURRENT_LIST_DIR}/wayland_e2e.sh $<TARGET_FILE:ashfly>
+                                                       ${parts})
+    set_tests_properties(wayland_e2e.${kind_and_case} PROPERTIES LABELS wayland TIMEOUT 60)
+    # A GNOME Shell starting takes the machine for seconds; several at once made
+    # one's Xwayland answer no client on a loaded machine.
+    if(kind_and_case MATCHES "^gnome")
+      set_tests_properties(wayland_e2e.${kind_and_case} PROPERTIES RESOURCE_LOCK gnome_session)
+    endif()
+  endforeach()
+endif()

@@ -1,0 +1,269 @@
+#!/bin/bash
+# The Wayland screen end to end, in headless Wayland desktops
+# (tests/support/wayland_session.sh), run as a new user would run it: with
+# WAYLAND_DISPLAY and DISPLAY both set, the session decides.
+#   wayland_e2e.sh ASHFLY_BINARY KIND CASE
+# KIND sway (layer shell, two outputs), weston (xdg-shell), gnome (xdg-shell,
+# two monitors), kde (layer shell, two outputs).
+# CASE
+#   saver       the frame on one output and every other black, drawn by the
+#               Wayland screen; 'a' ends it with 65 where the session can
+#               type, and by wtype's keys at places of its own space with 32
+#               and '/' with 191 (VK_OEM_2), Alt+X and F10 not at all, Alt+F4
+#               with 0; SIGTERM, SIGINT and SIGHUP with 0; no
+#               surface stays
+#   outputs     (sway, gnome) an output added is covered black and the frame
+#               stays; the frame's own output going away moves the frame to
+#               another (gnome); keys still end it
+#   idle        (sway) swayidle's `timeout 1 'ashfly /s'` starts a saver that
+#               stays and shows its frames
+#   gone        (sway) the compositor's end: exit 1 and one line on stderr
+#   scale_2     (weston) outputs at scale 2: the frame's buffers at the
+#               output's real pixels, frames shown, SIGTERM ends it
+#   fractional  (kde) outputs at scale 1.5: the frame's buffers at the
+#               outputs' real pixels, on one output, the other black
+# weston 10's screenshooter takes the unused fourth byte of an XRGB pixel for
+# its alpha, and the frame's is zero: its pictures of the saver are black
+# though weston shows the frame, so weston's runs count the frames shown.
+# Skipped, with the reason, where the desktop's packages are not installed.
+set -u
+
+binary=$(realpath "$1")
+kind=$2
+case_name=$kind.$3
+here=$(cd "$(dirname "$0")" && pwd)
+
+work=$(mktemp -d)
+chmod 755 "$work"
+saver_pid=""
+idle_pid=""
+
+. "$here/../../support/wayland_session.sh"
+. "$here/../../support/pictures.sh"
+. "$here/../../support/saver_process.sh"
+
+cleanup() {
+    [ -n "$saver_pid" ] && kill -KILL "$saver_pid" 2>/dev/null
+    [ -n "$idle_pid" ] && kill -KILL "$idle_pid" 2>/dev/null
+    stop_wayland_session
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL [$case_name]: $*" >&2
+    [ -s "$work/stderr" ] && sed 's/^/  saver stderr: /' "$work/stderr" >&2
+    [ -s "$work/session/compositor.log" ] && tail -n 5 "$work/session/compositor.log" | sed 's/^/  compositor: /' >&2
+    exit 1
+}
+
+case $3 in
+scale_2) session_scale=2 ;;
+fractional) session_scale=1.5 ;;
+esac
+start_wayland_session "$kind" "$work"
+case $? in
+0) ;;
+2)
+    echo "SKIPPED [$case_name]: $session_skip_reason"
+    exit 0
+    ;;
+*) fail "$session_failure" ;;
+esac
+
+# The program, its settings (trail None, two systems, red and green, so that
+# a swap of red and blue shows as blue) where the session's user reads them;
+# the timing line names the screen that draws.
+cp "$binary" "$session_home/ashfly"
+mkdir -p "$session_home/config"
+printf '\x01\x02\xff\x00\x00\x00\xff\x00' >"$session_home/config/ashfly.ini"
+[ "$(id -u)" = 0 ] && chown -R nobody:nogroup "$session_home"
+session_extra_environment="XDG_CONFIG_HOME=$session_home/config ASHFLY_SDL_TIMING=30"
+
+# Started, and shown: a loaded machine can take seconds over the first
+# frame, and a key or a signal sent before it tests the start-up, not the saver.
+start_saver() {
+    start_session_client "$work/stdout" "$work/stderr" "$session_home/ashfly" /s
+    saver_pid=$session_client_pid
+    for _ in $(seq $((150 * ${ASHFLY_TEST_TIME_SCALE:-1}))); do
+        grep -q '^ashfly timing: renderer .* first_present_ms ' "$work/stderr" 2>/dev/null && return 0
+        kill -0 "$saver_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    expect_running 0
+    fail "no first frame within 15 s"
+}
+
+# Drawn by the Wayland screen, and nothing said but the timing figures.
+expect_wayland_screen() {
+    grep -q '^ashfly timing: renderer wayland-shm ' "$work/stderr" || fail "not drawn by the Wayland screen"
+    [ "$(grep -vc '^ashfly timing' "$work/stderr")" = 0 ] && return 0
+    fail "the saver printed something"
+}
+
+expect_frames_shown() { # 30 frames within a few seconds
+    for _ in $(seq 50); do
+        grep -q '^ashfly timing: frames 30 ' "$work/stderr" && return 0
+        sleep 0.1
+    done
+    fail "not 30 frames shown"
+}
+
+# The frame on exactly one output (framed_output), all the others black.
+expect_frame_on_one_output() {
+    session_screenshot "$work/shot.png" || fail "no screenshot"
+    expect_frame_on_one_of "$work/shot.png" $session_outputs
+}
+
+# sway's active outputs as X geometries in grim's picture of them all,
+# leftmost first.
+sway_outputs() {
+    as_session swaymsg -r -t get_outputs | python3 -c '
+import json, sys
+rects = sorted((o["rect"] for o in json.load(sys.stdin) if o["active"]), key=lambda r: (r["x"], r["y"]))
+left = min(r["x"] for r in rects)
+top = min(r["y"] for r in rects)
+print(" ".join("%dx%d+%d+%d" % (r["width"], r["height"], r["x"] - left, r["y"] - top) for r in rects))'
+}
+
+# Nothing of the saver on screen: the desktop's blue shows on sway, whose
+# desktop is one colour.
+expect_desktop_back() {
+    [ "$kind" = sway ] || return 0
+    sleep 0.3
+    session_screenshot "$work/after.png" || fail "no screenshot"
+    eval "$(count_colours "$work/after.png")"
+    [ "$((BLUE * 100 / $(identify -format '%w*%h' "$work/after.png")))" -gt 95 ] ||
+        fail "a surface of the saver stayed (BLUE=$BLUE)"
+}
+
+case $3 in
+saver)
+    start_saver
+    expect_running 2.5
+    if [ "$kind" = weston ]; then
+        expect_frames_shown
+    else
+        expect_frame_on_one_output
+    fi
+    expect_wayland_screen
+    session_key a
+    typed=$?
+    [ "$typed" = 0 ] || [ "$typed" = 3 ] || fail "no key typed"
+    if [ "$typed" = 0 ]; then
+        expect_exit_within 3 65
+        expect_desktop_back
+        if [ "$kind" = sway ]; then
+            # wtype's keymap is its own, with key codes of its choosing.
+            start_saver
+            expect_running 1.5
+            session_key space
+            expect_exit_within 3 32
+            start_saver
+            expect_running 1.5
+            as_session wtype -s 300 / || fail "wtype failed"
+            expect_exit_within 3 191
+            # Alt-held keys and F10 are system keys, which end nothing; Alt+F4
+            # closes the saver window, as on X with no window manager.
+            start_saver
+            expect_running 1.5
+            as_session wtype -s 300 -M alt x -m alt || fail "wtype failed"
+            as_session wtype -s 300 -k F10 || fail "wtype failed"
+            expect_running 0.5
+            as_session wtype -s 300 -M alt -k F4 -m alt || fail "wtype failed"
+            expect_exit_within 3 0
+        fi
+    fi
+    for signal in TERM INT HUP; do
+        start_saver
+        expect_running 1
+        kill "-$signal" "$saver_pid"
+        expect_exit_within 2 0
+    done
+    expect_desktop_back
+    ;;
+outputs)
+    start_saver
+    expect_running 2
+    if [ "$kind" = sway ]; then
+        # sway 1.7's headless outputs stay on when told to turn off: here an
+        # output comes, and the frame stays where it is.
+        as_session swaymsg create_output >/dev/null || fail "no output added"
+        expect_running 1
+        session_outputs=$(sway_outputs)
+        expect_frame_on_one_output
+        [ "$framed_output" = "${session_outputs%% *}" ] || fail "the frame moved to $framed_output"
+    else
+        # GNOME turns the frame's monitor off: the frame goes to the other;
+        # the monitor back on is covered black, and the frame stays.
+        [ "$kind" = gnome ] || fail "only sway and GNOME change their outputs here"
+        as_session python3 "$here/gnome_monitors.py" Meta-1 || fail "Meta-0 not turned off"
+        expect_running 1.5
+        session_outputs="1280x1024+0+0"
+        expect_frame_on_one_output
+        as_session python3 "$here/gnome_monitors.py" Meta-0 Meta-1 || fail "Meta-0 not turned on"
+        expect_running 1.5
+        session_outputs="1920x1080+0+0 1280x1024+1920+0"
+        expect_frame_on_one_output
+        [ "$framed_output" = 1280x1024+1920+0 ] || fail "the frame moved to $framed_output"
+    fi
+    session_key a
+    expect_exit_within 3 65
+    ;;
+idle)
+    [ "$kind" = sway ] || fail "only sway's swayidle is tried"
+    command -v swayidle >/dev/null || {
+        echo "SKIPPED [$case_name]: swayidle is not installed"
+        exit 0
+    }
+    start_idle_saver "$session_home/ashfly"
+    saver=$idle_saver_pid
+    [ -n "$saver" ] || fail "swayidle started no saver: $(cat "$work/session/idle.err")"
+    sleep 2.5
+    kill -0 "$saver" 2>/dev/null || fail "the saver swayidle started ended on its own"
+    expect_frame_on_one_output
+    session_key a
+    # Not a child of this script: its end is seen, not waited for.
+    for _ in $(seq 30); do
+        kill -0 "$saver" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$saver" 2>/dev/null && fail "'a' did not end the saver swayidle started"
+    kill -TERM "$idle_pid"
+    wait "$idle_pid"
+    idle_pid=""
+    ;;
+gone)
+    start_saver
+    expect_running 1.5
+    kill "$_session_pid"
+    expect_exit_within 3 1
+    [ "$(grep -vc '^ashfly timing' "$work/stderr")" = 1 ] || fail "not one line on stderr"
+    ;;
+scale_2 | fractional)
+    # The protocol's log shows the frame's two buffers at the output's real
+    # pixels: weston's 1280 x 1024 (in the layout) at buffer scale 2, KWin's
+    # 1920 x 1080 at 1.5, shown through the viewport.
+    session_extra_environment="$session_extra_environment WAYLAND_DEBUG=1"
+    start_saver
+    expect_running 2
+    expect_frames_shown
+    if [ "$kind" = weston ]; then
+        width=2560 height=2048
+        grep -q -- '-> wl_surface@[0-9]*\.set_buffer_scale(2)' "$work/stderr" || fail "no buffer scale 2"
+    else
+        width=2880 height=1620
+        grep -q -- '-> wp_viewport@[0-9]*\.set_destination(1920, 1080)' "$work/stderr" || fail "no viewport"
+        expect_frame_on_one_output
+    fi
+    [ "$(grep -cE -- "-> wl_shm_pool@[0-9]+\.create_buffer\(new id wl_buffer@[0-9]+, [0-9]+, $width, $height, $((width * 4)), 1\)" \
+        "$work/stderr")" = 2 ] || fail "not two buffers of $width x $height"
+    kill -TERM "$saver_pid"
+    expect_exit_within 2 0
+    grep -q '^ashfly timing: renderer wayland-shm ' "$work/stderr" || fail "not drawn by the Wayland screen"
+    ;;
+*)
+    fail "unknown case"
+    ;;
+esac
+exit 0
