@@ -3,6 +3,8 @@
 
 #include <X11/Xlib.h>
 
+#include <cmath>
+
 #include <SDL_syswm.h>
 
 #include "platform/input/frame_placement.h"
@@ -86,12 +88,17 @@ void read_positions_on(int monitor) {
 }
 
 // The window's place goes with the move: under Xwayland a resting pointer's
-// report can jump by a step of the window's long after it.
+// report can jump by a step of the window's long after it. In frame pixels
+// from the monitor's origin, rounded down as a report inside the frame is,
+// so that the window's steps and the reports' jumps round alike (the window
+// lies around the origin, where a cut towards zero would round the other way).
 void window_placed() {
     int x = 0;
     int y = 0;
     SDL_GetWindowPosition(sdl_screen.native, &x, &y);
-    centring_window_placed(&centring, frame_point(x, y), SDL_GetTicks64());
+    FramePoint place = {static_cast<int>(std::floor(static_cast<float>(x - monitor_bounds.x) / placement.scale)),
+                        static_cast<int>(std::floor(static_cast<float>(y - monitor_bounds.y) / placement.scale))};
+    centring_window_placed(&centring, place, SDL_GetTicks64());
 }
 
 }  // namespace
