@@ -24,6 +24,7 @@
 #include <SDL_syswm.h>
 
 #include "platform/sdl/screen.h"
+#include "platform/sdl/x_window.h"
 
 namespace {
 
@@ -127,10 +128,9 @@ SDL_Window* open_host_window() {
         close_host_window();
         return nullptr;
     }
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(native, &info) && info.subsystem == SDL_SYSWM_X11) {
-        sdl_display = info.info.x11.display;
+    XWindowOf x;
+    if (x_window_of(native, &x)) {
+        sdl_display = x.display;
         // Not input: the window's size, exposure and end.
         XSelectInput(sdl_display, host_window, StructureNotifyMask | ExposureMask);
         XSync(sdl_display, False);

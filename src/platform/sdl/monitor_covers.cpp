@@ -8,9 +8,8 @@
 // to black, so every exposure is filled without a renderer or a present.
 #include <X11/Xlib.h>
 
-#include <SDL_syswm.h>
-
 #include "platform/sdl/screen.h"
+#include "platform/sdl/x_window.h"
 
 namespace {
 
@@ -19,14 +18,13 @@ SDL_Window* covers[MOST_COVERS];
 int cover_count = 0;
 
 void paint_black(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+    XWindowOf x;
+    if (!x_window_of(window, &x)) {
         return;
     }
-    Display* display = info.info.x11.display;
-    XSetWindowBackground(display, info.info.x11.window, BlackPixel(display, DefaultScreen(display)));
-    XClearWindow(display, info.info.x11.window);
+    Display* display = x.display;
+    XSetWindowBackground(display, x.window, BlackPixel(display, DefaultScreen(display)));
+    XClearWindow(display, x.window);
     XFlush(display);
 }
 

@@ -7,9 +7,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
-#include <SDL_syswm.h>
-
 #include "platform/sdl/screen.h"
+#include "platform/sdl/x_window.h"
 
 namespace {
 
@@ -17,12 +16,11 @@ Display* x_display() {
     if (sdl_screen.native == nullptr) {
         return nullptr;
     }
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(sdl_screen.native, &info) || info.subsystem != SDL_SYSWM_X11) {
+    XWindowOf x;
+    if (!x_window_of(sdl_screen.native, &x)) {
         return nullptr;
     }
-    return info.info.x11.display;
+    return x.display;
 }
 
 bool randr_offers_monitors(Display* display) {

@@ -5,12 +5,11 @@
 
 #include <cmath>
 
-#include <SDL_syswm.h>
-
 #include "platform/input/frame_placement.h"
 #include "platform/input/pointer_centring.h"
 #include "platform/sdl/screen.h"
 #include "platform/frame_geometry.h"
+#include "platform/sdl/x_window.h"
 
 namespace {
 
@@ -132,10 +131,8 @@ void pointer_focus_gained() {
 
 SDL_Point pointer_on_desktop() {
     SDL_Point point = {0, 0};
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (sdl_screen.native == nullptr || !SDL_GetWindowWMInfo(sdl_screen.native, &info) ||
-        info.subsystem != SDL_SYSWM_X11) {
+    XWindowOf x;
+    if (!x_window_of(sdl_screen.native, &x)) {
         SDL_GetGlobalMouseState(&point.x, &point.y);
         return point;
     }
@@ -144,8 +141,7 @@ SDL_Point pointer_on_desktop() {
     int window_x = 0;
     int window_y = 0;
     unsigned int state = 0;
-    XQueryPointer(info.info.x11.display, info.info.x11.window, &root, &child, &point.x, &point.y, &window_x, &window_y,
-                  &state);
+    XQueryPointer(x.display, x.window, &root, &child, &point.x, &point.y, &window_x, &window_y, &state);
     return point;
 }
 

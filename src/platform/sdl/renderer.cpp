@@ -12,10 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <SDL_syswm.h>
-
 #include "platform/screen_settings/settings.h"
 #include "platform/sdl/screen.h"
+#include "platform/sdl/x_window.h"
 
 bool environment_is(const char* name, const char* value) {
     const char* set = std::getenv(name);
@@ -27,9 +26,8 @@ namespace {
 // False only when the window is on an X server that surely has no direct
 // rendering; other systems and unknowns are left to the OpenGL question.
 bool server_may_have_gpu(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+    XWindowOf x;
+    if (!x_window_of(window, &x)) {
         return true;
     }
     // libX11 is loaded with SDL; it is looked up rather than linked.
@@ -41,8 +39,7 @@ bool server_may_have_gpu(SDL_Window* window) {
     int opcode = 0;
     int event = 0;
     int error = 0;
-    return query(info.info.x11.display, "DRI3", &opcode, &event, &error) ||
-           query(info.info.x11.display, "DRI2", &opcode, &event, &error);
+    return query(x.display, "DRI3", &opcode, &event, &error) || query(x.display, "DRI2", &opcode, &event, &error);
 }
 
 bool opengl_is_software(SDL_Renderer* renderer) {

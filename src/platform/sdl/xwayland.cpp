@@ -27,11 +27,10 @@
 
 #include <cstring>
 
-#include <SDL_syswm.h>
-
 #include "platform/backend.h"
 #include "platform/sdl/pointer.h"
 #include "platform/sdl/screen.h"
+#include "platform/sdl/x_window.h"
 
 namespace {
 
@@ -47,20 +46,19 @@ constexpr Uint64 ASK_AGAIN_AFTER_MS = 250;
 // SDL reports a full-screen window at its monitor's origin whatever the
 // window manager did: the X server is asked instead.
 bool covers_monitor(SDL_Window* window, const SDL_Rect& bounds) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+    XWindowOf own;
+    if (!x_window_of(window, &own)) {
         return true;
     }
-    Display* display = info.info.x11.display;
+    Display* display = own.display;
     XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display, info.info.x11.window, &attributes)) {
+    if (!XGetWindowAttributes(display, own.window, &attributes)) {
         return true;
     }
     int x = 0;
     int y = 0;
     Window child = 0;
-    XTranslateCoordinates(display, info.info.x11.window, attributes.root, 0, 0, &x, &y, &child);
+    XTranslateCoordinates(display, own.window, attributes.root, 0, 0, &x, &y, &child);
     return x <= bounds.x && y <= bounds.y && x + attributes.width >= bounds.x + bounds.w &&
            y + attributes.height >= bounds.y + bounds.h;
 }
@@ -70,26 +68,25 @@ bool covers_monitor(SDL_Window* window, const SDL_Rect& bounds) {
 // (there it can only be added), and as a request to the manager for one
 // shown.
 void ask_full_screen(SDL_Window* window, bool shown, bool full_screen) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+    XWindowOf x;
+    if (!x_window_of(window, &x)) {
         return;
     }
-    Display* display = info.info.x11.display;
+    Display* display = x.display;
     Atom state = XInternAtom(display, "_NET_WM_STATE", False);
     Atom full = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
     if (!shown) {
         // Beside the states SDL gave the window when it made it (above, not
         // in the task bar).
         if (full_screen) {
-            XChangeProperty(display, info.info.x11.window, state, XA_ATOM, 32, PropModeAppend,
+            XChangeProperty(display, x.window, state, XA_ATOM, 32, PropModeAppend,
                             reinterpret_cast<unsigned char*>(&full), 1);
         }
     } else {
         XEvent request;
         std::memset(&request, 0, sizeof request);
         request.xclient.type = ClientMessage;
-        request.xclient.window = info.info.x11.window;
+        request.xclient.window = x.window;
         request.xclient.message_type = state;
         request.xclient.format = 32;
         request.xclient.data.l[0] = full_screen ? 1 : 0;  // add, remove
@@ -129,18 +126,17 @@ void settle_on(int monitor) {
 }  // namespace
 
 bool x_server_is_xwayland(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+    XWindowOf x;
+    if (x_window_of(window, &x)) {
         int opcode = 0;
         int event = 0;
         int error = 0;
-        if (XQueryExtension(info.info.x11.display, "XWAYLAND", &opcode, &event, &error)) {
+        if (XQueryExtension(x.display, "XWAYLAND", &opcode, &event, &error)) {
             return true;
         }
         // The atom exists once the server has named the property; no X
         // server but Xwayland does.
-        if (XInternAtom(info.info.x11.display, "RANDR Emulation", True) != None) {
+        if (XInternAtom(x.display, "RANDR Emulation", True) != None) {
             return true;
         }
     }
