@@ -281,13 +281,9 @@ struct SdlDirectDraw final : IDirectDraw {
     }
 
     HRESULT CreateSurface(LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE FAR* surface, IUnknown FAR*) override {
-        if (surface == nullptr) {
-            return DDERR_INVALIDPARAMS;
-        }
-        *surface = nullptr;
-        if (!describes_primary_surface(desc) || sdl_screen.bits_per_pixel == 0) {
-            report_display_failure("no primary surface", "only the primary surface of a set mode is offered");
-            return DDERR_INVALIDPARAMS;
+        HRESULT checked = desktop_surface_check(desc, surface, sdl_screen.bits_per_pixel, report_display_failure);
+        if (checked != DD_OK) {
+            return checked;
         }
         SdlSurface* made = new SdlSurface;
         if (frame_memory_make(&made->frame, sdl_screen.bits_per_pixel)) {

@@ -203,13 +203,9 @@ struct WaylandDirectDraw final : IDirectDraw {
     }
 
     HRESULT CreateSurface(LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE FAR* surface, IUnknown FAR*) override {
-        if (surface == nullptr) {
-            return DDERR_INVALIDPARAMS;
-        }
-        *surface = nullptr;
-        if (!describes_primary_surface(desc) || wayland_screen.bits_per_pixel == 0) {
-            report_wayland_failure("no primary surface", "only the primary surface of a set mode is offered");
-            return DDERR_INVALIDPARAMS;
+        HRESULT checked = desktop_surface_check(desc, surface, wayland_screen.bits_per_pixel, report_wayland_failure);
+        if (checked != DD_OK) {
+            return checked;
         }
         WaylandSurface* made = new WaylandSurface;
         if (frame_memory_make(&made->frame, wayland_screen.bits_per_pixel)) {

@@ -61,6 +61,19 @@ HRESULT desktop_display_mode_check(DWORD width, DWORD height, DWORD bits_per_pix
     return DD_OK;
 }
 
+HRESULT desktop_surface_check(const DDSURFACEDESC* desc, LPDIRECTDRAWSURFACE FAR* surface, int bits_per_pixel,
+                              DisplayFailureReport report) {
+    if (surface == nullptr) {
+        return DDERR_INVALIDPARAMS;
+    }
+    *surface = nullptr;
+    if (!describes_primary_surface(desc) || bits_per_pixel == 0) {
+        report("no primary surface", "only the primary surface of a set mode is offered");
+        return DDERR_INVALIDPARAMS;
+    }
+    return DD_OK;
+}
+
 bool describes_primary_surface(const DDSURFACEDESC* desc) {
     return desc != nullptr && surface_desc_size_ok(desc) && (desc->dwFlags & DDSD_CAPS) &&
            (desc->ddsCaps.dwCaps & DDSCAPS_PRIMARYSURFACE);

@@ -45,6 +45,12 @@ HRESULT desktop_cooperative_level_check(HWND window, DWORD flags, DisplayFailure
 HRESULT desktop_display_mode_check(DWORD width, DWORD height, DWORD bits_per_pixel, bool exclusive, HWND window,
                                    DisplayFailureReport report);
 
+// The desktop screens' CreateSurface, before it makes its surface: somewhere
+// to put it (cleared to null) and the primary surface of a set mode (depth
+// not 0) described; otherwise the error, reported when the description is.
+HRESULT desktop_surface_check(const DDSURFACEDESC* desc, LPDIRECTDRAWSURFACE FAR* surface, int bits_per_pixel,
+                              DisplayFailureReport report);
+
 // A CreateSurface description of the primary surface, its dwSize either the
 // saver's (108, the record's size on 32-bit Windows, where pointers are
 // narrower) or this platform's.
