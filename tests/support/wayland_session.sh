@@ -41,6 +41,13 @@
 #                                 saver's once it started (empty after 6 s
 #                                 without one); swayidle's stderr in
 #                                 WORK/session/idle.err
+#   install_session_saver PROGRAM [VARIABLE=VALUE...]
+#                                 the saver where the session's user runs it
+#                                 ($session_home/ashfly), with settings where
+#                                 it reads them (trail None, two systems, red
+#                                 and green, so that a swap of red and blue
+#                                 shows as blue) and the variables given in
+#                                 the environment of later clients
 #   stop_wayland_session          stops every process of the session by its id
 #
 # The session runs as an unprivileged user: sway refuses root, and so do
@@ -73,6 +80,17 @@ _session_command() {
 as_session() {
     _session_command "$@"
     "${_session_line[@]}"
+}
+
+install_session_saver() { # install_session_saver PROGRAM [VARIABLE=VALUE...]
+    cp "$1" "$session_home/ashfly"
+    shift
+    mkdir -p "$session_home/config"
+    printf '\x01\x02\xff\x00\x00\x00\xff\x00' >"$session_home/config/ashfly.ini"
+    if [ "$(id -u)" = 0 ]; then
+        chown -R nobody:nogroup "$session_home"
+    fi
+    session_extra_environment="XDG_CONFIG_HOME=$session_home/config $*"
 }
 
 # The process started is the command itself (setpriv and env exec it), so

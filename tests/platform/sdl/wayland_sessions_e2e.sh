@@ -56,15 +56,9 @@ case $? in
 *) fail "$session_failure" ;;
 esac
 
-# The program, its settings (trail None, two systems, red and green, so that
-# a swap of red and blue shows as blue) where the session's user reads them;
-# the X screen asked for, where the session would choose the Wayland screen
+# The X screen asked for, where the session would choose the Wayland screen
 # (tests/platform/wayland's runs).
-cp "$binary" "$session_home/ashfly"
-mkdir -p "$session_home/config"
-printf '\x01\x02\xff\x00\x00\x00\xff\x00' >"$session_home/config/ashfly.ini"
-[ "$(id -u)" = 0 ] && chown -R nobody:nogroup "$session_home"
-session_extra_environment="XDG_CONFIG_HOME=$session_home/config ASHFLY_SCREEN=x11"
+install_session_saver "$binary" ASHFLY_SCREEN=x11
 
 # The session's Xwayland: the one process of the session by that name.
 xwayland_process() {

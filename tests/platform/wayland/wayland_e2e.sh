@@ -71,14 +71,8 @@ case $? in
 *) fail "$session_failure" ;;
 esac
 
-# The program, its settings (trail None, two systems, red and green, so that
-# a swap of red and blue shows as blue) where the session's user reads them;
-# the timing line names the screen that draws.
-cp "$binary" "$session_home/ashfly"
-mkdir -p "$session_home/config"
-printf '\x01\x02\xff\x00\x00\x00\xff\x00' >"$session_home/config/ashfly.ini"
-[ "$(id -u)" = 0 ] && chown -R nobody:nogroup "$session_home"
-session_extra_environment="XDG_CONFIG_HOME=$session_home/config ASHFLY_SDL_TIMING=30"
+# The timing line names the screen that draws.
+install_session_saver "$binary" ASHFLY_SDL_TIMING=30
 
 # Started, and shown: a loaded machine can take seconds over the first
 # frame, and a key or a signal sent before it tests the start-up, not the saver.
