@@ -182,29 +182,8 @@ void saver_window_destroyed(HWND) {
     close_monitor_covers();
 }
 
-struct SdlSurface final : IDirectDrawSurface {
-    ULONG references = 1;
-    FrameMemory frame = {};
-
-    HRESULT QueryInterface(REFIID, void** object) override { return no_other_interface(object); }
-    ULONG AddRef() override { return ++references; }
-    ULONG Release() override {
-        ULONG left = --references;
-        if (left == 0) {
-            frame_memory_free(&frame);
-            delete this;
-        }
-        return left;
-    }
-
-    HRESULT Lock(LPRECT rect, LPDDSURFACEDESC desc, DWORD, HANDLE) override {
-        HRESULT result = frame_memory_lock(&frame, rect, desc);
-        // Only the start-up's lock is worth a line; later ones are frames.
-        if (result != DD_OK && !frame.probed) {
-            report_display_failure("the frame memory cannot be locked", "the lock's arguments are not offered");
-        }
-        return result;
-    }
+struct SdlSurface final : DesktopSurface {
+    SdlSurface() : DesktopSurface(report_display_failure) {}
 
     HRESULT Unlock(LPVOID surface_memory) override {
         FrameUnlock unlocked = frame_memory_unlock(&frame, surface_memory);

@@ -119,28 +119,8 @@ void pump_messages(bool wait) {
 // cursor is never wanted, and the count only ever hides it.
 void cursor_changed(int) {}
 
-struct WaylandSurface final : IDirectDrawSurface {
-    ULONG references = 1;
-    FrameMemory frame = {};
-
-    HRESULT QueryInterface(REFIID, void** object) override { return no_other_interface(object); }
-    ULONG AddRef() override { return ++references; }
-    ULONG Release() override {
-        ULONG left = --references;
-        if (left == 0) {
-            frame_memory_free(&frame);
-            delete this;
-        }
-        return left;
-    }
-
-    HRESULT Lock(LPRECT rect, LPDDSURFACEDESC desc, DWORD, HANDLE) override {
-        HRESULT result = frame_memory_lock(&frame, rect, desc);
-        if (result != DD_OK && !frame.probed) {
-            report_wayland_failure("the frame memory cannot be locked", "the lock's arguments are not offered");
-        }
-        return result;
-    }
+struct WaylandSurface final : DesktopSurface {
+    WaylandSurface() : DesktopSurface(report_wayland_failure) {}
 
     HRESULT Unlock(LPVOID surface_memory) override {
         FrameUnlock unlocked = frame_memory_unlock(&frame, surface_memory);

@@ -135,3 +135,28 @@ HRESULT no_other_interface(void** object) {
     }
     return DDERR_GENERIC;
 }
+
+HRESULT DesktopSurface::QueryInterface(REFIID, void** object) {
+    return no_other_interface(object);
+}
+
+ULONG DesktopSurface::AddRef() {
+    return ++references;
+}
+
+ULONG DesktopSurface::Release() {
+    ULONG left = --references;
+    if (left == 0) {
+        frame_memory_free(&frame);
+        delete this;
+    }
+    return left;
+}
+
+HRESULT DesktopSurface::Lock(LPRECT rect, LPDDSURFACEDESC desc, DWORD, HANDLE) {
+    HRESULT result = frame_memory_lock(&frame, rect, desc);
+    if (result != DD_OK && !frame.probed) {
+        report("the frame memory cannot be locked", "the lock's arguments are not offered");
+    }
+    return result;
+}

@@ -82,3 +82,21 @@ FrameUnlock frame_memory_unlock(FrameMemory* frame, const void* surface_memory);
 // Neither screen offers another interface: clears *object (when given) and
 // fails.
 HRESULT no_other_interface(void** object);
+
+// The primary surface of a desktop screen but for its Unlock, where the
+// screen shows the frame: its references, its frame memory and its lock,
+// whose start-up failure (a lock before any frame was probed) is reported in
+// the screen's words. Later failed locks are frames, worth no line.
+struct DesktopSurface : IDirectDrawSurface {
+    ULONG references = 1;
+    FrameMemory frame = {};
+    DisplayFailureReport report;
+
+    explicit DesktopSurface(DisplayFailureReport failure_report) : report(failure_report) {}
+    virtual ~DesktopSurface() = default;
+
+    HRESULT QueryInterface(REFIID interface_id, void** object) override;
+    ULONG AddRef() override;
+    ULONG Release() override;
+    HRESULT Lock(LPRECT rect, LPDDSURFACEDESC desc, DWORD flags, HANDLE event) override;
+};
