@@ -14,7 +14,7 @@
 # through sway's Xwayland side by side, at 32 and 24 bits, taking turns
 # three times each (RUNS picks by 'wayland', 'xwayland', '32'...).
 # Figures come from the desktop screens' ASHFLY_SDL_TIMING=FRAMES line (see
-# src/platform/screen_timing/timing.cpp): CPU per shown frame split into the core's
+# src/platform/desktop/timing.cpp): CPU per shown frame split into the core's
 # drawing, the present, the vertical-blank wait and the poll; frames per
 # second; peak resident memory. The time to the first present is measured
 # both from this script's launch of the program and from the process's start.
@@ -156,7 +156,7 @@ for run in "screen software 0 sdl 24" "screen software 0 nearest 24" "screen sof
         # Its commands' pipe is held open by itself, so it lasts until killed.
         rm -f "$work/host.fifo" "$work/host.out"
         mkfifo "$work/host.fifo"
-        python3 "$(dirname "$0")/../tests/platform/sdl/host_window.py" 1920 1080 000000 >"$work/host.out" \
+        python3 "$(dirname "$0")/../tests/platform/x11/host_window.py" 1920 1080 000000 >"$work/host.out" \
             <>"$work/host.fifo" &
         host_pid=$!
         for _ in $(seq 100); do [ -s "$work/host.out" ] && break; sleep 0.05; done

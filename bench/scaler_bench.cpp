@@ -22,7 +22,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/sdl/scalers.h"
+#include "platform/scale/scalers.h"
 
 namespace {
 

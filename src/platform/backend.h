@@ -33,7 +33,7 @@
 
 // --- Supplied by the screen backend -------------------------------------
 // The null screen supplies these three itself. On a desktop the screen
-// choice (screen_choice/) supplies them and hands each to the screen it
+// choice (desktop/) supplies them and hands each to the screen it
 // chose at DirectDrawCreate (win32.h): the Wayland screen or the SDL
 // screen (X), and the SDL screen until then.
 

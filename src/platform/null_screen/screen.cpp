@@ -8,7 +8,7 @@
 
 #include "platform/backend.h"
 #include "platform/null_screen/null_screen.h"
-#include "platform/win32/frame_surface.h"
+#include "platform/win32/frame_memory.h"
 #include "platform/win32.h"
 
 namespace {

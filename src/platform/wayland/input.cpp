@@ -17,7 +17,7 @@
 
 #include "platform/backend.h"
 #include "platform/frame_geometry.h"
-#include "platform/input/close_signals.h"
+#include "platform/desktop/close_signals.h"
 #include "platform/input/input_messages.h"
 #include "platform/input/pointer_centring.h"
 #include "platform/input/virtual_keys.h"

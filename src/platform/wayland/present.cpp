@@ -10,8 +10,8 @@
 #include <cstring>
 
 #include "platform/backend.h"
-#include "platform/input/close_signals.h"
-#include "platform/screen_settings/settings.h"
+#include "platform/desktop/close_signals.h"
+#include "platform/desktop/settings.h"
 #include "platform/wayland/wayland_screen.h"
 
 namespace {

@@ -16,10 +16,10 @@
 #include <cstdio>
 
 #include "platform/backend.h"
-#include "platform/input/close_signals.h"
-#include "platform/screen_timing/timing.h"
+#include "platform/desktop/close_signals.h"
+#include "platform/desktop/timing.h"
 #include "platform/wayland/wayland_screen.h"
-#include "platform/win32/frame_surface.h"
+#include "platform/win32/frame_memory.h"
 
 WaylandScreen wayland_screen;
 

@@ -10,7 +10,7 @@
 
 #include "fractional-scale-v1-client-protocol.h"
 #include "platform/wayland/placement.h"
-#include "platform/sdl/scalers.h"
+#include "platform/scale/scalers.h"
 #include "platform/win32.h"
 #include "viewporter-client-protocol.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"

@@ -1,0 +1,133 @@
+// The scalers' steps eight pixels a step in AVX2. This file alone is compiled
+// for AVX2 and chosen at run time.
+//
+// The screen is written with streaming stores, which fill whole cache lines
+// without reading them first and leave the caches alone: the screen goes to
+// the X server after each frame, so it is memory the saver never reads.
+#include "lanes/lane_level.h"
+
+#if defined(ASHFLY_LANES_AVX2)
+
+#if !defined(__AVX2__)
+#error "scaler_lanes_avx2.cpp is compiled with -mavx2"
+#endif
+
+#include <immintrin.h>
+
+#include "platform/scale/scaler_lanes.h"
+#include "platform/scale/scaler_steps.h"
+
+namespace {
+
+struct Avx2Lanes {
+    static constexpr int WIDTH = 8;
+    static constexpr int SCREEN_ALIGNMENT = 32;
+    using Pixels = __m256i;
+    // Unpacking and packing both work within 128-bit halves, so the order
+    // comes back: low holds pixels 0, 1, 4, 5 and high 2, 3, 6, 7.
+    struct Channels {
+        __m256i low;
+        __m256i high;
+    };
+    using Shares = Channels;
+
+    static Pixels load(const std::uint32_t* at) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)); }
+    static void store(std::uint32_t* at, Pixels pixels) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), pixels); }
+    static void store_screen(std::uint32_t* at, Pixels pixels) {
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(at), pixels);
+    }
+
+    static Channels widen(Pixels pixels) {
+        return {_mm256_unpacklo_epi8(pixels, _mm256_setzero_si256()),
+                _mm256_unpackhi_epi8(pixels, _mm256_setzero_si256())};
+    }
+    static Pixels narrow(Channels c) { return _mm256_packus_epi16(c.low, c.high); }
+    static Channels add(Channels a, Channels b) {
+        return {_mm256_add_epi16(a.low, b.low), _mm256_add_epi16(a.high, b.high)};
+    }
+    static Channels scale(Channels c, Shares s) {
+        return {_mm256_mullo_epi16(c.low, s.low), _mm256_mullo_epi16(c.high, s.high)};
+    }
+    static Channels half() { return {_mm256_set1_epi16(128), _mm256_set1_epi16(128)}; }
+    static Channels down_8(Channels c) { return {_mm256_srli_epi16(c.low, 8), _mm256_srli_epi16(c.high, 8)}; }
+    static Shares share(int w) {
+        const __m256i all = _mm256_set1_epi16(static_cast<short>(w));
+        return {all, all};
+    }
+    static Pixels shift_right(Pixels pixels, int bits) { return _mm256_srli_epi32(pixels, bits); }
+    static Pixels keep(Pixels pixels, std::uint32_t mask) {
+        return _mm256_and_si256(pixels, _mm256_set1_epi32(static_cast<int>(mask)));
+    }
+    static Pixels either(Pixels a, Pixels b) { return _mm256_or_si256(a, b); }
+    // Packing works within 128-bit halves: each half's four pixels, packed,
+    // are gathered into the low half.
+    static __m128i narrow_16(Pixels pixels) {
+        const __m256i packed = _mm256_packus_epi32(pixels, pixels);
+        return _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, 0x08));
+    }
+    static void store_screen_16(std::uint16_t* at, __m128i eight) {
+        _mm_stream_si128(reinterpret_cast<__m128i*>(at), eight);
+    }
+    // Eight pixels' shares as widen orders them: within each 128-bit half,
+    // its two low pixels, then its two high ones.
+    static __m256i shares_of_halves(const std::uint16_t* shares, int second) {
+        const __m128i first_half = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shares + 8 * second));
+        const __m128i second_half = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shares + 16 + 8 * second));
+        return _mm256_inserti128_si256(_mm256_castsi128_si256(first_half), second_half, 1);
+    }
+    static Shares column_shares(const std::uint16_t* shares, int x) {
+        return {shares_of_halves(shares + 4 * x, 0), shares_of_halves(shares + 4 * x, 1)};
+    }
+};
+
+// Four 3-byte pixels a shuffle, never reading past the row; the last ones
+// one at a time.
+void widen_24_avx2(const unsigned char* row, std::uint32_t* wide) {
+    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    int x = 0;
+    for (; 3 * x + 16 <= 3 * SCREEN_WIDTH; x += 4) {
+        const __m128i twelve = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 3 * x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(wide + x), _mm_shuffle_epi8(twelve, spread));
+    }
+    for (; x < SCREEN_WIDTH; ++x) {
+        wide[x] = scaler_steps::widened_24(row + 3 * x);
+    }
+}
+
+// Each group of eight screen pixels from the eight frame columns from its
+// base, picked by the plan (and, at sharp's edges, from the mixed columns).
+void widen_groups_avx2(const ScalePlan& plan, const std::uint32_t* source, const std::uint32_t* mixed,
+                       std::uint32_t* out) {
+    const int groups = static_cast<int>(plan.group_base.size());
+    const __m256i* pick = reinterpret_cast<const __m256i*>(plan.group_pick.data());
+    const __m256i* edge = reinterpret_cast<const __m256i*>(plan.group_edge.data());
+    for (int g = 0; g < groups; ++g) {
+        const int base = plan.group_base[static_cast<std::size_t>(g)];
+        const __m256i which = _mm256_loadu_si256(pick + g);
+        __m256i eight =
+            _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + base)), which);
+        if (mixed != nullptr) {
+            const __m256i edges =
+                _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(mixed + base)), which);
+            eight = _mm256_blendv_epi8(eight, edges, _mm256_loadu_si256(edge + g));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8 * g), eight);
+    }
+}
+
+// The streaming stores are seen by others only after a fence.
+void finish_avx2() {
+    _mm_sfence();
+}
+
+}  // namespace
+
+void fill_scaler_lanes_avx2(ScalerLanes* lanes) {
+    lanes->widen_24 = widen_24_avx2;
+    lanes->mix_columns = scaler_steps::mix_columns<Avx2Lanes>;
+    lanes->widen_groups = widen_groups_avx2;
+    scaler_steps::fill_screen_steps<Avx2Lanes>(lanes);
+    lanes->finish = finish_avx2;
+}
+
+#endif

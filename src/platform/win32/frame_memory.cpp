@@ -1,0 +1,162 @@
+// The primary surface both DirectDraw screens offer; see frame_surface.h.
+#include "platform/win32/frame_memory.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/backend.h"
+
+namespace {
+
+constexpr DWORD WINDOWS_SURFACE_DESC_SIZE = 108;
+
+bool surface_desc_size_ok(const DDSURFACEDESC* desc) {
+    return desc->dwSize == WINDOWS_SURFACE_DESC_SIZE || desc->dwSize == sizeof(DDSURFACEDESC);
+}
+
+bool is_frame_size(DWORD width, DWORD height) {
+    return width == SCREEN_WIDTH && height == SCREEN_HEIGHT;
+}
+
+}  // namespace
+
+bool display_mode_offered(DWORD width, DWORD height, DWORD bits_per_pixel) {
+    const char* refuse_32 = std::getenv("ASHFLY_REFUSE_32BPP");
+    bool refused_32 = refuse_32 != nullptr && std::strcmp(refuse_32, "1") == 0;
+    return is_frame_size(width, height) && (bits_per_pixel == 24 || (bits_per_pixel == 32 && !refused_32));
+}
+
+bool display_mode_refusal_is_quiet(DWORD width, DWORD height, DWORD bits_per_pixel) {
+    return is_frame_size(width, height) && bits_per_pixel == 32;
+}
+
+HRESULT desktop_cooperative_level_check(HWND window, DWORD flags, DisplayFailureReport report) {
+    if (!window_is_alive(window)) {
+        report("exclusive full-screen mode refused", "the saver window does not exist");
+        return DDERR_INVALIDPARAMS;
+    }
+    if ((flags & (DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE)) != (DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE)) {
+        report("exclusive full-screen mode refused", "only exclusive full-screen mode is offered");
+        return DDERR_INVALIDPARAMS;
+    }
+    return DD_OK;
+}
+
+HRESULT desktop_display_mode_check(DWORD width, DWORD height, DWORD bits_per_pixel, bool exclusive, HWND window,
+                                   DisplayFailureReport report) {
+    if (!display_mode_offered(width, height, bits_per_pixel)) {
+        if (!display_mode_refusal_is_quiet(width, height, bits_per_pixel)) {
+            char what[80];
+            std::snprintf(what, sizeof what, "%u x %u at %u bits per pixel", static_cast<unsigned>(width),
+                          static_cast<unsigned>(height), static_cast<unsigned>(bits_per_pixel));
+            report(what, "not offered");
+        }
+        return DDERR_UNSUPPORTEDMODE;
+    }
+    if (!exclusive || !window_is_alive(window)) {
+        report("the display mode", "needs exclusive full-screen mode first");
+        return DDERR_NOEXCLUSIVEMODE;
+    }
+    return DD_OK;
+}
+
+HRESULT desktop_surface_check(const DDSURFACEDESC* desc, LPDIRECTDRAWSURFACE FAR* surface, int bits_per_pixel,
+                              DisplayFailureReport report) {
+    if (surface == nullptr) {
+        return DDERR_INVALIDPARAMS;
+    }
+    *surface = nullptr;
+    if (!describes_primary_surface(desc) || bits_per_pixel == 0) {
+        report("no primary surface", "only the primary surface of a set mode is offered");
+        return DDERR_INVALIDPARAMS;
+    }
+    return DD_OK;
+}
+
+bool describes_primary_surface(const DDSURFACEDESC* desc) {
+    return desc != nullptr && surface_desc_size_ok(desc) && (desc->dwFlags & DDSD_CAPS) &&
+           (desc->ddsCaps.dwCaps & DDSCAPS_PRIMARYSURFACE);
+}
+
+bool frame_memory_make(FrameMemory* frame, int bits_per_pixel) {
+    *frame = FrameMemory{};
+    frame->bits_per_pixel = bits_per_pixel;
+    frame->pitch = static_cast<LONG>(SCREEN_WIDTH) * (bits_per_pixel / 8);
+    frame->memory = static_cast<unsigned char*>(std::calloc(frame_memory_size(frame), 1));
+    return frame->memory == nullptr;
+}
+
+void frame_memory_free(FrameMemory* frame) {
+    std::free(frame->memory);
+    frame->memory = nullptr;
+}
+
+std::size_t frame_memory_size(const FrameMemory* frame) {
+    return static_cast<std::size_t>(frame->pitch) * SCREEN_HEIGHT;
+}
+
+HRESULT frame_memory_lock(FrameMemory* frame, LPRECT rect, LPDDSURFACEDESC desc) {
+    if (rect != nullptr || desc == nullptr || !surface_desc_size_ok(desc) || frame->locked) {
+        return DDERR_INVALIDPARAMS;
+    }
+    frame->locked = true;
+    desc->dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH | DDSD_PITCH | DDSD_PIXELFORMAT;
+    desc->dwHeight = SCREEN_HEIGHT;
+    desc->dwWidth = SCREEN_WIDTH;
+    desc->lPitch = frame->pitch;
+    desc->lpSurface = frame->memory;
+    desc->ddpfPixelFormat = DDPIXELFORMAT{};
+    desc->ddpfPixelFormat.dwSize = sizeof(DDPIXELFORMAT);
+    desc->ddpfPixelFormat.dwFlags = DDPF_RGB;
+    desc->ddpfPixelFormat.dwRGBBitCount = static_cast<DWORD>(frame->bits_per_pixel);
+    desc->ddpfPixelFormat.dwRBitMask = 0xFF0000;
+    desc->ddpfPixelFormat.dwGBitMask = 0x00FF00;
+    desc->ddpfPixelFormat.dwBBitMask = 0x0000FF;
+    desc->ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+    return DD_OK;
+}
+
+FrameUnlock frame_memory_unlock(FrameMemory* frame, const void* surface_memory) {
+    if (!frame->locked || (surface_memory != nullptr && surface_memory != frame->memory)) {
+        return FRAME_UNLOCK_REFUSED;
+    }
+    frame->locked = false;
+    if (!frame->probed) {
+        frame->probed = true;
+        return FRAME_UNLOCK_PROBE;
+    }
+    return FRAME_UNLOCK_FRAME;
+}
+
+HRESULT no_other_interface(void** object) {
+    if (object) {
+        *object = nullptr;
+    }
+    return DDERR_GENERIC;
+}
+
+HRESULT DesktopSurface::QueryInterface(REFIID, void** object) {
+    return no_other_interface(object);
+}
+
+ULONG DesktopSurface::AddRef() {
+    return ++references;
+}
+
+ULONG DesktopSurface::Release() {
+    ULONG left = --references;
+    if (left == 0) {
+        frame_memory_free(&frame);
+        delete this;
+    }
+    return left;
+}
+
+HRESULT DesktopSurface::Lock(LPRECT rect, LPDDSURFACEDESC desc, DWORD, HANDLE) {
+    HRESULT result = frame_memory_lock(&frame, rect, desc);
+    if (result != DD_OK && !frame.probed) {
+        report("the frame memory cannot be locked", "the lock's arguments are not offered");
+    }
+    return result;
+}

@@ -1,0 +1,66 @@
+// The other monitors while the stand-alone saver runs: each gets a black
+// borderless window of its own for the whole run, so that no desktop,
+// notification or open document stays in view beside the frame; they are
+// made again when the monitors change (monitor_changes.cpp). Their input
+// counts as the saver window's (input.cpp), and they go with the display.
+//
+// The windows are painted by the X server itself: their background is set
+// to black, so every exposure is filled without a renderer or a present.
+#include <X11/Xlib.h>
+
+#include "platform/x11/x11_screen.h"
+#include "platform/x11/x_window.h"
+
+namespace {
+
+constexpr int MOST_COVERS = MOST_MONITORS;
+SDL_Window* covers[MOST_COVERS];
+int cover_count = 0;
+
+void paint_black(SDL_Window* window) {
+    XWindowOf x;
+    if (!x_window_of(window, &x)) {
+        return;
+    }
+    Display* display = x.display;
+    XSetWindowBackground(display, x.window, BlackPixel(display, DefaultScreen(display)));
+    XClearWindow(display, x.window);
+    XFlush(display);
+}
+
+}  // namespace
+
+void open_monitor_covers(const MonitorLayout& layout, int saver_monitor, bool unmanaged) {
+    cover_count = 0;
+    for (int monitor = 0; monitor < layout.count && cover_count < MOST_COVERS; ++monitor) {
+        if (monitor == saver_monitor) {
+            continue;
+        }
+        const SDL_Rect& bounds = layout.monitors[monitor].bounds;
+        // A monitor left uncovered is no reason to refuse the saver.
+        // SDL makes a tooltip an override-redirect window.
+        Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR |
+                       (unmanaged ? SDL_WINDOW_TOOLTIP : 0);
+        SDL_Window* cover = SDL_CreateWindow("ashfly", bounds.x, bounds.y, bounds.w, bounds.h, flags);
+        if (cover != nullptr) {
+            paint_black(cover);
+            covers[cover_count++] = cover;
+        }
+    }
+}
+
+bool is_monitor_cover(Uint32 window_id) {
+    for (int i = 0; i < cover_count; ++i) {
+        if (SDL_GetWindowID(covers[i]) == window_id) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void close_monitor_covers() {
+    for (int i = 0; i < cover_count; ++i) {
+        SDL_DestroyWindow(covers[i]);
+    }
+    cover_count = 0;
+}

@@ -1,0 +1,108 @@
+// The monitors as the X server lays them out at this moment: RandR's
+// monitors, which are what xrandr --listmonitors shows, asked of the server
+// each time. SDL 2 reads its displays once at its start and misses a monitor
+// switched on, grown, moved or switched off later (and the RandR events
+// selected on its connection do not all reach us through it). Where the
+// server offers no RandR monitors, SDL's displays stand in.
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
+
+#include "platform/x11/x11_screen.h"
+#include "platform/x11/x_window.h"
+
+namespace {
+
+Display* x_display() {
+    if (sdl_screen.native == nullptr) {
+        return nullptr;
+    }
+    XWindowOf x;
+    if (!x_window_of(sdl_screen.native, &x)) {
+        return nullptr;
+    }
+    return x.display;
+}
+
+bool randr_offers_monitors(Display* display) {
+    int event_base = 0;
+    int error_base = 0;
+    int major = 0;
+    int minor = 0;
+    if (!XRRQueryExtension(display, &event_base, &error_base) || !XRRQueryVersion(display, &major, &minor)) {
+        return false;
+    }
+    return major > 1 || (major == 1 && minor >= 5);
+}
+
+void read_randr_monitors(Display* display, MonitorLayout* layout) {
+    int count = 0;
+    XRRMonitorInfo* monitors = XRRGetMonitors(display, DefaultRootWindow(display), True, &count);
+    for (int i = 0; i < count && layout->count < MOST_MONITORS; ++i) {
+        if (monitors[i].width > 0 && monitors[i].height > 0) {
+            Monitor& monitor = layout->monitors[layout->count++];
+            monitor.bounds = SDL_Rect{monitors[i].x, monitors[i].y, monitors[i].width, monitors[i].height};
+            monitor.name = monitors[i].name;
+        }
+    }
+    if (monitors != nullptr) {
+        XRRFreeMonitors(monitors);
+    }
+}
+
+}  // namespace
+
+void read_sdl_monitor_layout(MonitorLayout* layout) {
+    layout->count = 0;
+    for (int display = 0; display < SDL_GetNumVideoDisplays() && layout->count < MOST_MONITORS; ++display) {
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(display, &bounds) == 0) {
+            layout->monitors[layout->count].bounds = bounds;
+            layout->monitors[layout->count].name = static_cast<unsigned long>(display) + 1;
+            ++layout->count;
+        }
+    }
+}
+
+// Before the saver's window exists (choosing its monitor) SDL's displays
+// stand in: the saver starts as SDL sees the monitors, and the first look
+// after its window is up brings it to the server's layout.
+void read_monitor_layout(MonitorLayout* layout) {
+    Display* display = x_display();
+    layout->count = 0;
+    if (display != nullptr && randr_offers_monitors(display)) {
+        read_randr_monitors(display, layout);
+    }
+    if (layout->count == 0) {
+        read_sdl_monitor_layout(layout);
+    }
+}
+
+int monitor_at(const MonitorLayout& layout, SDL_Point point) {
+    for (int i = 0; i < layout.count; ++i) {
+        if (SDL_PointInRect(&point, &layout.monitors[i].bounds)) {
+            return i;
+        }
+    }
+    return layout.count > 0 ? 0 : -1;
+}
+
+int monitor_named(const MonitorLayout& layout, unsigned long name) {
+    for (int i = 0; i < layout.count; ++i) {
+        if (layout.monitors[i].name == name) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+bool same_monitor_layout(const MonitorLayout& a, const MonitorLayout& b) {
+    if (a.count != b.count) {
+        return false;
+    }
+    for (int i = 0; i < a.count; ++i) {
+        if (a.monitors[i].name != b.monitors[i].name || !SDL_RectEquals(&a.monitors[i].bounds, &b.monitors[i].bounds)) {
+            return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,84 @@
+// The choice of renderer: the cheapest path that is really there. On a GPU
+// that is SDL's accelerated renderer; where OpenGL would itself be drawn by
+// the processor (llvmpipe, as under Xvfb) it costs far more than SDL's
+// software renderer drawing straight into the X framebuffer, so that one is
+// taken.
+// An X server without DRI2 or DRI3 can only offer processor-drawn OpenGL;
+// asking it costs nothing, while starting OpenGL to ask its renderer's name
+// costs start-up time and memory (docs/benchmarks.md), so that second
+// question is asked only where a GPU may be there.
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/desktop/settings.h"
+#include "platform/x11/x11_screen.h"
+#include "platform/x11/x_window.h"
+
+bool environment_is(const char* name, const char* value) {
+    const char* set = std::getenv(name);
+    return set != nullptr && std::strcmp(set, value) == 0;
+}
+
+namespace {
+
+// False only when the window is on an X server that surely has no direct
+// rendering; other systems and unknowns are left to the OpenGL question.
+bool server_may_have_gpu(SDL_Window* window) {
+    XWindowOf x;
+    if (!x_window_of(window, &x)) {
+        return true;
+    }
+    // libX11 is loaded with SDL; it is looked up rather than linked.
+    typedef int (*QueryExtension)(Display*, const char*, int*, int*, int*);
+    QueryExtension query = reinterpret_cast<QueryExtension>(dlsym(RTLD_DEFAULT, "XQueryExtension"));
+    if (query == nullptr) {
+        return true;
+    }
+    int opcode = 0;
+    int event = 0;
+    int error = 0;
+    return query(x.display, "DRI3", &opcode, &event, &error) || query(x.display, "DRI2", &opcode, &event, &error);
+}
+
+bool opengl_is_software(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) {
+        return false;
+    }
+    typedef const unsigned char* (*GetString)(unsigned int);
+    GetString get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (get_string == nullptr) {
+        return false;
+    }
+    const unsigned GL_RENDERER_NAME = 0x1F01;
+    const char* name = reinterpret_cast<const char*>(get_string(GL_RENDERER_NAME));
+    return name != nullptr && (std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe") ||
+                               std::strstr(name, "Software Rasterizer") || std::strstr(name, "SWR"));
+}
+
+}  // namespace
+
+// ASHFLY_SDL_RENDERER=software or accelerated skips the choice, for measuring.
+SDL_Renderer* make_renderer(SDL_Window* window) {
+    bool want_software = environment_is("ASHFLY_SDL_RENDERER", "software");
+    bool want_accelerated = environment_is("ASHFLY_SDL_RENDERER", "accelerated");
+    const char* wanted = std::getenv("ASHFLY_SDL_RENDERER");
+    if (!want_software && !want_accelerated && wanted != nullptr && wanted[0] != '\0') {
+        report_unknown_setting("ASHFLY_SDL_RENDERER", wanted, "software or accelerated");
+    }
+    if (want_accelerated || (!want_software && server_may_have_gpu(window))) {
+        SDL_Renderer* accelerated =
+            SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (accelerated != nullptr && (want_accelerated || !opengl_is_software(accelerated))) {
+            return accelerated;
+        }
+        if (accelerated != nullptr) {
+            SDL_DestroyRenderer(accelerated);
+        }
+    }
+    // Read once, at the window's first framebuffer: set before it is made.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}

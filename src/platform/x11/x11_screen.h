@@ -1,0 +1,129 @@
+// What the SDL screen's files share: the one emulated screen and the saver
+// window it belongs to. Only the files of sdl/ include this.
+//
+// The layer settings (ASHFLY_REFUSE_32BPP, ASHFLY_SDL_RENDERER, ASHFLY_SDL_SCALER,
+// ASHFLY_SDL_TIMING) are described in screen.cpp.
+#pragma once
+
+#include <SDL.h>
+
+#include "platform/desktop/timing.h"
+#include "platform/win32.h"
+
+struct SdlScreen {
+    bool video_started;
+    HWND window;         // the window given to SetCooperativeLevel
+    SDL_Window* native;  // made by the first successful SetDisplayMode
+    bool native_failed;  // it could not be made
+    SDL_Renderer* renderer;
+    SDL_Texture* texture;  // 512 x 384, streaming, in the frame's byte layout
+    int bits_per_pixel;    // of the mode set, 0 before
+    bool software_renderer;
+    const char* renderer_name;  // SDL's, for the timing figures
+    bool presents_wait;         // the renderer's present waits for the vertical blank
+    int refresh_rate;           // of the monitor, 60 when it reports none
+    // Presents left that clear the whole window first. The software renderer
+    // keeps its window image, so the black bars need painting only after the
+    // window was made, shown or resized; an accelerated one clears always.
+    int clears_left;
+    bool in_host_window;  // native is the window of a screen-saver host
+    bool xwayland;        // the X server is Xwayland: no pointer warp
+};
+
+constexpr int FRAMES_CLEARED_AFTER_CHANGE = 3;
+
+extern SdlScreen sdl_screen;
+
+// One line on stderr for a display start-up step that failed.
+void report_display_failure(const char* what, const char* reason);
+
+// True when the environment variable holds exactly that value (the layer's
+// settings for tests and measuring).
+bool environment_is(const char* name, const char* value);
+
+// --- present.cpp ---
+// Shows a frame (32 or 24 bits, rows pitch bytes apart) through the scaler
+// ASHFLY_SDL_SCALER names, and presents it.
+void present_frame(const unsigned char* frame, int pitch, int bits_per_pixel);
+// Before the renderer goes: what the presents made on it goes first.
+void drop_present_state();
+
+// --- renderer.cpp ---
+SDL_Renderer* make_renderer(SDL_Window* window);
+
+// --- input.cpp ---
+// The screen choice's entries (DesktopScreen, backend.h).
+void sdl_pump_messages(bool wait);
+void sdl_cursor_changed(int display_count);
+
+// --- host_window.cpp ---
+// True when XSCREENSAVER_WINDOW is set: the frame goes into the host's window.
+bool host_window_requested();
+// SDL's window over the host's window; null, after one line on stderr, when
+// the variable names no window or SDL cannot draw in it.
+SDL_Window* open_host_window();
+// True once the host's window is gone; the event, when given, is looked at
+// first for the window's end.
+bool host_window_gone(const SDL_Event* event);
+// After SDL's window over it was destroyed.
+void close_host_window();
+
+// --- monitors.cpp ---
+constexpr int MOST_MONITORS = 16;
+struct Monitor {
+    SDL_Rect bounds;     // in desktop coordinates
+    unsigned long name;  // the same for one monitor from layout to layout
+};
+struct MonitorLayout {
+    int count;
+    Monitor monitors[MOST_MONITORS];
+};
+// The monitors as the X server has them now.
+void read_monitor_layout(MonitorLayout* layout);
+// SDL's displays, in its order: a display's index is its place here.
+void read_sdl_monitor_layout(MonitorLayout* layout);
+// The monitor holding the point (the first where none does); -1 for none.
+int monitor_at(const MonitorLayout& layout, SDL_Point point);
+// -1 when the layout has no monitor of that name.
+int monitor_named(const MonitorLayout& layout, unsigned long name);
+bool same_monitor_layout(const MonitorLayout& a, const MonitorLayout& b);
+
+// --- monitor_changes.cpp ---
+// The monitor under the pointer, whose bounds the saver's window takes.
+// True when there is none.
+bool start_monitors(SDL_Rect* saver_bounds);
+// Covers on the others, once the saver's window exists (not yet shown).
+void cover_other_monitors();
+// Once the saver's window is up: changes of the layout are followed.
+void start_following_monitors();
+// Follows the layout as it is now, when it is not the one followed: true
+// when it changed (the pointer is then put at the centre again).
+bool follow_monitors();
+// The pump's look, a few times a second.
+void keep_following_monitors();
+void stop_following_monitors();
+
+// --- monitor_covers.cpp ---
+// A black window on every monitor of the layout but the saver's; unmanaged
+// ones, which no window manager places, where the window manager would put
+// them all on one monitor (a Wayland compositor's, under Xwayland).
+void open_monitor_covers(const MonitorLayout& layout, int saver_monitor, bool unmanaged);
+bool is_monitor_cover(Uint32 window_id);
+void close_monitor_covers();
+
+// --- xwayland.cpp ---
+bool x_server_is_xwayland(SDL_Window* window);
+// Full screen for the saver's window, asked of the compositor and, for the
+// first seconds, asked again when it was dropped (the pump calls the
+// second). The frame goes to the monitor the compositor puts the window on,
+// and the covers to the others.
+void start_full_screen_under_xwayland(int monitor);
+void keep_full_screen_under_xwayland();
+
+// --- vblank.cpp ---
+// A steady clock at the monitor's refresh rate, for where presents do not wait.
+void start_refresh_clock(int refresh_rate);
+void wait_refresh_tick();
+// After each present: a vsynced present that does not wait hands the pacing
+// to the clock.
+void note_present_returned();

@@ -1,0 +1,187 @@
+// Xwayland, the X server of a Wayland session, known from its XWAYLAND
+// extension (Xwayland 23.1 on) or, on older ones such as Debian 12's 22.1,
+// from the "RANDR Emulation" property it gives its outputs (21.1 on), or
+// from its monitors' names where the compositor names no outputs (XWAYLAND0,
+// XWAYLAND1 and so on; under KWin they carry the compositor's names).
+//
+// There the compositor's X window manager places a borderless window like
+// any other (weston's beside its panel, sway's in a tile of the focused
+// output), so the saver asks it for full screen, with the window resizable
+// so that it can take the monitor's size. The compositor also picks the
+// monitor (sway its focused one), and Xwayland knows where the pointer is
+// only once it is over one of its windows, so the monitor under the pointer
+// is a guess: the frame stays on the monitor the window is found covering,
+// and the other monitors get their covers then, unmanaged windows
+// (monitor_covers.cpp), which stay where they are put.
+//
+// The full-screen state is asked of the window manager here rather than
+// through SDL: SDL puts the pointer back where it was in a window whose
+// full-screen state it changes or that it destroys full screen, and
+// Xwayland emulates a warp with the cursor hidden by locking the
+// compositor's pointer, which takes some servers down (KWin's, when the seat
+// gets its first pointer). weston's manager now and then drops that state of a window mapped
+// soon after its own start; for the first seconds the saver looks where its
+// window really is and asks again when it does not cover its monitor.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <cstring>
+
+#include "platform/backend.h"
+#include "platform/x11/pointer.h"
+#include "platform/x11/x11_screen.h"
+#include "platform/x11/x_window.h"
+
+namespace {
+
+int full_screen_monitor = 0;
+bool covers_open = false;
+Uint64 watch_until = 0;
+Uint64 next_look = 0;
+Uint64 next_request = 0;
+constexpr Uint64 WATCH_MS = 3000;
+constexpr Uint64 LOOK_EVERY_MS = 100;
+constexpr Uint64 ASK_AGAIN_AFTER_MS = 250;
+
+// SDL reports a full-screen window at its monitor's origin whatever the
+// window manager did: the X server is asked instead.
+bool covers_monitor(SDL_Window* window, const SDL_Rect& bounds) {
+    XWindowOf own;
+    if (!x_window_of(window, &own)) {
+        return true;
+    }
+    Display* display = own.display;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, own.window, &attributes)) {
+        return true;
+    }
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, own.window, attributes.root, 0, 0, &x, &y, &child);
+    return x <= bounds.x && y <= bounds.y && x + attributes.width >= bounds.x + bounds.w &&
+           y + attributes.height >= bounds.y + bounds.h;
+}
+
+// The window manager's full-screen state for the window: in the state
+// property of a window not yet shown, which the manager reads when it is
+// (there it can only be added), and as a request to the manager for one
+// shown.
+void ask_full_screen(SDL_Window* window, bool shown, bool full_screen) {
+    XWindowOf x;
+    if (!x_window_of(window, &x)) {
+        return;
+    }
+    Display* display = x.display;
+    Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+    Atom full = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+    if (!shown) {
+        // Beside the states SDL gave the window when it made it (above, not
+        // in the task bar).
+        if (full_screen) {
+            XChangeProperty(display, x.window, state, XA_ATOM, 32, PropModeAppend,
+                            reinterpret_cast<unsigned char*>(&full), 1);
+        }
+    } else {
+        XEvent request;
+        std::memset(&request, 0, sizeof request);
+        request.xclient.type = ClientMessage;
+        request.xclient.window = x.window;
+        request.xclient.message_type = state;
+        request.xclient.format = 32;
+        request.xclient.data.l[0] = full_screen ? 1 : 0;  // add, remove
+        request.xclient.data.l[1] = static_cast<long>(full);
+        request.xclient.data.l[3] = 1;  // from an application
+        XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                   &request);
+    }
+    XFlush(display);
+}
+
+// The monitor the window covers, or -1.
+int covered_monitor(SDL_Window* window) {
+    for (int monitor = 0; monitor < SDL_GetNumVideoDisplays(); ++monitor) {
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(monitor, &bounds) == 0 && covers_monitor(window, bounds)) {
+            return monitor;
+        }
+    }
+    return -1;
+}
+
+// The frame is on this monitor: the covers go on the others.
+void settle_on(int monitor) {
+    if (covers_open && monitor == full_screen_monitor) {
+        return;
+    }
+    full_screen_monitor = monitor;
+    close_monitor_covers();
+    MonitorLayout layout;
+    read_sdl_monitor_layout(&layout);
+    open_monitor_covers(layout, monitor, true);
+    covers_open = true;
+    pointer_monitor_changed(monitor);
+}
+
+}  // namespace
+
+bool x_server_is_xwayland(SDL_Window* window) {
+    XWindowOf x;
+    if (x_window_of(window, &x)) {
+        int opcode = 0;
+        int event = 0;
+        int error = 0;
+        if (XQueryExtension(x.display, "XWAYLAND", &opcode, &event, &error)) {
+            return true;
+        }
+        // The atom exists once the server has named the property; no X
+        // server but Xwayland does.
+        if (XInternAtom(x.display, "RANDR Emulation", True) != None) {
+            return true;
+        }
+    }
+    for (int monitor = 0; monitor < SDL_GetNumVideoDisplays(); ++monitor) {
+        const char* name = SDL_GetDisplayName(monitor);
+        if (name != nullptr && std::strncmp(name, "XWAYLAND", 8) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void start_full_screen_under_xwayland(int monitor) {
+    SDL_SetWindowResizable(sdl_screen.native, SDL_TRUE);
+    ask_full_screen(sdl_screen.native, (SDL_GetWindowFlags(sdl_screen.native) & SDL_WINDOW_SHOWN) != 0, true);
+    full_screen_monitor = monitor;
+    covers_open = false;
+    Uint64 now = SDL_GetTicks64();
+    watch_until = now + WATCH_MS;
+    next_look = now;
+    next_request = now + ASK_AGAIN_AFTER_MS;
+}
+
+void keep_full_screen_under_xwayland() {
+    if (watch_until == 0 || sdl_screen.native == nullptr || !window_is_alive(sdl_screen.window)) {
+        return;
+    }
+    Uint64 now = SDL_GetTicks64();
+    if (now < next_look) {
+        return;
+    }
+    next_look = now + LOOK_EVERY_MS;
+    int placed = covered_monitor(sdl_screen.native);
+    if (placed >= 0) {
+        settle_on(placed);
+    } else if (now >= next_request) {
+        // Asking again for a state the manager believes set is no request at all.
+        ask_full_screen(sdl_screen.native, true, false);
+        ask_full_screen(sdl_screen.native, true, true);
+        next_request = now + ASK_AGAIN_AFTER_MS;
+    }
+    if (now >= watch_until) {
+        if (!covers_open) {
+            settle_on(full_screen_monitor);
+        }
+        watch_until = 0;
+    }
+}
