@@ -1,7 +1,7 @@
 #!/bin/bash
 # The saver measured on screen: a full-screen run on an Xvfb of its own at
 # 1920 x 1080 (24 bits, and 16 as remote desktops run) with the default
-# settings, for each renderer, pixel depth and scaler (ASHFLY_SDL_SCALER; "sdl" is SDL's own stretch through the texture,
+# settings, for each renderer, pixel depth and scaler (ASHFLY_SCALER; "sdl" is SDL's own stretch through the texture,
 # nearest, on the software renderer too),
 # and runs in a screen-saver host's window of the monitor's size (a window
 # made here, named in XSCREENSAVER_WINDOW, as XScreenSaver names its own).
@@ -13,7 +13,7 @@
 # 1920 x 1080 output instead, sharp: the Wayland screen and the X screen
 # through sway's Xwayland side by side, at 32 and 24 bits, taking turns
 # three times each (RUNS picks by 'wayland', 'xwayland', '32'...).
-# Figures come from the desktop screens' ASHFLY_SDL_TIMING=FRAMES line (see
+# Figures come from the desktop screens' ASHFLY_TIMING=FRAMES line (see
 # src/platform/desktop/timing.cpp): CPU per shown frame split into the core's
 # drawing, the present, the vertical-blank wait and the poll; frames per
 # second; peak resident memory. The time to the first present is measured
@@ -97,8 +97,8 @@ if [ "$session" = sway ]; then
             set -- $run
             where=$1 screen=$2 refuse=$3
             bits=$([ "$refuse" = 1 ] && echo 24 || echo 32)
-            session_extra_environment="ASHFLY_SCREEN=$screen ASHFLY_SDL_RENDERER=software ASHFLY_REFUSE_32BPP=$refuse
-                ASHFLY_SCALER=sharp ASHFLY_SDL_TIMING=$frames XDG_CONFIG_HOME=$session_home/config"
+            session_extra_environment="ASHFLY_SCREEN=$screen ASHFLY_X11_RENDERER=software ASHFLY_REFUSE_32BPP=$refuse
+                ASHFLY_SCALER=sharp ASHFLY_TIMING=$frames XDG_CONFIG_HOME=$session_home/config"
             launched_ns=$(date +%s%N)
             start_session_client /dev/null "$work/stderr" "$session_home/ashfly" /s
             saver_pid=$session_client_pid
@@ -163,8 +163,8 @@ for run in "screen software 0 sdl 24" "screen software 0 nearest 24" "screen sof
         host_window=$(head -n 1 "$work/host.out")
     fi
     launched_ns=$(date +%s%N)
-    env ${host_window:+XSCREENSAVER_WINDOW=$host_window} ASHFLY_SDL_RENDERER=$renderer ASHFLY_REFUSE_32BPP=$refuse \
-        ASHFLY_SDL_SCALER=$scaler ASHFLY_SDL_TIMING=$frames XDG_CONFIG_HOME="$work/config" "$binary" /s \
+    env ${host_window:+XSCREENSAVER_WINDOW=$host_window} ASHFLY_X11_RENDERER=$renderer ASHFLY_REFUSE_32BPP=$refuse \
+        ASHFLY_SCALER=$scaler ASHFLY_TIMING=$frames XDG_CONFIG_HOME="$work/config" "$binary" /s \
         2>"$work/stderr" &
     saver_pid=$!
     # Each frame is one refresh at 60 Hz; allow twice that and more.

@@ -1,4 +1,4 @@
-// The SDL screen's software scalers alone, 512 x 384 at 32 and 24 bits into
+// The desktop screens' software scalers alone, 512 x 384 at 32 and 24 bits into
 // a screen buffer, each beside its floor: the cheaper of a memset of the
 // bytes it writes (the rows of its area) and a fill of them with streaming
 // stores, both timed in the same run ("floor_ratio" is the scaler's time over
@@ -7,7 +7,7 @@
 // the running saver, which bench/saver_measure.sh measures. A per-pixel
 // nearest scaler (a table lookup for every pixel of a row, then copies of
 // that row) is the baseline ("per_pixel"). SDL's own stretch is measured on
-// screen by bench/saver_measure.sh (ASHFLY_SDL_SCALER=sdl), as the benchmarks
+// screen by bench/saver_measure.sh (ASHFLY_SCALER=sdl), as the benchmarks
 // include no SDL. The 32-bit frame into 16- and 15-bit screens (RGB565,
 // XRGB1555; "_on_16", "_on_15") is beside them, to be read against the
 // 32-bit screen's figure: its floor stays that of the 32-bit rows.
@@ -58,7 +58,7 @@ struct Screen {
         : width(monitor.width),
           height(monitor.height),
           pixels(static_cast<std::size_t>(monitor.width) * static_cast<std::size_t>(monitor.height), 0) {}
-    int pitch(ScreenFormat format = SCREEN_XRGB8888) const { return width * screen_format_bytes(format); }
+    int pitch(ScreenPixelFormat format = SCREEN_XRGB8888) const { return width * screen_format_bytes(format); }
     std::uint32_t* row(int y) { return pixels.data() + static_cast<std::ptrdiff_t>(y) * width; }
 };
 
@@ -136,7 +136,7 @@ void scale_per_pixel(const std::vector<int>& source_column, const unsigned char*
 }
 
 void report(benchmark::State& state, double floor_time, double time, const ScalePlan& plan,
-            ScreenFormat format = SCREEN_XRGB8888) {
+            ScreenPixelFormat format = SCREEN_XRGB8888) {
     state.counters["floor_us"] = floor_time * 1e6;
     state.counters["floor_ratio"] = time / floor_time;
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * plan.width * plan.height *
@@ -153,7 +153,7 @@ void BM_floor(benchmark::State& state, Monitor monitor, void (*fill)(Screen&, co
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * plan.width * plan.height * 4);
 }
 
-void BM_scale(benchmark::State& state, Scaler scaler, int bytes_per_pixel, Monitor monitor, ScreenFormat format) {
+void BM_scale(benchmark::State& state, Scaler scaler, int bytes_per_pixel, Monitor monitor, ScreenPixelFormat format) {
     Screen screen(monitor);
     static ScalePlan plan;
     if (scale_plan_make(&plan, scaler, monitor.width, monitor.height)) {
@@ -218,7 +218,7 @@ int register_all() {
             }
             const struct {
                 const char* suffix;
-                ScreenFormat format;
+                ScreenPixelFormat format;
             } narrow_screens[] = {{"_32_on_16/", SCREEN_RGB565}, {"_32_on_15/", SCREEN_XRGB1555}};
             for (const auto& screen : narrow_screens) {
                 std::string name = std::string("BM_scale/") + entry.name + screen.suffix + size;

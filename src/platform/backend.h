@@ -3,39 +3,46 @@
 // Each room is one library, and the room decides what the library needs:
 //   win32/    the window and message layer (window classes, windows, the
 //             thread's message queue, the default procedure, stock objects),
-//             the frame surface both screens offer, the KERNEL and file
-//             services, and the program's main(). It knows no library.
-//   sdl/      the SDL screen: DirectDraw and input on a real desktop (SDL2).
+//             the frame memory behind every screen's primary surface, the
+//             KERNEL and file services, and the program's main(). It knows
+//             no library.
+//   input/    what every screen makes of its input; no library.
+//   desktop/  what both desktop screens share: their choice, the one
+//             DirectDraw object, the pump, their settings and timing
+//             figures; no window-system library.
+//   scale/    the scalers both desktop screens show the frame with.
+//   x11/      the X screen, over SDL2 and Xlib.
+//   wayland/  the Wayland screen, over libwayland-client and xkbcommon.
 //   null_screen/  the null screen: DirectDraw over plain memory, frames
 //             captured and handed to the frame tool and the tests; no library.
 //   gtk/      the GTK dialogs: dialog boxes, colour chooser, message boxes.
 //   null_dialogs/ the null dialogs, where no dialog can be shown; no library.
-// Exactly one screen (sdl or null_screen) and one set of dialogs (gtk or null_dialogs)
-// are linked into each program; they supply the native side declared below.
+// Each program links either the desktop screens (desktop/ with x11/ and
+// wayland/, one of which each run chooses) or the null screen, and one set
+// of dialogs (gtk or null_dialogs); they supply the native side declared
+// below.
 //
 // One word for one thing in this layer:
 //   screen        a DirectDraw backend: what DirectDrawCreate hands the
-//                 saver, the SDL screen or the null screen.
+//                 saver, the X screen, the Wayland screen or the null screen.
 //   surface       the primary surface the screen makes (CreateSurface), the
 //                 object that locks and unlocks. SDL's own window surface
-//                 keeps SDL's name.
+//                 and a Wayland surface keep their libraries' names.
 //   frame memory  the 512 x 384 pixels behind the surface: what a lock hands
 //                 out and what each present shows or captures.
 //   display       never a backend: the system's display layer (src/display,
 //                 whose start-up and shutdown drive a screen), the X or
-//                 Wayland display that SDL and GTK connect to, and the Win32
-//                 names display mode and cursor display count.
-//   monitor       one of the desktop's physical outputs; the SDL screen
-//                 covers the one under the pointer and blacks out the others.
+//                 Wayland display that SDL, libwayland and GTK connect to,
+//                 and the Win32 names display mode and cursor display count.
+//   monitor       one of the desktop's physical outputs; a desktop screen
+//                 shows the frame on one and blacks out the others.
 #pragma once
 
 #include "platform/win32.h"
 
 // --- Supplied by the screen backend -------------------------------------
-// The null screen supplies these three itself. On a desktop the screen
-// choice (desktop/) supplies them and hands each to the screen it
-// chose at DirectDrawCreate (win32.h): the Wayland screen or the SDL
-// screen (X), and the SDL screen until then.
+// The null screen supplies these itself; on a desktop the shared room
+// (desktop/) does, for the screen it chose at DirectDrawCreate.
 
 // Moves pending native input (keys, buttons, pointer moves, close requests,
 // signals) into the message queue as window messages. With wait, blocks until
@@ -47,23 +54,8 @@ void backend_pump_messages(bool wait);
 // backend's windows while the count is 0 or more.
 void backend_cursor_changed(int display_count);
 
-// --- Supplied by each desktop screen, for the screen choice -------------
-
-struct DesktopScreen {
-    HRESULT (*direct_draw_create)(LPDIRECTDRAW FAR* direct_draw);
-    void (*pump_messages)(bool wait);
-    void (*cursor_changed)(int display_count);
-};
-
-extern const DesktopScreen SDL_SCREEN;  // sdl/
-// wayland/: usable when wayland_screen_offered says so, which connects to
-// WAYLAND_DISPLAY and keeps the connection for direct_draw_create; with
-// report, a refusal says why in one line on stderr.
-extern const DesktopScreen WAYLAND_SCREEN;
-bool wayland_screen_offered(bool report);
-
 // --- Supplied by the window layer, for the backends ---------------------
-// (The frame surface both DirectDraw screens offer is in frame_surface.h.)
+// (The frame memory behind every screen's surface is in win32/frame_memory.h.)
 
 // True while the handle names a window that exists (not yet destroyed).
 bool window_is_alive(HWND window);

@@ -149,13 +149,13 @@ unknown_settings)
     # and the saver runs with the default.
     start_xvfb
     write_settings 01
-    ASHFLY_SDL_SCALER=bogus ASHFLY_SDL_RENDERER=gpu ASHFLY_SDL_TIMING=abc start_saver /s
+    ASHFLY_SCALER=bogus ASHFLY_X11_RENDERER=gpu ASHFLY_TIMING=abc start_saver /s
     wait_until_settled
     xdotool key space
     expect_exit 32
-    printf '%s\n' 'ashfly: ASHFLY_SDL_SCALER=bogus ignored: it takes sharp, nearest, integer or sdl' \
-        'ashfly: ASHFLY_SDL_RENDERER=gpu ignored: it takes software or accelerated' \
-        'ashfly: ASHFLY_SDL_TIMING=abc ignored: it takes a whole number of frames' | sort >"$work/expected"
+    printf '%s\n' 'ashfly: ASHFLY_SCALER=bogus ignored: it takes sharp, nearest, integer or sdl' \
+        'ashfly: ASHFLY_X11_RENDERER=gpu ignored: it takes software or accelerated' \
+        'ashfly: ASHFLY_TIMING=abc ignored: it takes a whole number of frames' | sort >"$work/expected"
     sort "$work/stderr" | diff "$work/expected" - >"$work/difference" ||
         fail "stderr is not one line per unknown setting: $(cat "$work/difference")"
     ;;
@@ -279,6 +279,7 @@ screenshot_16_bit_screen | screenshot_15_bit_screen)
 screenshot_nearest | screenshot_nearest_24_bits)
     start_xvfb
     write_settings 01
+    # Under the scaler's older name, which is still read.
     export ASHFLY_SDL_SCALER=nearest
     [ "$case_name" = screenshot_nearest_24_bits ] && export ASHFLY_REFUSE_32BPP=1
     start_saver /s
@@ -292,7 +293,7 @@ screenshot_integer)
     # Twice the frame, 1024 x 768 in the middle of 1920 x 1080, black around.
     start_xvfb
     write_settings 01
-    export ASHFLY_SDL_SCALER=integer
+    export ASHFLY_SCALER=integer
     start_saver /s
     wait_until_settled
     sleep 1
@@ -305,8 +306,8 @@ screenshot_accelerated | screenshot_accelerated_integer)
     # sharp in two GPU steps (whole factor, then linear), integer in one.
     start_xvfb
     write_settings 01
-    export ASHFLY_SDL_RENDERER=accelerated ASHFLY_SDL_TIMING=1000000
-    [ "$case_name" = screenshot_accelerated_integer ] && export ASHFLY_SDL_SCALER=integer
+    export ASHFLY_X11_RENDERER=accelerated ASHFLY_TIMING=1000000
+    [ "$case_name" = screenshot_accelerated_integer ] && export ASHFLY_SCALER=integer
     start_saver /s
     wait_until_settled
     sleep 1

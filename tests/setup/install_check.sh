@@ -67,7 +67,7 @@ done
 saver_page=$(MANWIDTH=80 man -l "$installed/share/man/man6/ashfly.6.gz" 2>/dev/null)
 for wanted in 'ashfly \[-s | /s | -c | /c\]' 'ashfly --help' 'ashfly --version' XDG_CONFIG_HOME XSCREENSAVER_WINDOW \
     ASHFLY_REFUSE_32BPP 'SCREEN-SAVER HOSTS' 'programs: ashfly -root' XSECURELOCK_SAVER xss-lock xidlehook swayidle \
-    Xwayland '32 for' '27 for' '1 left' 'ASHFLY_SDL_SCALER=sharp|nearest|integer|sdl' 'F10'; do
+    Xwayland '32 for' '27 for' '1 left' 'ASHFLY_SCALER=sharp|nearest|integer|sdl' 'F10'; do
     echo "$saver_page" | grep -q -- "$wanted" || fail "ashfly(6) does not say '$wanted'"
 done
 echo "$saver_page" | grep -q 'WM_\|wParam' && fail "ashfly(6) speaks of Windows messages"

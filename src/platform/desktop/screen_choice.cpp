@@ -1,45 +1,57 @@
 // The choice between the desktop screens, made once at DirectDrawCreate.
 //
 //   ASHFLY_SCREEN=wayland   the Wayland screen, or the display fails.
-//   ASHFLY_SCREEN=x11       the SDL screen, through X (Xwayland in a Wayland
-//                           session).
+//   ASHFLY_SCREEN=x11       the X screen (Xwayland in a Wayland session).
 //   unset                   the Wayland screen when WAYLAND_DISPLAY is set
 //                           and its compositor answers and offers what the
 //                           screen needs, else X. A screen-saver host's
 //                           window (XSCREENSAVER_WINDOW) is X's.
-// The messages pumped and the cursor changes before the choice (the setup
-// dialog's loop, the saver window's creation) go to the SDL screen, which
-// has nothing to do while it shows nothing.
+// X is the last one tried: without DISPLAY there is nothing left to show
+// on, and the one line said names what was missing.
+//
+// The cursor's display count is kept here, for the screen chosen and for
+// one chosen later: the count may change before the choice and between runs.
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "platform/backend.h"
+#include "platform/desktop/direct_draw.h"
 #include "platform/desktop/settings.h"
 
 namespace {
 
-const DesktopScreen* chosen = &SDL_SCREEN;
+int cursor_display_count = 0;
 
 bool set(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr && value[0] != '\0';
 }
 
-const DesktopScreen* screen_for_session() {
-    const char* asked = std::getenv("ASHFLY_SCREEN");
-    if (asked != nullptr && std::strcmp(asked, "x11") == 0) {
-        return &SDL_SCREEN;
+// The X screen, unless DISPLAY is unset: then null, after one line.
+const DesktopScreen* x11_screen_if_displayed(ScreenAsked asked) {
+    if (set("DISPLAY")) {
+        return &X11_SCREEN;
     }
-    if (asked != nullptr && std::strcmp(asked, "wayland") == 0) {
+    const char* missing = "DISPLAY is not set (ASHFLY_SCREEN=x11)";
+    if (asked != SCREEN_ASKED_X11) {
+        missing = !set("WAYLAND_DISPLAY") ? "neither WAYLAND_DISPLAY nor DISPLAY is set"
+                                          : "DISPLAY is not set, and the compositor WAYLAND_DISPLAY names does not "
+                                            "answer or lacks what the Wayland screen needs";
+    }
+    std::fprintf(stderr, "ashfly: cannot open the display: %s\n", missing);
+    return nullptr;
+}
+
+const DesktopScreen* screen_for_session() {
+    ScreenAsked asked = screen_setting();
+    if (asked == SCREEN_ASKED_WAYLAND) {
         return wayland_screen_offered(true) ? &WAYLAND_SCREEN : nullptr;
     }
-    if (asked != nullptr && asked[0] != '\0') {
-        report_unknown_setting("ASHFLY_SCREEN", asked, "wayland or x11 (unset, the session decides)");
-    }
-    if (set("WAYLAND_DISPLAY") && !set("XSCREENSAVER_WINDOW") && wayland_screen_offered(false)) {
+    if (asked == SCREEN_ASKED_NONE && set("WAYLAND_DISPLAY") && !set("XSCREENSAVER_WINDOW") &&
+        wayland_screen_offered(false)) {
         return &WAYLAND_SCREEN;
     }
-    return &SDL_SCREEN;
+    return x11_screen_if_displayed(asked);
 }
 
 }  // namespace
@@ -49,18 +61,24 @@ HRESULT WINAPI DirectDrawCreate(GUID FAR*, LPDIRECTDRAW FAR* direct_draw, IUnkno
         return DDERR_INVALIDPARAMS;
     }
     *direct_draw = nullptr;
+    if (desktop_screen_in_use() != nullptr) {
+        report_display_failure("DirectDraw", "the display is already in use");
+        return DDERR_GENERIC;
+    }
     const DesktopScreen* screen = screen_for_session();
     if (screen == nullptr) {
         return DDERR_NODIRECTDRAWHW;
     }
-    chosen = screen;
-    return chosen->direct_draw_create(direct_draw);
-}
-
-void backend_pump_messages(bool wait) {
-    chosen->pump_messages(wait);
+    HRESULT made = desktop_direct_draw_create(screen, direct_draw);
+    if (made == DD_OK) {
+        screen->cursor_changed(cursor_display_count);
+    }
+    return made;
 }
 
 void backend_cursor_changed(int display_count) {
-    chosen->cursor_changed(display_count);
+    cursor_display_count = display_count;
+    if (desktop_screen_in_use() != nullptr) {
+        desktop_screen_in_use()->cursor_changed(display_count);
+    }
 }

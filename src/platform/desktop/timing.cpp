@@ -1,6 +1,6 @@
 // Timing figures for measuring the saver on screen (either desktop screen),
-// on when the environment sets ASHFLY_SDL_TIMING to a number of frames N. At the first present, and
-// again N presents later, one line goes to stderr:
+// on when the environment sets ASHFLY_TIMING to a number of frames N. At the
+// first present, and again N presents later, one line goes to stderr:
 //   ashfly timing: renderer NAME first_present_ms S first_present_unix_ns U
 //   ashfly timing: frames N fps F cpu_per_frame_ms C core_ms K present_ms P
 //     wait_ms W poll_ms Q peak_rss_kb R
@@ -98,13 +98,7 @@ void report_frames() {
 }  // namespace
 
 void timing_started() {
-    const char* wanted = std::getenv("ASHFLY_SDL_TIMING");
-    char* end = nullptr;
-    frames_wanted = wanted ? std::strtol(wanted, &end, 10) : 0;
-    if (wanted != nullptr && wanted[0] != '\0' && (end == wanted || *end != '\0' || frames_wanted < 0)) {
-        report_unknown_setting("ASHFLY_SDL_TIMING", wanted, "a whole number of frames");
-        frames_wanted = 0;
-    }
+    frames_wanted = timing_setting();
     presents = 0;
     reported = false;
     for (int part = 0; part < TIMING_PARTS; ++part) {

@@ -1,12 +1,12 @@
-// Timing figures of a desktop screen, for measuring (timing.cpp says what
-// they are and when they are printed). No library: both desktop screens
-// call it around their presents, waits and polls.
+// Timing figures of the desktop screens, for measuring (timing.cpp says what
+// they are and when they are printed): the shared DirectDraw object and pump
+// call it around every present, wait and poll.
 #pragma once
 
 // The parts of a frame whose processor time the figures show apart.
 enum TimingPart { TIMING_PRESENT, TIMING_WAIT, TIMING_POLL, TIMING_PARTS };
 
-// At DirectDrawCreate: reads ASHFLY_SDL_TIMING.
+// At DirectDrawCreate: reads ASHFLY_TIMING.
 void timing_started();
 void timing_begins(TimingPart part);
 void timing_ends(TimingPart part);

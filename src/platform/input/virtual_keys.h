@@ -27,6 +27,9 @@ UINT virtual_key_for(unsigned key_code, unsigned keysym);
 // KEY_RESERVED, which no key reports.
 constexpr unsigned KEY_PLACE_UNKNOWN = 0;
 
+// An X key code, and xkbcommon's, is the kernel's number plus this.
+constexpr unsigned X_KEY_CODE_OFFSET = 8;
+
 // 0xFF is what Windows itself puts in a key message for a key that has a scan
 // code but no virtual-key code.
 constexpr UINT KEY_WITHOUT_CODE = 0xFF;

@@ -256,12 +256,12 @@ bool scale_plan_make(ScalePlan* plan, Scaler scaler, int screen_width, int scree
     return false;
 }
 
-int screen_format_bytes(ScreenFormat format) {
+int screen_format_bytes(ScreenPixelFormat format) {
     return format == SCREEN_XRGB8888 ? 4 : 2;
 }
 
 void scale_frame(ScalePlan* plan, const unsigned char* source, int source_bytes_per_pixel, int source_pitch,
-                 void* screen, int screen_pitch, bool paint_bars, ScreenFormat format) {
+                 void* screen, int screen_pitch, bool paint_bars, ScreenPixelFormat format) {
     const ScalerLanes& lanes = scaler_lanes();
     const int bytes = screen_format_bytes(format);
     const auto copy_row = lanes.copy_row[format];

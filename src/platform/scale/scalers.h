@@ -5,7 +5,7 @@
 // Source: 384 rows of 512 pixels, top to bottom, `pitch` bytes apart; 4 bytes
 // a pixel (blue, green, red, zero) or 3 (blue, green, red).
 // Screen: rows of pixels, `pitch` bytes apart, in one of the formats of
-// ScreenFormat; the scalers work in 32-bit pixels and store each screen
+// ScreenPixelFormat; the scalers work in 32-bit pixels and store each screen
 // pixel in the screen's own format, so no conversion follows them.
 //
 //   nearest   the largest 4:3 area, centred; every screen pixel takes the
@@ -36,9 +36,9 @@ enum Scaler { SCALER_NEAREST, SCALER_INTEGER, SCALER_SHARP };
 //   XRGB1555  uint16_t 0rrrrrgggggbbbbb (15-bit screens)
 // A 16- or 15-bit pixel keeps the high bits of each channel, as SDL's own
 // conversion does.
-enum ScreenFormat { SCREEN_XRGB8888, SCREEN_RGB565, SCREEN_XRGB1555, SCREEN_FORMATS };
+enum ScreenPixelFormat { SCREEN_XRGB8888, SCREEN_RGB565, SCREEN_XRGB1555, SCREEN_FORMATS };
 
-int screen_format_bytes(ScreenFormat format);
+int screen_format_bytes(ScreenPixelFormat format);
 
 // One frame column (or row) on screen: `pure` screen pixels of its own
 // colour from `start`, then, when `blend` is not 0, the screen pixel after
@@ -91,7 +91,7 @@ bool scale_plan_make(ScalePlan* plan, Scaler scaler, int screen_width, int scree
 // rest of the screen becomes black too; without, it is left as it is (a
 // window surface keeps its image between frames).
 void scale_frame(ScalePlan* plan, const unsigned char* source, int source_bytes_per_pixel, int source_pitch,
-                 void* screen, int screen_pitch, bool paint_bars, ScreenFormat format = SCREEN_XRGB8888);
+                 void* screen, int screen_pitch, bool paint_bars, ScreenPixelFormat format = SCREEN_XRGB8888);
 
 // Sharp on a GPU is two steps: the frame enlarged by a whole factor
 // (nearest), then linearly filtered to the area's width x height. The

@@ -1,7 +1,6 @@
 // The seat's keyboard and pointer as window messages for the saver window
-// (platform/input/input_messages.h says which), the close requests from
-// outside (the close signals, the compositor closing a surface), the
-// compositor's end, and the cursor, hidden over every surface of ours.
+// (platform/input/input_messages.h says which), and the cursor, hidden over
+// every surface of ours.
 //
 // The compositor repeats no key: a held key is one press. It tells a client
 // nothing of the pointer until the pointer enters one of its surfaces, and
@@ -13,20 +12,14 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <cstdio>
-
 #include "platform/backend.h"
 #include "platform/frame_geometry.h"
-#include "platform/desktop/close_signals.h"
 #include "platform/input/input_messages.h"
 #include "platform/input/pointer_centring.h"
 #include "platform/input/virtual_keys.h"
 #include "platform/wayland/wayland_screen.h"
 
 namespace {
-
-// wl_keyboard numbers keys as the kernel does; xkbcommon as X, 8 higher.
-constexpr xkb_keycode_t XKB_KEY_CODE_OFFSET = 8;
 
 struct PointerInput {
     WaylandOutput* over;  // the output whose surface the pointer is in
@@ -46,12 +39,6 @@ HeldModifiers held_modifiers() {
     return HeldModifiers{modifier_active(XKB_MOD_NAME_SHIFT), modifier_active(XKB_MOD_NAME_CTRL)};
 }
 
-void post(const InputMessage& message) {
-    if (message.message != 0 && window_is_alive(wayland_screen.window)) {
-        post_input_message(wayland_screen.window, message.message, message.wParam, message.lParam);
-    }
-}
-
 // --- keyboard ---
 
 // Whether the keymap numbers its keys as the kernel does (the keymaps of
@@ -65,7 +52,7 @@ bool keymap_numbers_places(xkb_keymap* keymap) {
     };
     static const NamedPlace places[] = {{"ESC", KEY_ESC}, {"AC01", KEY_A}, {"SPCE", KEY_SPACE}};
     for (const NamedPlace& place : places) {
-        if (xkb_keymap_key_by_name(keymap, place.name) != place.key_code + XKB_KEY_CODE_OFFSET) {
+        if (xkb_keymap_key_by_name(keymap, place.name) != place.key_code + X_KEY_CODE_OFFSET) {
             return false;
         }
     }
@@ -124,12 +111,12 @@ unsigned first_level_keysym(xkb_keycode_t code) {
 void on_key(void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key, std::uint32_t key_state) {
     KeyInput input = {};
     input.key_code = wayland_screen.keymap_has_places ? key : KEY_PLACE_UNKNOWN;
-    input.keysym = first_level_keysym(key + XKB_KEY_CODE_OFFSET);
+    input.keysym = first_level_keysym(key + X_KEY_CODE_OFFSET);
     input.down = key_state == WL_KEYBOARD_KEY_STATE_PRESSED;
     input.repeat = false;
     // The modifiers event for this key comes after it: this is the state before.
     input.alt_held = modifier_active(XKB_MOD_NAME_ALT);
-    post(key_message(input));
+    post_saver_input(key_message(input));
 }
 
 void on_modifiers(void*, wl_keyboard*, std::uint32_t, std::uint32_t depressed, std::uint32_t latched,
@@ -178,7 +165,7 @@ constexpr std::uint64_t CENTRING_REPORT_MS = CENTRING_START_MS + PLACEMENT_PATIE
 void post_pointer_move() {
     FramePoint point = pointer_on_frame();
     if (centring_report(&pointer_input.centring, &point, CENTRING_REPORT_MS)) {
-        post(motion_message(pointer_input.buttons, held_modifiers(), point));
+        post_saver_input(motion_message(pointer_input.buttons, held_modifiers(), point));
     }
 }
 
@@ -209,8 +196,8 @@ void on_motion(void*, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
 
 void on_button(void*, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t button, std::uint32_t button_state) {
     FramePoint point = centring_position(pointer_input.centring, pointer_on_frame());
-    post(button_message(pointer_button_for(button), button_state == WL_POINTER_BUTTON_STATE_PRESSED,
-                        &pointer_input.buttons, held_modifiers(), point));
+    post_saver_input(button_message(pointer_button_for(button), button_state == WL_POINTER_BUTTON_STATE_PRESSED,
+                                    &pointer_input.buttons, held_modifiers(), point));
 }
 void on_axis(void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {}
 void on_pointer_frame(void*, wl_pointer*) {}
@@ -292,20 +279,4 @@ void release_seat() {
     screen.keymap = nullptr;
     screen.xkb = nullptr;
     start_pointer_input();
-}
-
-// As Alt+F4 closes it on X: its destruction posts the quit message, taken by
-// the same poll.
-void request_close() {
-    if (window_is_alive(wayland_screen.window)) {
-        SendMessageA(wayland_screen.window, WM_CLOSE, 0, 0);
-    }
-}
-
-void end_for_lost_connection() {
-    if (!wayland_screen.lost_reported) {
-        std::fprintf(stderr, "ashfly: the Wayland compositor went away\n");
-        wayland_screen.lost_reported = true;
-        PostQuitMessage(1);
-    }
 }

@@ -128,14 +128,14 @@ bool remove_output(std::uint32_t name) {
 }
 
 void choose_frame_output() {
-    OutputPlace places[MAX_OUTPUTS];
-    bool usable[MAX_OUTPUTS];
-    for (int i = 0; i < MAX_OUTPUTS; ++i) {
+    OutputPlace places[MOST_MONITORS];
+    bool usable[MOST_MONITORS];
+    for (int i = 0; i < MOST_MONITORS; ++i) {
         const WaylandOutput& output = wayland_screen.outputs[i];
         places[i] = output.place;
         usable[i] = output.in_use && output.described && !output.closed;
     }
-    int chosen = frame_output_index(places, usable, MAX_OUTPUTS);
+    int chosen = frame_output_index(places, usable, MOST_MONITORS);
     WaylandOutput* frame_output = chosen >= 0 ? &wayland_screen.outputs[chosen] : nullptr;
     // The frame stays where it is while that output lasts.
     if (wayland_screen.frame_output != nullptr && wayland_screen.frame_output->in_use &&

@@ -1,7 +1,6 @@
 // The frame on the frame output and black on the others.
 //
-// The frame goes through the scaler ASHFLY_SCALER (or ASHFLY_SDL_SCALER)
-// names, sharp by default, into the free one of the output's two buffers at
+// The frame goes through the scaler ASHFLY_SCALER names, sharp by default, into the free one of the output's two buffers at
 // its real size, black bars included (a buffer does not keep the picture of
 // the one before it). Each present asks for a frame callback, and the next
 // vertical-blank wait returns when it comes: the compositor paces the saver,
@@ -20,18 +19,6 @@ constexpr int FRAME_CALLBACK_PATIENCE_MS = 1000;
 
 bool scaler_chosen = false;
 Scaler scaler = SCALER_SHARP;
-
-void choose_scaler() {
-    const char* setting = nullptr;
-    const char* name = scaler_setting(&setting);
-    if (!scaler_named(name, &scaler)) {
-        scaler = SCALER_SHARP;
-        if (name != nullptr) {
-            report_unknown_setting(setting, name, "sharp, nearest or integer");
-        }
-    }
-    scaler_chosen = true;
-}
 
 void on_frame_done(void* data, wl_callback* callback, std::uint32_t) {
     WaylandOutput* output = static_cast<WaylandOutput*>(data);
@@ -83,7 +70,8 @@ void present_on_frame_output(const unsigned char* frame, int pitch, int bits_per
         return;
     }
     if (!scaler_chosen) {
-        choose_scaler();
+        scaler = scaler_setting(false).scaler;
+        scaler_chosen = true;
     }
     OutputBuffer size = output_buffer(output);
     if (buffers_for(output, size.width, size.height, 2)) {
@@ -125,7 +113,7 @@ void show_black_outputs() {
     }
     for (WaylandOutput& output : screen.outputs) {
         if (!output.in_use || output.surface == nullptr || !output.configured || output.black_shown ||
-            (output.shows_frame && screen.bits_per_pixel != 0 && screen.planned)) {
+            (output.shows_frame && screen.planned)) {
             continue;
         }
         // One buffer that never changes, small where the viewport stretches it.

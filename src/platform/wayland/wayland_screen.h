@@ -9,9 +9,9 @@
 #include <xkbcommon/xkbcommon.h>
 
 #include "fractional-scale-v1-client-protocol.h"
-#include "platform/wayland/placement.h"
+#include "platform/desktop/desktop_screen.h"
 #include "platform/scale/scalers.h"
-#include "platform/win32.h"
+#include "platform/wayland/placement.h"
 #include "viewporter-client-protocol.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
@@ -55,8 +55,6 @@ struct WaylandOutput {
     wl_callback* frame_callback;
 };
 
-constexpr int MAX_OUTPUTS = 16;
-
 struct WaylandScreen {
     wl_display* display;
     wl_registry* registry;
@@ -72,16 +70,13 @@ struct WaylandScreen {
     bool lost;  // the connection broke: nothing more is sent on it
     bool lost_reported;
 
-    WaylandOutput outputs[MAX_OUTPUTS];
+    WaylandOutput outputs[MOST_MONITORS];
     WaylandOutput* frame_output;  // the one that shows the frame, or none
 
-    HWND window;  // the window given to SetCooperativeLevel
-    bool shown;   // the first mode set made the surfaces
-    int bits_per_pixel;
+    bool shown;          // the first mode set made the surfaces
     ScalePlan plan;      // the frame output's scaling
     bool planned;        // plan is for the frame output's buffer size
     bool frame_pending;  // a frame callback asked and not yet come
-    bool hidden_cursor;
 
     wl_keyboard* keyboard;
     wl_pointer* pointer;
@@ -92,9 +87,6 @@ struct WaylandScreen {
 };
 
 extern WaylandScreen wayland_screen;
-
-// One line on stderr for a display start-up step that failed.
-void report_wayland_failure(const char* what, const char* reason);
 
 // --- connection.cpp ---
 // Connects to WAYLAND_DISPLAY and binds the globals; true, after one line on
@@ -150,7 +142,3 @@ void attach_buffer(WaylandOutput* output, WaylandBuffer* buffer, const OutputBuf
 // --- input.cpp ---
 void bind_seat(std::uint32_t name, std::uint32_t version);
 void release_seat();
-// The saver window's close, as Alt+F4 closes it on X.
-void request_close();
-// The connection broke: one line on stderr, and the saver ends with 1.
-void end_for_lost_connection();

@@ -1,11 +1,8 @@
-// The primary surface both DirectDraw screens offer; see frame_surface.h.
+// The frame memory behind every screen's primary surface; see frame_memory.h.
 #include "platform/win32/frame_memory.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-#include "platform/backend.h"
 
 namespace {
 
@@ -29,49 +26,6 @@ bool display_mode_offered(DWORD width, DWORD height, DWORD bits_per_pixel) {
 
 bool display_mode_refusal_is_quiet(DWORD width, DWORD height, DWORD bits_per_pixel) {
     return is_frame_size(width, height) && bits_per_pixel == 32;
-}
-
-HRESULT desktop_cooperative_level_check(HWND window, DWORD flags, DisplayFailureReport report) {
-    if (!window_is_alive(window)) {
-        report("exclusive full-screen mode refused", "the saver window does not exist");
-        return DDERR_INVALIDPARAMS;
-    }
-    if ((flags & (DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE)) != (DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE)) {
-        report("exclusive full-screen mode refused", "only exclusive full-screen mode is offered");
-        return DDERR_INVALIDPARAMS;
-    }
-    return DD_OK;
-}
-
-HRESULT desktop_display_mode_check(DWORD width, DWORD height, DWORD bits_per_pixel, bool exclusive, HWND window,
-                                   DisplayFailureReport report) {
-    if (!display_mode_offered(width, height, bits_per_pixel)) {
-        if (!display_mode_refusal_is_quiet(width, height, bits_per_pixel)) {
-            char what[80];
-            std::snprintf(what, sizeof what, "%u x %u at %u bits per pixel", static_cast<unsigned>(width),
-                          static_cast<unsigned>(height), static_cast<unsigned>(bits_per_pixel));
-            report(what, "not offered");
-        }
-        return DDERR_UNSUPPORTEDMODE;
-    }
-    if (!exclusive || !window_is_alive(window)) {
-        report("the display mode", "needs exclusive full-screen mode first");
-        return DDERR_NOEXCLUSIVEMODE;
-    }
-    return DD_OK;
-}
-
-HRESULT desktop_surface_check(const DDSURFACEDESC* desc, LPDIRECTDRAWSURFACE FAR* surface, int bits_per_pixel,
-                              DisplayFailureReport report) {
-    if (surface == nullptr) {
-        return DDERR_INVALIDPARAMS;
-    }
-    *surface = nullptr;
-    if (!describes_primary_surface(desc) || bits_per_pixel == 0) {
-        report("no primary surface", "only the primary surface of a set mode is offered");
-        return DDERR_INVALIDPARAMS;
-    }
-    return DD_OK;
 }
 
 bool describes_primary_surface(const DDSURFACEDESC* desc) {
@@ -134,29 +88,4 @@ HRESULT no_other_interface(void** object) {
         *object = nullptr;
     }
     return DDERR_GENERIC;
-}
-
-HRESULT DesktopSurface::QueryInterface(REFIID, void** object) {
-    return no_other_interface(object);
-}
-
-ULONG DesktopSurface::AddRef() {
-    return ++references;
-}
-
-ULONG DesktopSurface::Release() {
-    ULONG left = --references;
-    if (left == 0) {
-        frame_memory_free(&frame);
-        delete this;
-    }
-    return left;
-}
-
-HRESULT DesktopSurface::Lock(LPRECT rect, LPDDSURFACEDESC desc, DWORD, HANDLE) {
-    HRESULT result = frame_memory_lock(&frame, rect, desc);
-    if (result != DD_OK && !frame.probed) {
-        report("the frame memory cannot be locked", "the lock's arguments are not offered");
-    }
-    return result;
 }

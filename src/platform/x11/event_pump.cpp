@@ -1,7 +1,7 @@
-// The SDL screen's pump: SDL's and X's events for the saver's windows read
+// The X screen's pump: SDL's and X's events for the saver's windows read
 // into the records of platform/input/input_messages.h and posted as the
 // window messages that file describes, and the close requests from outside
-// (the window manager, the close signals, a host's window gone).
+// (the window manager, a host's window gone).
 //
 // Keys are read from X's own events rather than SDL's, and every one on
 // SDL's connection is for a window of the saver's (its own or a cover). SDL
@@ -18,26 +18,17 @@
 
 #include "platform/backend.h"
 #include "platform/input/input_messages.h"
-#include "platform/desktop/close_signals.h"
+#include "platform/input/virtual_keys.h"
 #include "platform/x11/pointer.h"
 #include "platform/x11/x11_screen.h"
 
 namespace {
 
-// X key codes are the kernel's key numbers plus this.
-constexpr unsigned X_KEY_CODE_OFFSET = 8;
-
 std::bitset<256> keys_down;
 WPARAM held_buttons = 0;  // MK_LBUTTON, MK_RBUTTON, MK_MBUTTON as pressed
 
-void post(const InputMessage& message) {
-    if (message.message != 0) {
-        post_input_message(sdl_screen.window, message.message, message.wParam, message.lParam);
-    }
-}
-
 bool is_saver_window(Uint32 window_id) {
-    return sdl_screen.native != nullptr && SDL_GetWindowID(sdl_screen.native) == window_id;
+    return x11_screen.native != nullptr && SDL_GetWindowID(x11_screen.native) == window_id;
 }
 
 // A key event of X's. SDL asks X for detectable repeat, so a repeat is a
@@ -53,7 +44,7 @@ void post_x_key(const XKeyEvent& event, bool down) {
     key.repeat = down && keys_down[code & 0xFF];
     key.alt_held = (event.state & Mod1Mask) != 0;
     keys_down[code & 0xFF] = down;
-    post(key_message(key));
+    post_saver_input(key_message(key));
 }
 
 PointerButton pointer_button_of(Uint8 button) {
@@ -81,8 +72,8 @@ bool is_saver_input(Uint32 window_id) {
 
 void post_button(const SDL_MouseButtonEvent& button) {
     SDL_Point desktop = pointer_on_desktop();
-    post(button_message(pointer_button_of(button.button), button.type == SDL_MOUSEBUTTONDOWN, &held_buttons,
-                        held_modifiers(), pointer_position(desktop.x, desktop.y)));
+    post_saver_input(button_message(pointer_button_of(button.button), button.type == SDL_MOUSEBUTTONDOWN, &held_buttons,
+                                    held_modifiers(), pointer_position(desktop.x, desktop.y)));
 }
 
 void post_motion(const SDL_MouseMotionEvent& motion) {
@@ -101,7 +92,7 @@ void post_motion(const SDL_MouseMotionEvent& motion) {
     if (motion.state & SDL_BUTTON_MMASK) {
         buttons |= MK_MBUTTON;
     }
-    post(motion_message(buttons, held_modifiers(), heard));
+    post_saver_input(motion_message(buttons, held_modifiers(), heard));
 }
 
 void post_x_event(const SDL_SysWMmsg* message) {
@@ -111,14 +102,6 @@ void post_x_event(const SDL_SysWMmsg* message) {
     XEvent event = message->msg.x11.event;
     if (event.type == KeyPress || event.type == KeyRelease) {
         post_x_key(event.xkey, event.type == KeyPress);
-    }
-}
-
-// A close request closes the saver window as Alt+F4 does; it runs inside the
-// poll, so the destruction's quit message is taken by that same poll.
-void request_close() {
-    if (window_is_alive(sdl_screen.window)) {
-        SendMessageA(sdl_screen.window, WM_CLOSE, 0, 0);
     }
 }
 
@@ -142,7 +125,7 @@ void handle_event(const SDL_Event& event) {
         } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                    event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SHOWN ||
                    event.window.event == SDL_WINDOWEVENT_RESTORED) {
-            sdl_screen.clears_left = FRAMES_CLEARED_AFTER_CHANGE;
+            x11_screen.clears_left = FRAMES_CLEARED_AFTER_CHANGE;
         } else if (event.window.event == SDL_WINDOWEVENT_MOVED) {
             pointer_window_moved();
         } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
@@ -161,10 +144,10 @@ void handle_event(const SDL_Event& event) {
         }
         break;
     case SDL_SYSWMEVENT:
-        if (sdl_screen.in_host_window && host_window_gone(&event)) {
+        if (x11_screen.in_host_window && host_window_gone(&event)) {
             request_close();
         }
-        if (!sdl_screen.in_host_window) {
+        if (!x11_screen.in_host_window) {
             post_x_event(event.syswm.msg);
         }
         break;
@@ -173,58 +156,27 @@ void handle_event(const SDL_Event& event) {
     }
 }
 
-bool pump_once(bool wait) {
-    if (take_close_signal() && window_is_alive(sdl_screen.window)) {
-        request_close();
-        return true;
-    }
-    if (!sdl_screen.video_started) {
-        if (wait) {
-            SDL_Delay(10);
-        }
-        return false;
-    }
+}  // namespace
+
+void x11_pump_events(bool wait) {
     advance_pointer_centring();
-    if (sdl_screen.xwayland && !sdl_screen.in_host_window) {
+    if (x11_screen.xwayland && !x11_screen.in_host_window) {
         keep_full_screen_under_xwayland();
     }
-    if (!sdl_screen.in_host_window) {
+    if (!x11_screen.in_host_window) {
         keep_following_monitors();
     }
     // The host's window may be gone without a word but an X error.
-    if (sdl_screen.in_host_window && host_window_gone(nullptr) && window_is_alive(sdl_screen.window)) {
+    if (x11_screen.in_host_window && host_window_gone(nullptr) && window_is_alive(desktop_saver_window())) {
         request_close();
-        return true;
+        return;
     }
     SDL_Event event;
-    bool any = false;
     // While waiting, wake now and then to see a signal or the pointer's timeouts.
     if (wait && SDL_WaitEventTimeout(&event, 50)) {
         handle_event(event);
-        any = true;
     }
     while (SDL_PollEvent(&event)) {
         handle_event(event);
-        any = true;
     }
-    return any;
-}
-
-}  // namespace
-
-// Events that did not become messages (a key release of no interest, a move
-// before the warp) do not end a wait: it lasts until something new was
-// queued, so a GetMessageA whose filter takes none of the queued messages
-// does not spin.
-void sdl_pump_messages(bool wait) {
-    if (!wait) {
-        timing_begins(TIMING_POLL);
-        pump_once(false);
-        timing_ends(TIMING_POLL);
-        return;
-    }
-    unsigned long posts_before = message_queue_posts();
-    do {
-        pump_once(true);
-    } while (message_queue_posts() == posts_before);
 }

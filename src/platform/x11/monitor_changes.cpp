@@ -22,8 +22,8 @@ MonitorLayout followed;
 unsigned long saver_monitor = 0;
 
 void refit_saver_window(const SDL_Rect& bounds) {
-    SDL_SetWindowPosition(sdl_screen.native, bounds.x, bounds.y);
-    SDL_SetWindowSize(sdl_screen.native, bounds.w, bounds.h);
+    SDL_SetWindowPosition(x11_screen.native, bounds.x, bounds.y);
+    SDL_SetWindowSize(x11_screen.native, bounds.w, bounds.h);
 }
 
 }  // namespace
@@ -41,14 +41,14 @@ bool start_monitors(SDL_Rect* saver_bounds) {
 
 void cover_other_monitors() {
     close_monitor_covers();
-    open_monitor_covers(followed, monitor_named(followed, saver_monitor), sdl_screen.xwayland);
+    open_monitor_covers(followed, monitor_named(followed, saver_monitor), x11_screen.xwayland);
 }
 
 // Under Xwayland the compositor places the windows and the X server's
 // monitors are its emulation, which changes with a full-screen window:
 // there the layout of the start stays.
 void start_following_monitors() {
-    following = !sdl_screen.xwayland;
+    following = !x11_screen.xwayland;
     next_look = SDL_GetTicks64() + LOOK_EVERY_MS;
     if (!following) {
         return;
@@ -68,7 +68,7 @@ void start_following_monitors() {
 }
 
 bool follow_monitors() {
-    if (!following || sdl_screen.native == nullptr) {
+    if (!following || x11_screen.native == nullptr) {
         return false;
     }
     MonitorLayout now;
@@ -82,15 +82,15 @@ bool follow_monitors() {
         saver_monitor = now.monitors[monitor].name;
     }
     SDL_Rect window = {0, 0, 0, 0};
-    SDL_GetWindowPosition(sdl_screen.native, &window.x, &window.y);
-    SDL_GetWindowSize(sdl_screen.native, &window.w, &window.h);
+    SDL_GetWindowPosition(x11_screen.native, &window.x, &window.y);
+    SDL_GetWindowSize(x11_screen.native, &window.w, &window.h);
     if (!SDL_RectEquals(&window, &now.monitors[monitor].bounds)) {
         refit_saver_window(now.monitors[monitor].bounds);
     }
     followed = now;
     cover_other_monitors();
-    SDL_RaiseWindow(sdl_screen.native);
-    sdl_screen.clears_left = FRAMES_CLEARED_AFTER_CHANGE;
+    SDL_RaiseWindow(x11_screen.native);
+    x11_screen.clears_left = FRAMES_CLEARED_AFTER_CHANGE;
     restart_pointer_centring(now.monitors[monitor].bounds);
     return true;
 }

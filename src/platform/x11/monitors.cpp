@@ -13,11 +13,11 @@
 namespace {
 
 Display* x_display() {
-    if (sdl_screen.native == nullptr) {
+    if (x11_screen.native == nullptr) {
         return nullptr;
     }
     XWindowOf x;
-    if (!x_window_of(sdl_screen.native, &x)) {
+    if (!x_window_of(x11_screen.native, &x)) {
         return nullptr;
     }
     return x.display;

@@ -60,7 +60,7 @@ void take_step(CentringStep step) {
     while (step != CENTRING_NOTHING) {
         switch (step) {
         case CENTRING_FOCUS_AND_WARP:
-            SDL_SetWindowInputFocus(sdl_screen.native);
+            SDL_SetWindowInputFocus(x11_screen.native);
             warp_to_centre();
             step = CENTRING_NOTHING;
             break;
@@ -80,8 +80,8 @@ void take_step(CentringStep step) {
 void read_positions_on(int monitor) {
     SDL_Rect bounds;
     if (SDL_GetDisplayBounds(monitor, &bounds) != 0) {
-        SDL_GetWindowPosition(sdl_screen.native, &bounds.x, &bounds.y);
-        SDL_GetWindowSize(sdl_screen.native, &bounds.w, &bounds.h);
+        SDL_GetWindowPosition(x11_screen.native, &bounds.x, &bounds.y);
+        SDL_GetWindowSize(x11_screen.native, &bounds.w, &bounds.h);
     }
     place_frame_on(bounds);
 }
@@ -94,7 +94,7 @@ void read_positions_on(int monitor) {
 void window_placed() {
     int x = 0;
     int y = 0;
-    SDL_GetWindowPosition(sdl_screen.native, &x, &y);
+    SDL_GetWindowPosition(x11_screen.native, &x, &y);
     FramePoint place = {static_cast<int>(std::floor(static_cast<float>(x - monitor_bounds.x) / placement.scale)),
                         static_cast<int>(std::floor(static_cast<float>(y - monitor_bounds.y) / placement.scale))};
     centring_window_placed(&centring, place, SDL_GetTicks64());
@@ -106,12 +106,12 @@ void start_pointer_centring(const SDL_Rect& monitor) {
     place_frame_on(monitor);
     pointer_warped = false;
     pointer_before = pointer_on_desktop();
-    bool focused = SDL_GetKeyboardFocus() == sdl_screen.native;
-    take_step(centring_start(&centring, FRAME_CENTRE, !sdl_screen.xwayland, focused, SDL_GetTicks64()));
+    bool focused = SDL_GetKeyboardFocus() == x11_screen.native;
+    take_step(centring_start(&centring, FRAME_CENTRE, !x11_screen.xwayland, focused, SDL_GetTicks64()));
 }
 
 void advance_pointer_centring() {
-    if (sdl_screen.native != nullptr && centring.state != CENTRING_SETTLED) {
+    if (x11_screen.native != nullptr && centring.state != CENTRING_SETTLED) {
         take_step(centring_tick(&centring, SDL_GetTicks64()));
     }
 }
@@ -132,7 +132,7 @@ void pointer_focus_gained() {
 SDL_Point pointer_on_desktop() {
     SDL_Point point = {0, 0};
     XWindowOf x;
-    if (!x_window_of(sdl_screen.native, &x)) {
+    if (!x_window_of(x11_screen.native, &x)) {
         SDL_GetGlobalMouseState(&point.x, &point.y);
         return point;
     }
@@ -161,7 +161,7 @@ FramePoint pointer_position(int desktop_x, int desktop_y) {
 
 void restart_pointer_centring(const SDL_Rect& monitor) {
     place_frame_on(monitor);
-    take_step(centring_frame_moved(&centring, !sdl_screen.xwayland, SDL_GetTicks64()));
+    take_step(centring_frame_moved(&centring, !x11_screen.xwayland, SDL_GetTicks64()));
 }
 
 void restore_pointer() {

@@ -1,6 +1,5 @@
-// The frame on screen: the one present every path of the SDL screen calls,
-// through the scaler ASHFLY_SCALER (or ASHFLY_SDL_SCALER) names (sharp when
-// it names none).
+// The frame on screen: the one present every path of the X screen calls,
+// through the scaler ASHFLY_SCALER names (sharp when it names none).
 //
 // The software renderer (X without direct rendering, as under Xvfb) gets the
 // frame from our own scalers (scalers.h) straight into its window surface,
@@ -16,7 +15,6 @@
 // Every scaler leaves SDL's logical size of 512 x 384 in place, so the
 // pointer maps to frame coordinates through the 4:3 area whichever draws.
 #include <cstdio>
-#include <cstring>
 
 #include "platform/desktop/settings.h"
 #include "platform/scale/scalers.h"
@@ -27,7 +25,7 @@ namespace {
 struct PresentState {
     bool chosen;
     Scaler scaler;
-    bool sdl_stretch;  // ASHFLY_SDL_SCALER=sdl
+    bool sdl_stretch;  // ASHFLY_SCALER=sdl
     bool planned;
     ScalePlan plan;             // for the window surface or the renderer's output
     int sharp_factor;           // sharp_whole_factor of the plan's area, worked out with it
@@ -38,15 +36,9 @@ struct PresentState {
 PresentState state;
 
 void choose_scaler() {
-    const char* setting = nullptr;
-    const char* name = scaler_setting(&setting);
-    state.sdl_stretch = name != nullptr && std::strcmp(name, "sdl") == 0;
-    if (state.sdl_stretch || !scaler_named(name, &state.scaler)) {
-        state.scaler = state.sdl_stretch ? SCALER_NEAREST : SCALER_SHARP;
-        if (!state.sdl_stretch && name != nullptr) {
-            report_unknown_setting(setting, name, "sharp, nearest, integer or sdl");
-        }
-    }
+    ScalerSetting setting = scaler_setting(true);
+    state.scaler = setting.scaler;
+    state.sdl_stretch = setting.sdl_stretch;
     state.chosen = true;
     state.planned = false;
 }
@@ -71,10 +63,10 @@ bool plan_for(int width, int height) {
 SDL_Surface* window_surface() {
     int width = 0;
     int height = 0;
-    SDL_GetWindowSize(sdl_screen.native, &width, &height);
-    int pixel_bytes = SDL_BYTESPERPIXEL(SDL_GetWindowPixelFormat(sdl_screen.native));
+    SDL_GetWindowSize(x11_screen.native, &width, &height);
+    int pixel_bytes = SDL_BYTESPERPIXEL(SDL_GetWindowPixelFormat(x11_screen.native));
     long long bytes = static_cast<long long>(width) * height * (pixel_bytes > 0 ? pixel_bytes : 4);
-    SDL_Surface* surface = bytes <= SDL_MAX_SINT32 ? SDL_GetWindowSurface(sdl_screen.native) : nullptr;
+    SDL_Surface* surface = bytes <= SDL_MAX_SINT32 ? SDL_GetWindowSurface(x11_screen.native) : nullptr;
     if (surface == nullptr && !state.undrawable_said) {
         std::fprintf(stderr, "ashfly: cannot draw in a window of %d x %d (%s); the frames go on once it is smaller\n",
                      width, height, bytes <= SDL_MAX_SINT32 ? SDL_GetError() : "more than 2 GiB of pixels");
@@ -85,7 +77,7 @@ SDL_Surface* window_surface() {
 
 // True when the window surface cannot take the frame this way.
 bool scale_into_window_surface(SDL_Surface* surface, const unsigned char* frame, int pitch, int bits_per_pixel) {
-    ScreenFormat format = SCREEN_XRGB8888;
+    ScreenPixelFormat format = SCREEN_XRGB8888;
     if (surface->format->format == SDL_PIXELFORMAT_RGB565) {
         format = SCREEN_RGB565;
     } else if (surface->format->format == SDL_PIXELFORMAT_XRGB1555) {
@@ -96,9 +88,9 @@ bool scale_into_window_surface(SDL_Surface* surface, const unsigned char* frame,
     if (plan_for(surface->w, surface->h)) {
         return true;
     }
-    bool paint_bars = sdl_screen.clears_left > 0;
+    bool paint_bars = x11_screen.clears_left > 0;
     if (paint_bars) {
-        --sdl_screen.clears_left;
+        --x11_screen.clears_left;
     }
     scale_frame(&state.plan, frame, bits_per_pixel / 8, pitch, surface->pixels, surface->pitch, paint_bars, format);
     return false;
@@ -108,7 +100,7 @@ bool scale_into_window_surface(SDL_Surface* surface, const unsigned char* frame,
 // none where the scale is whole (nearest is then exact) or targets are
 // missing.
 SDL_Texture* whole_factor_target() {
-    if (state.plan.width % SCREEN_WIDTH == 0 || !SDL_RenderTargetSupported(sdl_screen.renderer)) {
+    if (state.plan.width % SCREEN_WIDTH == 0 || !SDL_RenderTargetSupported(x11_screen.renderer)) {
         return nullptr;
     }
     const int factor = state.sharp_factor;
@@ -120,7 +112,7 @@ SDL_Texture* whole_factor_target() {
         }
         SDL_DestroyTexture(state.whole_factor);
     }
-    state.whole_factor = SDL_CreateTexture(sdl_screen.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+    state.whole_factor = SDL_CreateTexture(x11_screen.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
                                            factor * SCREEN_WIDTH, factor * SCREEN_HEIGHT);
     if (state.whole_factor != nullptr) {
         SDL_SetTextureBlendMode(state.whole_factor, SDL_BLENDMODE_NONE);
@@ -132,31 +124,31 @@ SDL_Texture* whole_factor_target() {
 void copy_through_gpu_scaler() {
     int width = 0;
     int height = 0;
-    bool planned = SDL_GetRendererOutputSize(sdl_screen.renderer, &width, &height) == 0 && !plan_for(width, height);
+    bool planned = SDL_GetRendererOutputSize(x11_screen.renderer, &width, &height) == 0 && !plan_for(width, height);
     Scaler scaler = planned ? state.plan.scaler : SCALER_NEAREST;
     SDL_Texture* target = scaler == SCALER_SHARP ? whole_factor_target() : nullptr;
-    if (target != nullptr && SDL_SetRenderTarget(sdl_screen.renderer, target) == 0) {
-        SDL_RenderCopy(sdl_screen.renderer, sdl_screen.texture, nullptr, nullptr);
-        SDL_SetRenderTarget(sdl_screen.renderer, nullptr);
-        SDL_RenderClear(sdl_screen.renderer);
-        SDL_RenderCopy(sdl_screen.renderer, target, nullptr, nullptr);
+    if (target != nullptr && SDL_SetRenderTarget(x11_screen.renderer, target) == 0) {
+        SDL_RenderCopy(x11_screen.renderer, x11_screen.texture, nullptr, nullptr);
+        SDL_SetRenderTarget(x11_screen.renderer, nullptr);
+        SDL_RenderClear(x11_screen.renderer);
+        SDL_RenderCopy(x11_screen.renderer, target, nullptr, nullptr);
         return;
     }
-    SDL_RenderClear(sdl_screen.renderer);
+    SDL_RenderClear(x11_screen.renderer);
     if (scaler == SCALER_INTEGER) {
         // The integer area in the logical coordinates every copy is given in.
         SDL_FRect area;
         float right = 0;
         float bottom = 0;
-        SDL_RenderWindowToLogical(sdl_screen.renderer, state.plan.left, state.plan.top, &area.x, &area.y);
-        SDL_RenderWindowToLogical(sdl_screen.renderer, state.plan.left + state.plan.width,
+        SDL_RenderWindowToLogical(x11_screen.renderer, state.plan.left, state.plan.top, &area.x, &area.y);
+        SDL_RenderWindowToLogical(x11_screen.renderer, state.plan.left + state.plan.width,
                                   state.plan.top + state.plan.height, &right, &bottom);
         area.w = right - area.x;
         area.h = bottom - area.y;
-        SDL_RenderCopyF(sdl_screen.renderer, sdl_screen.texture, nullptr, &area);
+        SDL_RenderCopyF(x11_screen.renderer, x11_screen.texture, nullptr, &area);
         return;
     }
-    SDL_RenderCopy(sdl_screen.renderer, sdl_screen.texture, nullptr, nullptr);
+    SDL_RenderCopy(x11_screen.renderer, x11_screen.texture, nullptr, nullptr);
 }
 
 }  // namespace
@@ -165,27 +157,27 @@ void present_frame(const unsigned char* frame, int pitch, int bits_per_pixel) {
     if (!state.chosen) {
         choose_scaler();
     }
-    SDL_Surface* surface = sdl_screen.software_renderer ? window_surface() : nullptr;
-    if (sdl_screen.software_renderer && surface == nullptr) {
+    SDL_Surface* surface = x11_screen.software_renderer ? window_surface() : nullptr;
+    if (x11_screen.software_renderer && surface == nullptr) {
         return;
     }
     if (surface != nullptr && !state.sdl_stretch && !scale_into_window_surface(surface, frame, pitch, bits_per_pixel)) {
-        SDL_RenderPresent(sdl_screen.renderer);
+        SDL_RenderPresent(x11_screen.renderer);
         return;
     }
-    SDL_UpdateTexture(sdl_screen.texture, nullptr, frame, pitch);
-    if (sdl_screen.software_renderer) {
+    SDL_UpdateTexture(x11_screen.texture, nullptr, frame, pitch);
+    if (x11_screen.software_renderer) {
         // The software renderer keeps its window image: the bars need
         // painting only after a change.
-        if (sdl_screen.clears_left > 0) {
-            SDL_RenderClear(sdl_screen.renderer);
-            --sdl_screen.clears_left;
+        if (x11_screen.clears_left > 0) {
+            SDL_RenderClear(x11_screen.renderer);
+            --x11_screen.clears_left;
         }
-        SDL_RenderCopy(sdl_screen.renderer, sdl_screen.texture, nullptr, nullptr);
+        SDL_RenderCopy(x11_screen.renderer, x11_screen.texture, nullptr, nullptr);
     } else {
         copy_through_gpu_scaler();
     }
-    SDL_RenderPresent(sdl_screen.renderer);
+    SDL_RenderPresent(x11_screen.renderer);
 }
 
 void drop_present_state() {

@@ -32,9 +32,9 @@ std::int64_t last_present_ns = 0;
 
 void note_present_returned() {
     std::int64_t now = now_ns();
-    if (sdl_screen.presents_wait && last_present_ns != 0 && now - last_present_ns < period_ns / 2) {
+    if (x11_screen.presents_wait && last_present_ns != 0 && now - last_present_ns < period_ns / 2) {
         if (++quick_presents >= QUICK_PRESENTS_BEFORE_CLOCK) {
-            sdl_screen.presents_wait = false;
+            x11_screen.presents_wait = false;
         }
     } else {
         quick_presents = 0;

@@ -9,17 +9,11 @@
 // question is asked only where a GPU may be there.
 #include <dlfcn.h>
 
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/desktop/settings.h"
 #include "platform/x11/x11_screen.h"
 #include "platform/x11/x_window.h"
-
-bool environment_is(const char* name, const char* value) {
-    const char* set = std::getenv(name);
-    return set != nullptr && std::strcmp(set, value) == 0;
-}
 
 namespace {
 
@@ -60,14 +54,11 @@ bool opengl_is_software(SDL_Renderer* renderer) {
 
 }  // namespace
 
-// ASHFLY_SDL_RENDERER=software or accelerated skips the choice, for measuring.
+// ASHFLY_X11_RENDERER=software or accelerated skips the choice, for measuring.
 SDL_Renderer* make_renderer(SDL_Window* window) {
-    bool want_software = environment_is("ASHFLY_SDL_RENDERER", "software");
-    bool want_accelerated = environment_is("ASHFLY_SDL_RENDERER", "accelerated");
-    const char* wanted = std::getenv("ASHFLY_SDL_RENDERER");
-    if (!want_software && !want_accelerated && wanted != nullptr && wanted[0] != '\0') {
-        report_unknown_setting("ASHFLY_SDL_RENDERER", wanted, "software or accelerated");
-    }
+    X11Renderer wanted = x11_renderer_setting();
+    bool want_software = wanted == X11_RENDERER_SOFTWARE;
+    bool want_accelerated = wanted == X11_RENDERER_ACCELERATED;
     if (want_accelerated || (!want_software && server_may_have_gpu(window))) {
         SDL_Renderer* accelerated =
             SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);

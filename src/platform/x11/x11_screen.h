@@ -1,23 +1,17 @@
-// What the SDL screen's files share: the one emulated screen and the saver
-// window it belongs to. Only the files of sdl/ include this.
-//
-// The layer settings (ASHFLY_REFUSE_32BPP, ASHFLY_SDL_RENDERER, ASHFLY_SDL_SCALER,
-// ASHFLY_SDL_TIMING) are described in screen.cpp.
+// What the X screen's files share: the one screen and its SDL window, the
+// renderer and the texture the frame goes through. Only the files of x11/
+// include this; the rest of the platform meets the screen through its
+// table, X11_SCREEN (desktop/desktop_screen.h).
 #pragma once
 
 #include <SDL.h>
 
-#include "platform/desktop/timing.h"
-#include "platform/win32.h"
+#include "platform/desktop/desktop_screen.h"
 
-struct SdlScreen {
-    bool video_started;
-    HWND window;         // the window given to SetCooperativeLevel
-    SDL_Window* native;  // made by the first successful SetDisplayMode
-    bool native_failed;  // it could not be made
+struct X11Screen {
+    SDL_Window* native;  // made by the first mode set
     SDL_Renderer* renderer;
     SDL_Texture* texture;  // 512 x 384, streaming, in the frame's byte layout
-    int bits_per_pixel;    // of the mode set, 0 before
     bool software_renderer;
     const char* renderer_name;  // SDL's, for the timing figures
     bool presents_wait;         // the renderer's present waits for the vertical blank
@@ -32,18 +26,11 @@ struct SdlScreen {
 
 constexpr int FRAMES_CLEARED_AFTER_CHANGE = 3;
 
-extern SdlScreen sdl_screen;
-
-// One line on stderr for a display start-up step that failed.
-void report_display_failure(const char* what, const char* reason);
-
-// True when the environment variable holds exactly that value (the layer's
-// settings for tests and measuring).
-bool environment_is(const char* name, const char* value);
+extern X11Screen x11_screen;
 
 // --- present.cpp ---
 // Shows a frame (32 or 24 bits, rows pitch bytes apart) through the scaler
-// ASHFLY_SDL_SCALER names, and presents it.
+// ASHFLY_SCALER names, and presents it.
 void present_frame(const unsigned char* frame, int pitch, int bits_per_pixel);
 // Before the renderer goes: what the presents made on it goes first.
 void drop_present_state();
@@ -51,10 +38,9 @@ void drop_present_state();
 // --- renderer.cpp ---
 SDL_Renderer* make_renderer(SDL_Window* window);
 
-// --- input.cpp ---
-// The screen choice's entries (DesktopScreen, backend.h).
-void sdl_pump_messages(bool wait);
-void sdl_cursor_changed(int display_count);
+// --- event_pump.cpp ---
+// The table's pump: SDL's and X's events read into window messages.
+void x11_pump_events(bool wait);
 
 // --- host_window.cpp ---
 // True when XSCREENSAVER_WINDOW is set: the frame goes into the host's window.
@@ -69,7 +55,6 @@ bool host_window_gone(const SDL_Event* event);
 void close_host_window();
 
 // --- monitors.cpp ---
-constexpr int MOST_MONITORS = 16;
 struct Monitor {
     SDL_Rect bounds;     // in desktop coordinates
     unsigned long name;  // the same for one monitor from layout to layout
@@ -120,7 +105,7 @@ bool x_server_is_xwayland(SDL_Window* window);
 void start_full_screen_under_xwayland(int monitor);
 void keep_full_screen_under_xwayland();
 
-// --- vblank.cpp ---
+// --- refresh_clock.cpp ---
 // A steady clock at the monitor's refresh rate, for where presents do not wait.
 void start_refresh_clock(int refresh_rate);
 void wait_refresh_tick();

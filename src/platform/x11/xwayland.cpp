@@ -150,8 +150,8 @@ bool x_server_is_xwayland(SDL_Window* window) {
 }
 
 void start_full_screen_under_xwayland(int monitor) {
-    SDL_SetWindowResizable(sdl_screen.native, SDL_TRUE);
-    ask_full_screen(sdl_screen.native, (SDL_GetWindowFlags(sdl_screen.native) & SDL_WINDOW_SHOWN) != 0, true);
+    SDL_SetWindowResizable(x11_screen.native, SDL_TRUE);
+    ask_full_screen(x11_screen.native, (SDL_GetWindowFlags(x11_screen.native) & SDL_WINDOW_SHOWN) != 0, true);
     full_screen_monitor = monitor;
     covers_open = false;
     Uint64 now = SDL_GetTicks64();
@@ -161,7 +161,7 @@ void start_full_screen_under_xwayland(int monitor) {
 }
 
 void keep_full_screen_under_xwayland() {
-    if (watch_until == 0 || sdl_screen.native == nullptr || !window_is_alive(sdl_screen.window)) {
+    if (watch_until == 0 || x11_screen.native == nullptr || !window_is_alive(desktop_saver_window())) {
         return;
     }
     Uint64 now = SDL_GetTicks64();
@@ -169,13 +169,13 @@ void keep_full_screen_under_xwayland() {
         return;
     }
     next_look = now + LOOK_EVERY_MS;
-    int placed = covered_monitor(sdl_screen.native);
+    int placed = covered_monitor(x11_screen.native);
     if (placed >= 0) {
         settle_on(placed);
     } else if (now >= next_request) {
         // Asking again for a state the manager believes set is no request at all.
-        ask_full_screen(sdl_screen.native, true, false);
-        ask_full_screen(sdl_screen.native, true, true);
+        ask_full_screen(x11_screen.native, true, false);
+        ask_full_screen(x11_screen.native, true, true);
         next_request = now + ASK_AGAIN_AFTER_MS;
     }
     if (now >= watch_until) {

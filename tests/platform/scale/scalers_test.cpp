@@ -324,7 +324,7 @@ TEST(Scalers, EveryLaneLevelMakesThePortablePixels) {
 // are black and the rows' slack past the width is left alone.
 TEST(Scalers, SixteenAndFifteenBitScreensTakeTheHighBitsOfTheThirtyTwoBitPixels) {
     const struct {
-        ScreenFormat format;
+        ScreenPixelFormat format;
         std::uint16_t (*cut)(std::uint32_t pixel);
     } formats[] = {
         {SCREEN_RGB565,

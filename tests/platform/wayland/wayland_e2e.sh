@@ -72,7 +72,7 @@ case $? in
 esac
 
 # The timing line names the screen that draws.
-install_session_saver "$binary" ASHFLY_SDL_TIMING=30
+install_session_saver "$binary" ASHFLY_TIMING=30
 
 # Started, and shown: a loaded machine can take seconds over the first
 # frame, and a key or a signal sent before it tests the start-up, not the saver.

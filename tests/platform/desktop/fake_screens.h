@@ -1,0 +1,38 @@
+// Two desktop screens that only count what the shared room asks of them,
+// standing for the X and the Wayland screen in the desktop room's tests
+// (defined in direct_draw_test.cpp).
+#pragma once
+
+#include <vector>
+
+#include "platform/desktop/desktop_screen.h"
+
+struct FakeScreen {
+    // What the test makes it do.
+    bool connect_fails;
+    bool open_fails;
+    int depth_refused;      // set_depth fails for this depth
+    bool presents_nothing;  // present says nothing was shown
+    int post_at_pump;       // the pump posts a key message at its call of this number (from 1)
+    // What it was asked.
+    int connects;
+    int opens;
+    std::vector<int> depths;
+    std::vector<int> presented_depths;
+    std::vector<unsigned char> last_frame_start;  // the first bytes of the last frame presented
+    int waits;
+    int pumps;
+    int waiting_pumps;
+    std::vector<int> cursor_counts;
+    int windows_destroyed;
+    int disconnects;
+};
+
+extern FakeScreen fake_x11;
+extern FakeScreen fake_wayland;
+// What wayland_screen_offered answers.
+extern bool fake_wayland_offered;
+
+// Both fakes as new, the Wayland one offered, and no setting of the
+// desktop screens in the environment but DISPLAY.
+void reset_fake_screens();
