@@ -25,12 +25,14 @@
 // centre again. A user's move of just that step is taken for the
 // compositor's; any other move is heard.
 //
-// A screen without warps (Wayland's) calls centring_start with can_warp
-// false once its surface is up, centring_report for every pointer position
-// (an enter's and each motion's, read into frame coordinates through
-// frame_placement.h), centring_position for a button's, centring_tick each
-// pump, and centring_window_moved where the compositor gives the surface a
-// new place or size; it never gets a step to do.
+// The Wayland screen, whose surfaces no compositor moves once they are
+// placed, gives the machine no clock: it calls centring_start with can_warp
+// false at the time 0 as its seat comes, then centring_report for every
+// pointer position (an enter's and each motion's, read into frame
+// coordinates through wayland/placement.h) at the time PLACEMENT_PATIENCE_MS,
+// so that the first report anchors the still zone and every later one is
+// heard, and centring_position for a button's. It never ticks and never
+// gets a step to do.
 #pragma once
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 //
 // Settings here stay until capture_reset. Whether SetDisplayMode offers 32
 // bits per pixel is capture_set_32_bits's choice, by default the layer
-// setting ASHFLY_REFUSE_32BPP=1 (shared with the SDL screen); refused, the
+// setting ASHFLY_REFUSE_32BPP=1 (shared with the desktop screens); refused, the
 // saver falls back to 24 as it does on a screen without the 32-bit mode.
 #pragma once
 

@@ -102,6 +102,6 @@ void scale_frame(ScalePlan* plan, const unsigned char* source, int source_bytes_
 // (the smaller on a tie).
 int sharp_whole_factor(int width, int height);
 
-// The name ASHFLY_SDL_SCALER gives a scaler ("nearest", "integer",
-// "sharp"); false for any other name.
+// A scaler by the name the ASHFLY_SCALER setting gives it ("nearest",
+// "integer", "sharp"); false for any other name.
 bool scaler_named(const char* name, Scaler* scaler);

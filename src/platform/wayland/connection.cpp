@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "platform/wayland/wayland_screen.h"
 
@@ -162,6 +163,12 @@ void disconnect_from_compositor() {
     }
     wl_display_disconnect(screen.display);
     screen.display = nullptr;
+}
+
+std::int64_t steady_clock_ms() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 void dispatch_events(int timeout_ms) {

@@ -83,7 +83,7 @@ void present_on_frame_output(const unsigned char* frame, int pitch, int bits_per
             return;
         }
     }
-    WaylandBuffer* buffer = free_output_buffer(output);
+    WaylandBuffer* buffer = idle_output_buffer(output);
     // Both still on screen: this frame is not shown, as a late one on X.
     if (buffer == nullptr) {
         return;
@@ -128,7 +128,7 @@ void show_black_outputs() {
         if (buffers_for(&output, width, height, 1)) {
             continue;
         }
-        WaylandBuffer* buffer = free_output_buffer(&output);
+        WaylandBuffer* buffer = idle_output_buffer(&output);
         if (buffer == nullptr) {
             continue;
         }
@@ -147,10 +147,11 @@ void wait_for_frame_callback() {
     // A hidden output sends no callback: the wait sleeps until it does, or
     // until input, a signal or the compositor's end gives the loop work.
     // An output the compositor turned off may keep its surface and send no
-    // callback at all: after a second the frame goes on, once a second.
-    for (int waited = 0; screen.frame_pending && !screen.lost && message_queue_posts() == posts_before &&
-                         waited < FRAME_CALLBACK_PATIENCE_MS;
-         waited += 250) {
+    // callback at all: after a second the frame goes on, once a second,
+    // however many other events came meanwhile.
+    std::int64_t given_up_at = steady_clock_ms() + FRAME_CALLBACK_PATIENCE_MS;
+    while (screen.frame_pending && !screen.lost && message_queue_posts() == posts_before &&
+           steady_clock_ms() < given_up_at) {
         if (take_close_signal()) {
             request_close();
             return;

@@ -48,7 +48,8 @@ bool open_surfaces() {
             open_output_surface(&output);
         }
     }
-    for (int waited = 0; waited < CONFIGURE_PATIENCE_MS && !every_surface_configured() && !screen.lost; waited += 50) {
+    std::int64_t given_up_at = steady_clock_ms() + CONFIGURE_PATIENCE_MS;
+    while (!every_surface_configured() && !screen.lost && steady_clock_ms() < given_up_at) {
         dispatch_events(50);
     }
     if (screen.lost) {

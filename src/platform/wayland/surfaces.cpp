@@ -159,7 +159,7 @@ void close_output_surface(WaylandOutput* output) {
     if (output->surface != nullptr) {
         wl_surface_destroy(output->surface);
     }
-    free_output_buffers(output);
+    destroy_output_buffers(output);
     output->toplevel = nullptr;
     output->shell_surface = nullptr;
     output->layer_surface = nullptr;

@@ -98,6 +98,8 @@ void disconnect_from_compositor();
 // timeout_ms (0: only what is already there, -1: no limit) or until a signal.
 // Notices a broken connection (lost).
 void dispatch_events(int timeout_ms);
+// Milliseconds on the steady clock, by which the waits' patience is measured.
+std::int64_t steady_clock_ms();
 
 // --- outputs.cpp ---
 void add_output(std::uint32_t name, std::uint32_t version);
@@ -117,11 +119,12 @@ void ask_full_screen_again();
 void surfaces_after_dispatch();
 
 // --- buffers.cpp ---
-// count (1 or 2) buffers of that size; true when there is no memory.
+// count (1 or 2) buffers of that size in place of the output's; true, said
+// on stderr once for each way it fails, when there are none.
 bool make_output_buffers(WaylandOutput* output, int width, int height, int count);
-void free_output_buffers(WaylandOutput* output);
-// An unattached buffer, or none while the compositor holds both.
-WaylandBuffer* free_output_buffer(WaylandOutput* output);
+void destroy_output_buffers(WaylandOutput* output);
+// A buffer the compositor does not hold, or none while it holds both.
+WaylandBuffer* idle_output_buffer(WaylandOutput* output);
 
 // --- present.cpp ---
 // Shows the frame (32 or 24 bits, rows pitch bytes apart) on the frame

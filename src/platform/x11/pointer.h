@@ -1,4 +1,4 @@
-// The pointer of the SDL screen: put at the centre of the frame when the
+// The pointer of the X screen: put at the centre of the frame when the
 // saver window appears (platform/input/pointer_centring.h, driven by SDL's
 // clock and warps), its positions read into frame coordinates, and put back
 // where it was at the end.

@@ -1,4 +1,4 @@
-# The input probe: the window layer and the SDL screen without the saver, for
+# The input probe: the window layer and the X screen without the saver, for
 # the end-to-end test of the messages that real X input becomes.
 if(TARGET ashfly_screen_x11 AND TARGET ashfly)
   add_executable(input_probe ${CMAKE_CURRENT_LIST_DIR}/input_probe.cpp)

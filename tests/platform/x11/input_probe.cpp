@@ -1,4 +1,4 @@
-// A window of the SDL screen that prints every message its procedure hears,
+// A window of the X screen that prints every message its procedure hears,
 // one line each: "<message> <wParam> <x> <y> <lParam>", x and y being the
 // low and high 16 bits of lParam read as signed numbers, lParam in hex. The
 // end-to-end tests drive it with real X input and read what arrived.
