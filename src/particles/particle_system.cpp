@@ -6,33 +6,31 @@
 #include "particles/float_rule.h"
 #include "particles/random.h"
 
-const EmitterSetup SYSTEM1_SETUP = {
-    {100.0f, 100.0f, 50.0f},
-    {0.001f, 0.001f, 0.001f},
-    -200.0f,
-    200.0f,
-    -200.0f,
-    200.0f,
-    0.0f,
-    200.0f,
-    15,
-    85,
-    {0, 0, 0},
-};
+namespace {
 
-const EmitterSetup SYSTEM2_SETUP = {
-    {-100.0f, -99.0f, -100.0f},
-    {0.001f, 0.001f, 0.001f},
-    -200.0f,
-    200.0f,
-    -200.0f,
-    200.0f,
-    0.0f,
-    200.0f,
-    15,
-    85,
-    {0, 0, 0},
-};
+// The two standard setups differ only in their radii.
+constexpr EmitterSetup standard_setup(Vec3 radius) {
+    EmitterSetup setup = {};
+    setup.radius = radius;
+    setup.angle_step[0] = 0.001f;
+    setup.angle_step[1] = 0.001f;
+    setup.angle_step[2] = 0.001f;
+    setup.x_min = -200.0f;
+    setup.x_max = 200.0f;
+    setup.y_min = -200.0f;
+    setup.y_max = 200.0f;
+    setup.z_min = 0.0f;
+    setup.z_max = 200.0f;
+    setup.life_base = 15;
+    setup.life_range = 85;
+    setup.colour = {0, 0, 0};
+    return setup;
+}
+
+}  // namespace
+
+const EmitterSetup SYSTEM1_SETUP = standard_setup({100.0f, 100.0f, 50.0f});
+const EmitterSetup SYSTEM2_SETUP = standard_setup({-100.0f, -99.0f, -100.0f});
 
 // A random whole number of radians, 0 to 359: the direction of a spawn.
 static int random_whole_angle() {

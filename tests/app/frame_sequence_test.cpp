@@ -8,9 +8,7 @@
 
 #include "app/saver_state.h"
 #include "particles/motion.h"
-#include "particles/particle_system.h"
-#include "particles/random.h"
-#include "settings/settings.h"
+#include "seeded_saver_state.h"
 
 namespace {
 
@@ -22,45 +20,11 @@ struct FrameSequence : ::testing::Test {
     SettingsRecord saved_settings = Settings;
 
     void SetUp() override {
-        restart_random();
-        system1 = create_system(COUNT);
-        system2 = create_system(COUNT);
-        ASSERT_NE(system1, nullptr);
-        ASSERT_NE(system2, nullptr);
-        system1_angles = {0.0f, 0.0f, 0.0f};
-        system2_angles = {0.0f, 3.1415927f, 0.0f};
-        EmitterSetup setup = SYSTEM1_SETUP;
-        setup.colour = {0xFF, 0x00, 0x01};
-        seed_system(system1, setup, system1_angles);
-        setup = SYSTEM2_SETUP;
-        setup.colour = {0x01, 0x00, 0xFF};
-        seed_system(system2, setup, system2_angles);
-        rotation_angles = {0.0f, 0.0f, 0.0f};
-        depth_buffer = static_cast<DepthBuffer*>(std::malloc(sizeof(DepthBuffer)));
-        back_buffer_32 = static_cast<BackBuffer32*>(std::calloc(1, sizeof(BackBuffer32)));
-        back_buffer_24 = static_cast<BackBuffer24*>(std::calloc(1, sizeof(BackBuffer24)));
-        reset_depth_here();
+        seed_saver_state(COUNT, {{0xFF, 0x00, 0x01}, 0}, {{0x01, 0x00, 0xFF}, 0});
         Settings.pixel_format = PIXEL_32;
         Settings.system_count = 2;
     }
-    void TearDown() override {
-        free_system(system1);
-        free_system(system2);
-        system1 = system2 = nullptr;
-        std::free(depth_buffer);
-        std::free(back_buffer_32);
-        std::free(back_buffer_24);
-        depth_buffer = nullptr;
-        back_buffer_32 = nullptr;
-        back_buffer_24 = nullptr;
-        rotation_angles = {0.0f, 0.0f, 0.0f};
-        Settings = saved_settings;
-    }
-    static void reset_depth_here() {
-        for (std::int32_t& entry : depth_buffer->depth) {
-            entry = DEPTH_FAR;
-        }
-    }
+    void TearDown() override { release_saver_state(saved_settings); }
     static void give_long_lives() {
         for (ParticleSystem* system : {system1, system2}) {
             for (Particle* particle = system->next; particle != nullptr; particle = particle->next) {

@@ -16,6 +16,7 @@
 #include "particles/particle_system.h"
 #include "particles/random.h"
 #include "raster/plot.h"
+#include "seeded_saver_state.h"
 #include "settings/settings.h"
 
 namespace {
@@ -61,24 +62,7 @@ std::vector<Particle> records_of(const ParticleSystem* system) {
 // back buffers never cleared, so that every plot of the run stays visible.
 RunResult run(bool packed, std::uint8_t pixel_format, std::uint8_t system_count) {
     const SettingsRecord saved = Settings;
-    restart_random();
-    system1_angles = {0.0f, 0.0f, 0.0f};
-    system2_angles = {0.0f, 3.1415927f, 0.0f};
-    rotation_angles = {0.0f, 0.0f, 0.0f};
-    system1 = create_system(COUNT);
-    system2 = create_system(COUNT);
-    EmitterSetup setup = SYSTEM1_SETUP;
-    setup.colour = {0xFF, 0x80, 0x01};
-    setup.life_range = 9;
-    seed_system(system1, setup, system1_angles);
-    setup = SYSTEM2_SETUP;
-    setup.colour = {0x02, 0x40, 0xFE};
-    setup.life_range = 13;
-    seed_system(system2, setup, system2_angles);
-    depth_buffer = static_cast<DepthBuffer*>(std::malloc(sizeof(DepthBuffer)));
-    back_buffer_32 = static_cast<BackBuffer32*>(std::calloc(1, sizeof(BackBuffer32)));
-    back_buffer_24 = static_cast<BackBuffer24*>(std::calloc(1, sizeof(BackBuffer24)));
-    reset_depth(depth_buffer);
+    seed_saver_state(COUNT, {{0xFF, 0x80, 0x01}, 9}, {{0x02, 0x40, 0xFE}, 13});
     Settings.pixel_format = pixel_format;
     Settings.system_count = system_count;
 
@@ -105,17 +89,7 @@ RunResult run(bool packed, std::uint8_t pixel_format, std::uint8_t system_count)
     result.turn = rotation_angles;
     result.next_draw = next_random();
 
-    free_system(system1);
-    free_system(system2);
-    system1 = system2 = nullptr;
-    std::free(depth_buffer);
-    std::free(back_buffer_32);
-    std::free(back_buffer_24);
-    depth_buffer = nullptr;
-    back_buffer_32 = nullptr;
-    back_buffer_24 = nullptr;
-    rotation_angles = {0.0f, 0.0f, 0.0f};
-    Settings = saved;
+    release_saver_state(saved);
     return result;
 }
 
