@@ -7,41 +7,14 @@
 // The dialog and each control are windows of our window layer; the GTK
 // widgets behind them are their native side. Destroying the dialog (also
 // through its owner) takes the widgets down and ends the modal loop.
+#include "platform/gtk/dialog.h"
+
 #include <cstdio>
-#include <string>
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/gtk/toolkit.h"
-#include "platform/win32/dialog_template.h"
 
 namespace {
-
-struct Dialog;
-
-struct Control {
-    Dialog* dialog;
-    HWND window;
-    int id;
-    DWORD style;
-    int group;  // controls from one WS_GROUP control to the next share it
-    GtkWidget* widget;
-    // A radio button's hidden partner in its own GTK group: activating it
-    // shows the visible one unchecked, which a lone radio button refuses.
-    GtkWidget* partner;
-    bool checked;
-};
-
-struct Dialog {
-    HWND window;
-    DLGPROC procedure;
-    GtkWidget* toplevel;
-    std::vector<Control*> controls;
-    int default_id;
-    bool ended;
-    INT_PTR result;
-    int programmatic;  // > 0 while we set widgets ourselves: their signals are ours
-};
 
 std::vector<Dialog*> dialogs;
 
@@ -72,10 +45,6 @@ Control* control_of_widget(Dialog* dialog, GtkWidget* widget) {
     return nullptr;
 }
 
-DWORD button_type(DWORD style) {
-    return style & BS_TYPEMASK;
-}
-
 bool is_radio(DWORD style) {
     return button_type(style) == BS_AUTORADIOBUTTON || button_type(style) == BS_RADIOBUTTON;
 }
@@ -95,6 +64,62 @@ void show_check(Control* control) {
     control->dialog->programmatic += 1;
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(control->checked ? control->widget : control->partner), TRUE);
     control->dialog->programmatic -= 1;
+}
+
+// Tab and Shift+Tab go to the next or previous WS_TABSTOP control in creation
+// order, counted from the focused control whether or not it is a tab stop
+// itself, and wrap around.
+void move_to_tab_stop(Dialog* dialog, bool backward) {
+    int count = static_cast<int>(dialog->controls.size());
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(dialog->toplevel));
+    int current = backward ? count : -1;
+    for (int i = 0; i < count; ++i) {
+        if (dialog->controls[static_cast<std::size_t>(i)]->widget == focus) {
+            current = i;
+        }
+    }
+    for (int step = 1; step <= count; ++step) {
+        int index = ((current + (backward ? -step : step)) % count + count) % count;
+        Control* control = dialog->controls[static_cast<std::size_t>(index)];
+        if ((control->style & WS_TABSTOP) && gtk_widget_is_visible(control->widget) &&
+            gtk_widget_is_sensitive(control->widget)) {
+            gtk_widget_grab_focus(control->widget);
+            return;
+        }
+    }
+}
+
+// What the dialog manager does with what the dialog procedure leaves.
+LRESULT CALLBACK dialog_window_proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    Dialog* dialog = find_dialog(window);
+    if (dialog == nullptr) {
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+    INT_PTR handled = dialog->procedure(window, message, wParam, lParam);
+    if (!handled && message == WM_CLOSE) {
+        Control* cancel = find_control(dialog, IDCANCEL);
+        send_command(dialog, IDCANCEL, BN_CLICKED, cancel ? cancel->window : nullptr);
+    }
+    return handled;
+}
+
+void dialog_destroyed(HWND window) {
+    Dialog* dialog = find_dialog(window);
+    if (dialog == nullptr) {
+        return;
+    }
+    dialog->ended = true;
+    forget_gtk_window(window);
+    if (dialog->toplevel != nullptr) {
+        gtk_widget_destroy(dialog->toplevel);
+        dialog->toplevel = nullptr;
+    }
+}
+
+}  // namespace
+
+DWORD button_type(DWORD style) {
+    return style & BS_TYPEMASK;
 }
 
 // --- Signals from the widgets --------------------------------------------
@@ -120,29 +145,6 @@ void on_button_clicked(GtkButton* button, gpointer data) {
         }
     }
     send_command(dialog, control->id, BN_CLICKED, control->window);
-}
-
-// Tab and Shift+Tab go to the next or previous WS_TABSTOP control in creation
-// order, counted from the focused control whether or not it is a tab stop
-// itself, and wrap around.
-void move_to_tab_stop(Dialog* dialog, bool backward) {
-    int count = static_cast<int>(dialog->controls.size());
-    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(dialog->toplevel));
-    int current = backward ? count : -1;
-    for (int i = 0; i < count; ++i) {
-        if (dialog->controls[static_cast<std::size_t>(i)]->widget == focus) {
-            current = i;
-        }
-    }
-    for (int step = 1; step <= count; ++step) {
-        int index = ((current + (backward ? -step : step)) % count + count) % count;
-        Control* control = dialog->controls[static_cast<std::size_t>(index)];
-        if ((control->style & WS_TABSTOP) && gtk_widget_is_visible(control->widget) &&
-            gtk_widget_is_sensitive(control->widget)) {
-            gtk_widget_grab_focus(control->widget);
-            return;
-        }
-    }
 }
 
 gboolean on_key_press(GtkWidget*, GdkEventKey* event, gpointer data) {
@@ -187,7 +189,7 @@ gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
     return TRUE;
 }
 
-// --- Our windows ----------------------------------------------------------
+// --- The controls' windows -------------------------------------------------
 
 LRESULT CALLBACK control_window_proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     Control* control = static_cast<Control*>(window_native(window));
@@ -203,20 +205,6 @@ LRESULT CALLBACK control_window_proc(HWND window, UINT message, WPARAM wParam, L
         return 0;
     }
     return DefWindowProcA(window, message, wParam, lParam);
-}
-
-// What the dialog manager does with what the dialog procedure leaves.
-LRESULT CALLBACK dialog_window_proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    Dialog* dialog = find_dialog(window);
-    if (dialog == nullptr) {
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
-    INT_PTR handled = dialog->procedure(window, message, wParam, lParam);
-    if (!handled && message == WM_CLOSE) {
-        Control* cancel = find_control(dialog, IDCANCEL);
-        send_command(dialog, IDCANCEL, BN_CLICKED, cancel ? cancel->window : nullptr);
-    }
-    return handled;
 }
 
 void control_destroyed(HWND window) {
@@ -235,174 +223,6 @@ void control_destroyed(HWND window) {
     }
     delete control;
 }
-
-void dialog_destroyed(HWND window) {
-    Dialog* dialog = find_dialog(window);
-    if (dialog == nullptr) {
-        return;
-    }
-    dialog->ended = true;
-    forget_gtk_window(window);
-    if (dialog->toplevel != nullptr) {
-        gtk_widget_destroy(dialog->toplevel);
-        dialog->toplevel = nullptr;
-    }
-}
-
-// --- Building the dialog ----------------------------------------------------
-
-const DialogTemplate* find_template(LPCSTR name) {
-    if (!IS_INTRESOURCE(name)) {
-        return nullptr;
-    }
-    int id = static_cast<int>(reinterpret_cast<UINT_PTR>(name));
-    for (int i = 0; i < module_dialog_count; ++i) {
-        if (module_dialogs[i].id == id) {
-            return &module_dialogs[i];
-        }
-    }
-    return nullptr;
-}
-
-// The template's font for the dialog and everything in it, and Adwaita's
-// minimum button sizes lifted so the controls keep the template's sizes.
-// Scoped to this dialog's name, so message boxes keep the theme's look.
-void style_dialog(GtkWidget* toplevel, const DialogTemplate* dialog_template) {
-    std::string name = "ashfly-dialog-" + std::to_string(dialog_template->id);
-    gtk_widget_set_name(toplevel, name.c_str());
-    static std::vector<int> styled;  // one style sheet per template is enough
-    for (int id : styled) {
-        if (id == dialog_template->id) {
-            return;
-        }
-    }
-    styled.push_back(dialog_template->id);
-    std::string selector = "window#" + name;
-    std::string css;
-    if (dialog_template->style & DS_SETFONT) {
-        // The faces of Windows dialogs are not on Linux; Liberation Sans has the
-        // metrics of the face Windows puts in their place.
-        char size[32];
-        std::snprintf(size, sizeof size, "%dpt", dialog_template->font_points);
-        css += selector + ", " + selector + " * { font-family: \"" + dialog_template->font_face +
-               "\", \"Liberation Sans\", sans-serif; font-size: " + size + "; }\n";
-    }
-    css += selector + " button { padding: 0 2px; min-height: 0; min-width: 0; }\n";
-    css += selector + " radiobutton { padding: 0; min-height: 0; }\n";
-    // A Win32 radio button: a 13-pixel circle and a small gap before the text.
-    css += selector + " radiobutton radio { margin: 0 3px 0 0; min-width: 13px; min-height: 13px; }\n";
-    css += selector + " radiobutton label { padding: 0; margin: 0; }\n";
-    GtkCssProvider* provider = gtk_css_provider_new();
-    gtk_css_provider_load_from_data(provider, css.c_str(), -1, nullptr);
-    gtk_style_context_add_provider_for_screen(gtk_widget_get_screen(toplevel), GTK_STYLE_PROVIDER(provider),
-                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    g_object_unref(provider);
-}
-
-GtkWidget* make_control_widget(Dialog* dialog, Control* control, const DialogControl& item) {
-    GtkWidget* widget = nullptr;
-    if (std::string(item.class_name) == "Button") {
-        switch (button_type(item.style)) {
-        case BS_GROUPBOX:
-            widget = gtk_frame_new(item.text);
-            break;
-        case BS_AUTORADIOBUTTON:
-        case BS_RADIOBUTTON:
-            widget = gtk_radio_button_new_with_label(nullptr, item.text);
-            control->partner = gtk_radio_button_new_from_widget(GTK_RADIO_BUTTON(widget));
-            g_object_ref_sink(control->partner);
-            gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(control->partner), TRUE);
-            break;
-        default:
-            widget = gtk_button_new_with_label(item.text);
-            break;
-        }
-        if (button_type(item.style) != BS_GROUPBOX) {
-            g_signal_connect(widget, "clicked", G_CALLBACK(on_button_clicked), dialog);
-        }
-    } else {
-        widget = gtk_label_new(item.text);
-        gtk_label_set_xalign(GTK_LABEL(widget), 0.0f);
-    }
-    return widget;
-}
-
-// False when the dialog could be made; everything made so far is undone by
-// destroying the dialog's window.
-bool build_dialog(Dialog* dialog, const DialogTemplate* dialog_template) {
-    GtkWidget* toplevel = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    dialog->toplevel = toplevel;
-    register_gtk_window(dialog->window, toplevel);
-    gtk_window_set_title(GTK_WINDOW(toplevel), dialog_template->caption);
-    gtk_window_set_type_hint(GTK_WINDOW(toplevel), GDK_WINDOW_TYPE_HINT_DIALOG);
-    gtk_window_set_resizable(GTK_WINDOW(toplevel), FALSE);
-    gtk_window_set_modal(GTK_WINDOW(toplevel), TRUE);
-    if (GtkWindow* owner = gtk_window_for(window_owner(dialog->window))) {
-        gtk_window_set_transient_for(GTK_WINDOW(toplevel), owner);
-    }
-    style_dialog(toplevel, dialog_template);
-    g_signal_connect(toplevel, "key-press-event", G_CALLBACK(on_key_press), dialog);
-    g_signal_connect(toplevel, "delete-event", G_CALLBACK(on_delete), dialog);
-
-    // The frame the style asks for: DS_MODALFRAME with a system menu has a
-    // close box and no minimise or maximise box.
-    gtk_widget_realize(toplevel);
-    DWORD style = dialog_template->style;
-    int decorations = GDK_DECOR_BORDER | ((style & WS_CAPTION) == WS_CAPTION ? GDK_DECOR_TITLE : 0) |
-                      ((style & WS_SYSMENU) ? GDK_DECOR_MENU : 0) |
-                      ((style & WS_MINIMIZEBOX) ? GDK_DECOR_MINIMIZE : 0) |
-                      ((style & WS_MAXIMIZEBOX) ? GDK_DECOR_MAXIMIZE : 0);
-    int functions = GDK_FUNC_MOVE | ((style & WS_SYSMENU) ? GDK_FUNC_CLOSE : 0) |
-                    ((style & WS_MINIMIZEBOX) ? GDK_FUNC_MINIMIZE : 0) |
-                    ((style & WS_MAXIMIZEBOX) ? GDK_FUNC_MAXIMIZE : 0);
-    gdk_window_set_decorations(gtk_widget_get_window(toplevel), static_cast<GdkWMDecoration>(decorations));
-    gdk_window_set_functions(gtk_widget_get_window(toplevel), static_cast<GdkWMFunction>(functions));
-
-    DialogBaseUnits base = measure_dialog_base_units(toplevel);
-    GtkWidget* fixed = gtk_fixed_new();
-    gtk_widget_set_size_request(fixed, dialog_x_to_pixels(dialog_template->width, base),
-                                dialog_y_to_pixels(dialog_template->height, base));
-    gtk_container_add(GTK_CONTAINER(toplevel), fixed);
-    gtk_window_move(GTK_WINDOW(toplevel), dialog_x_to_pixels(dialog_template->x, base),
-                    dialog_y_to_pixels(dialog_template->y, base));
-
-    int group = 0;
-    dialog->default_id = IDOK;
-    for (int i = 0; i < dialog_template->control_count; ++i) {
-        const DialogControl& item = dialog_template->controls[i];
-        if (item.style & WS_GROUP) {
-            ++group;
-        }
-        Control* control = new Control{dialog, nullptr, item.id, item.style, group, nullptr, nullptr, false};
-        control->window = create_internal_window(dialog->window, item.style | WS_CHILD, control_window_proc);
-        if (control->window == nullptr) {
-            delete control;
-            return true;
-        }
-        window_set_native(control->window, control);
-        window_set_destroy_hook(control->window, control_destroyed);
-        dialog->controls.push_back(control);
-
-        GtkWidget* widget = make_control_widget(dialog, control, item);
-        control->widget = widget;
-        int left = dialog_x_to_pixels(item.x, base);
-        int top = dialog_y_to_pixels(item.y, base);
-        gtk_widget_set_size_request(widget, dialog_x_to_pixels(item.x + item.width, base) - left,
-                                    dialog_y_to_pixels(item.y + item.height, base) - top);
-        gtk_fixed_put(GTK_FIXED(fixed), widget, left, top);
-        if (!(item.style & WS_VISIBLE)) {
-            gtk_widget_set_no_show_all(widget, TRUE);
-        }
-        if (button_type(item.style) == BS_DEFPUSHBUTTON && std::string(item.class_name) == "Button") {
-            dialog->default_id = item.id;
-            gtk_widget_set_can_default(widget, TRUE);
-            gtk_window_set_default(GTK_WINDOW(toplevel), widget);
-        }
-    }
-    return false;
-}
-
-}  // namespace
 
 INT_PTR WINAPI DialogBoxParamA(HINSTANCE, LPCSTR template_name, HWND owner, DLGPROC dialog_proc, LPARAM init_param) {
     const DialogTemplate* dialog_template = find_template(template_name);
