@@ -5,7 +5,7 @@
 //
 // It reads what a Windows resource compiler reads, for the statements this
 // program's script uses: #include "header" (its #define lines give the
-// identifiers; <system> headers are known by their constants below), LANGUAGE,
+// identifiers; <system> headers by the constants dialog_parser.cpp knows), LANGUAGE,
 // ICON (skipped: the Linux desktop takes the PNG), DIALOG with STYLE, EXSTYLE,
 // CAPTION and FONT, and the controls DEFPUSHBUTTON, PUSHBUTTON, GROUPBOX,
 // AUTORADIOBUTTON, RADIOBUTTON, CHECKBOX, AUTOCHECKBOX, LTEXT, CTEXT, RTEXT
