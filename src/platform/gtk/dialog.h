@@ -34,7 +34,6 @@ struct Dialog {
     int programmatic;  // > 0 while we set widgets ourselves: their signals are ours
 };
 
-
 // --- dialog.cpp: what the widgets' signals and the controls' windows do ---
 
 DWORD button_type(DWORD style);
