@@ -79,3 +79,8 @@ void post_saver_input(const InputMessage& message);
 // runs inside the poll, so the destruction's quit message is taken by that
 // same poll.
 void request_close();
+
+// SIGTERM, SIGINT or SIGHUP since the last look closes the saver window now
+// (request_close); true when one did. The pump looks each time, and so does
+// a screen's wait that may last.
+bool close_on_signal();

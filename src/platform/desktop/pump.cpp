@@ -23,8 +23,7 @@ void pump_once(bool wait) {
         }
         return;
     }
-    if (take_close_signal() && window_is_alive(desktop_saver_window())) {
-        request_close();
+    if (close_on_signal()) {
         return;
     }
     screen->pump(wait);
@@ -56,4 +55,12 @@ void request_close() {
     if (window_is_alive(window)) {
         SendMessageA(window, WM_CLOSE, 0, 0);
     }
+}
+
+bool close_on_signal() {
+    if (take_close_signal() && window_is_alive(desktop_saver_window())) {
+        request_close();
+        return true;
+    }
+    return false;
 }

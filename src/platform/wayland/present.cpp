@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include "platform/backend.h"
-#include "platform/desktop/close_signals.h"
 #include "platform/desktop/settings.h"
 #include "platform/wayland/wayland_screen.h"
 
@@ -152,8 +151,7 @@ void wait_for_frame_callback() {
     std::int64_t given_up_at = steady_clock_ms() + FRAME_CALLBACK_PATIENCE_MS;
     while (screen.frame_pending && !screen.lost && message_queue_posts() == posts_before &&
            steady_clock_ms() < given_up_at) {
-        if (take_close_signal()) {
-            request_close();
+        if (close_on_signal()) {
             return;
         }
         dispatch_events(250);
