@@ -67,8 +67,8 @@ std::string watch_lock_path(const std::string& key, const char* runtime_dir, uns
 
 WatchLock take_watch_lock(const std::string& path, std::string* error) {
     std::string directory = path.substr(0, path.rfind('/'));
-    // A directory under /tmp is the user's own and nobody else's, or unused.
-    if (directory.compare(0, 5, "/tmp/") == 0) {
+    // The directory under /tmp is the user's own and nobody else's, or unused.
+    if (directory == "/tmp/ashfly-idle-" + std::to_string(getuid())) {
         struct stat status;
         if (mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) {
             *error = "cannot make " + directory + ": " + std::strerror(errno);
