@@ -257,6 +257,9 @@ check_bus_inhibitor() {
 case "$4" in
 cycle)
     [ "$kind" = x ] && xset s 1234 56
+    # The idle time counts from the last input, which may be long ago in a
+    # fresh session (GNOME's counts from its start): a key starts it afresh.
+    press_key Escape
     start_watch --after 2
     wait_for_lines start 1 15
     not_before "$watch_started" "$(line_field start 1 3)" 1.5
@@ -278,9 +281,16 @@ inhibit)
     x) start_helper suspender python3 "$here/x_suspender.py" ;;
     sway | kde) start_helper inhibitor python3 "$here/wayland_inhibitor.py" ;;
     gnome)
-        command -v gnome-session-inhibit >/dev/null && command -v gnome-session-binary >/dev/null ||
+        command -v gnome-session-inhibit >/dev/null && [ -x /usr/libexec/gnome-session-binary ] ||
             skip "gnome-session-bin is not installed"
-        run_client /dev/null "$work/gnome-session.err" gnome-session-binary --builtin --session=ashfly-test
+        # A session manager with nothing to start: what holds the inhibitors.
+        mkdir -p "$session_home/config/gnome-session/sessions"
+        printf '[GNOME Session]\nName=ashfly test\nRequiredComponents=\n' \
+            >"$session_home/config/gnome-session/sessions/ashfly-test.session"
+        chown -R --reference="$session_home" "$session_home/config"
+        run_client /dev/null "$work/gnome-session.err" env \
+            DBUS_SYSTEM_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/system-bus" /usr/libexec/gnome-session-binary \
+            --builtin --session=ashfly-test
         helper_pids+=("$client_pid")
         for _ in $(seq 100); do
             as_user gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
