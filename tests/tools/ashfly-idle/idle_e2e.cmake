@@ -18,3 +18,8 @@ if(TARGET ashfly-idle AND TARGET ashfly)
     endif()
   endforeach()
 endif()
+
+# The watch's own parts in its unit binary.
+if(TARGET tools_ashfly-idle_tests AND TARGET ashfly_idle_parts)
+  target_link_libraries(tools_ashfly-idle_tests PRIVATE ashfly_idle_parts)
+endif()
