@@ -23,3 +23,11 @@ endif()
 if(TARGET tools_ashfly-idle_tests AND TARGET ashfly_idle_parts)
   target_link_libraries(tools_ashfly-idle_tests PRIVATE ashfly_idle_parts)
 endif()
+
+# The command line, with no desktop.
+if(TARGET ashfly-idle)
+  add_test(NAME tools.ashfly-idle.command_line
+           COMMAND ${CMAKE_CURRENT_LIST_DIR}/idle_cli_check.sh $<TARGET_FILE:ashfly-idle> ${PROJECT_VERSION})
+  set_tests_properties(tools.ashfly-idle.command_line PROPERTIES LABELS unit TIMEOUT 60)
+  ashfly_sanitized_tests(tools.ashfly-idle.command_line)
+endif()

@@ -207,6 +207,14 @@ stop_watch() {
     [ "$(count_lines start)" = "$(count_lines end)" ] || fail "a saver started and did not end"
 }
 
+descendants() { # descendants PID: every process below PID
+    local child
+    for child in $(pgrep -P "$1"); do
+        echo "$child"
+        descendants "$child"
+    done
+}
+
 # A session bus of the test's own for the watch and its callers: on X where
 # DBUS_SESSION_BUS_ADDRESS says, on sway where systemd's user bus would be
 # ($XDG_RUNTIME_DIR/bus), which the watch finds by itself.
@@ -263,6 +271,11 @@ cycle)
     start_watch --after 2
     wait_for_lines start 1 15
     not_before "$watch_started" "$(line_field start 1 3)" 1.5
+    # One watch per session.
+    as_user "$work/bin/ashfly-idle" --after 2 >/dev/null 2>"$work/second.err"
+    second=$?
+    [ "$second" = 1 ] && grep -q "another ashfly-idle watches this session" "$work/second.err" ||
+        fail "a second watch ended with $second: $(cat "$work/second.err")"
     sleep 1.5
     expect_frame
     end_saver_with_key 1
@@ -306,6 +319,8 @@ inhibit)
     kill -TERM "$helper_pid"
     [ "$kind" = gnome ] && pkill -TERM -P "$helper_pid" 2>/dev/null
     wait_for_lines start 1 15
+    # The saver takes the keyboard once its surfaces are up.
+    sleep 1.5
     end_saver_with_key 1
     if [ "$kind" = x ] || [ "$kind" = sway ]; then
         check_bus_inhibitor
@@ -336,9 +351,10 @@ lock)
     [ "$BLUE" = 0 ] || fail "the desktop shows under the lock"
     [ "$OTHER" -gt 100000 ] || fail "the lock's grey does not cover the screen"
     expect_no_start_for 4 "under the lock"
-    # The unlock: the locker and whatever it left behind end.
-    for pid in $(pgrep -f 'stand_in_locker.py|swaylock -f'); do
-        [ "$pid" != "$watch_pid" ] && kill -TERM "$pid"
+    # The unlock: the locker and whatever it left behind end; all of it
+    # descends from the watch (the saver has ended).
+    for pid in $(descendants "$watch_pid"); do
+        kill -TERM "$pid"
     done
     sleep 0.5
     press_key a
