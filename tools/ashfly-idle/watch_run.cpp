@@ -112,7 +112,7 @@ void take_ended_children(Watch* watch) {
             watch->locker_pid = 0;
             watch->locker_status = exit_status_of(status);
             bool others_left = has_children_besides(watch->saver_pid);
-            if (watch->locker_status != 0 || !others_left) {
+            if (watch->state.lock == LOCK_STARTING && (watch->locker_status != 0 || !others_left)) {
                 watch->lock_failure = "the locker '" + watch->options.locker + "' ended with status " +
                                       std::to_string(watch->locker_status) + " before it locked";
             }

@@ -9,8 +9,9 @@
 #   cycle     --after 2: the saver starts after two idle seconds (not before
 #             1.5) and shows its frames, a key ends it with the key's code,
 #             the next idle stretch starts it again, and SIGTERM to the
-#             watch ends both with 0 and leaves nothing running (on X the
-#             user's own `xset s` values are back)
+#             watch ends both with 0 and leaves nothing running; a second
+#             watch in the session refuses (on X, where --lock-after finds no
+#             lock and says so, the user's own `xset s` values are back)
 #   inhibit   no saver while an inhibitor is held, and one after it went:
 #             an XScreenSaverSuspend client (x), a Wayland idle inhibitor on
 #             a visible window (sway, kde), gnome-session's idle inhibitor
@@ -268,7 +269,12 @@ cycle)
     # The idle time counts from the last input, which may be long ago in a
     # fresh session (GNOME's counts from its start): a key starts it afresh.
     press_key Escape
-    start_watch --after 2
+    if [ "$kind" = x ]; then
+        # A plain X session has no lock of its own: said, and the saver runs.
+        start_watch --after 2 --lock-after 30
+    else
+        start_watch --after 2
+    fi
     wait_for_lines start 1 15
     not_before "$watch_started" "$(line_field start 1 3)" 1.5
     # One watch per session.
@@ -285,6 +291,7 @@ cycle)
     stop_watch
     [ "$(line_field end 2 2)" = 0 ] || fail "the saver ended with $(line_field end 2 2) on the watch's SIGTERM"
     if [ "$kind" = x ]; then
+        grep -q -- "--lock-after: no lock was found" "$work/watch.err" || fail "the missing lock was not said"
         xset q | grep -q 'timeout:  1234    cycle:  56' || fail "the user's xset s values are not back: $(xset q | grep timeout)"
     fi
     ;;
