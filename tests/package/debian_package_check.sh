@@ -71,9 +71,11 @@ field() {
 [ -n "$(field Description)" ] || fail "no Description"
 [ "$(field Section)" = x11 ] || fail "Section: $(field Section)"
 depends=$(field Depends)
-for library in libc6 libsdl2-2.0-0 libgtk-3-0 libpng16-16 libstdc++6 libxss1 libwayland-client0; do
+for library in libc6 libsdl2-2.0-0 libgtk-3-0 libpng16-16 libstdc++6 libwayland-client0; do
     echo "$depends" | grep -q "\(^\|, \)$library (>= " || fail "Depends does not name $library with a version: $depends"
 done
+# ashfly-idle's MIT-SCREEN-SAVER library (Debian gives it no version).
+echo "$depends" | grep -q "\(^\|, \)libxss1\($\|,\| (\)" || fail "Depends does not name libxss1: $depends"
 dpkg-deb -I "$deb" >"$work/info" || fail "dpkg-deb -I"
 grep -q '^ Installed-Size: [0-9]' "$work/info" || fail "dpkg-deb -I shows no installed size"
 
