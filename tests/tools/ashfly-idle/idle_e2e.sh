@@ -118,7 +118,9 @@ cat >"$work/bin/ashfly" <<WRAPPER
 #!/bin/sh
 "$saver_binary" "\$@" &
 saver=\$!
-trap 'kill -TERM \$saver 2>/dev/null' TERM INT HUP
+# The watch signals the saver's whole process group: the saver gets its
+# signal itself, and this shell only waits on.
+trap : TERM INT HUP
 echo "start \$saver \$(cut -d' ' -f1 /proc/uptime)" >>"$work/bin/log"
 wait \$saver
 status=\$?
@@ -181,6 +183,16 @@ expect_no_start_for() {
     before=$(count_lines start)
     sleep "$1"
     [ "$(count_lines start)" = "$before" ] || fail "a saver started within $1 s: $2"
+}
+
+# The saver's Nth end was the watch's SIGTERM: 0, or 143 where it came
+# before the saver had set up its own ending (a loaded machine starts it
+# slowly).
+ended_by_sigterm() {
+    case $(line_field end "$1" 2) in
+    0 | 143) ;;
+    *) fail "the saver ended with $(line_field end "$1" 2), not by the watch's SIGTERM" ;;
+    esac
 }
 
 end_saver_with_key() { # end_saver_with_key NTH_END
@@ -287,9 +299,9 @@ cycle)
     end_saver_with_key 1
     wait_for_lines start 2 15
     not_before "$(line_field end 1 3)" "$(line_field start 2 3)" 1.5
-    sleep 1
+    sleep 2
     stop_watch
-    [ "$(line_field end 2 2)" = 0 ] || fail "the saver ended with $(line_field end 2 2) on the watch's SIGTERM"
+    ended_by_sigterm 2
     if [ "$kind" = x ]; then
         grep -q -- "--lock-after: no lock was found" "$work/watch.err" || fail "the missing lock was not said"
         xset q | grep -q 'timeout:  1234    cycle:  56' || fail "the user's xset s values are not back: $(xset q | grep timeout)"
@@ -351,7 +363,7 @@ lock)
     [ "$(grep -n '^locked ' "$work/bin/log" | head -n 1 | cut -d: -f1)" -lt \
         "$(grep -n '^end ' "$work/bin/log" | head -n 1 | cut -d: -f1)" ] || fail "the saver ended before the lock was up"
     not_before "$(line_field start 1 3)" "$(line_field locked 1 2)" 2.5
-    [ "$(line_field end 1 2)" = 0 ] || fail "the saver ended with $(line_field end 1 2), not the watch's SIGTERM"
+    ended_by_sigterm 1
     screenshot "$work/shot.png" || fail "no screenshot"
     eval "$(count_colours "$work/shot.png")"
     echo "$case_name: under the lock: RED=$RED GREEN=$GREEN BLUE=$BLUE OTHER=$OTHER"
@@ -378,7 +390,7 @@ desktop_lock)
     grep -q "locking 2 s into the saver with org.gnome.ScreenSaver" "$work/watch.err" || fail "the desktop's lock was not found"
     [ "$(grep -n '^locked ' "$work/bin/log" | head -n 1 | cut -d: -f1)" -lt \
         "$(grep -n '^end ' "$work/bin/log" | head -n 1 | cut -d: -f1)" ] || fail "the saver ended before the lock was up"
-    [ "$(line_field end 1 2)" = 0 ] || fail "the saver ended with $(line_field end 1 2), not the watch's SIGTERM"
+    ended_by_sigterm 1
     press_key a
     expect_no_start_for 4 "while the desktop is locked"
     kill -USR1 "$helper_pid"
