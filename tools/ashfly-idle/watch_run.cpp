@@ -46,7 +46,6 @@ struct Watch {
     pid_t saver_pid;           // 0: none
     pid_t locker_pid;          // the locker's first process; 0: none running
     bool locker_running;       // the locker, or what it left behind, runs
-    int locker_status;         // how its first process ended
     int keyboard_before;       // who held the keyboard as the locker started
     std::string lock_failure;  // why the lock did not come up
     std::deque<WatchEvent> events;
@@ -110,13 +109,13 @@ void take_ended_children(Watch* watch) {
             step(watch, {EVENT_SAVER_ENDED, exit_status_of(status), false});
         } else if (ended == watch->locker_pid) {
             watch->locker_pid = 0;
-            watch->locker_status = exit_status_of(status);
+            int locker_status = exit_status_of(status);
             bool others_left = has_children_besides(watch->saver_pid);
-            if (watch->state.lock == LOCK_STARTING && (watch->locker_status != 0 || !others_left)) {
+            if (watch->state.lock == LOCK_STARTING && (locker_status != 0 || !others_left)) {
                 watch->lock_failure = "the locker '" + watch->options.locker + "' ended with status " +
-                                      std::to_string(watch->locker_status) + " before it locked";
+                                      std::to_string(locker_status) + " before it locked";
             }
-            step(watch, {EVENT_LOCKER_RETURNED, watch->locker_status, others_left});
+            step(watch, {EVENT_LOCKER_RETURNED, locker_status, others_left});
             others_ended = true;
         } else {
             others_ended = true;
