@@ -143,6 +143,7 @@ WatchEvent event_of(const IdleNews& news) {
     case NEWS_DESKTOP_UNLOCKED:
         return {EVENT_DESKTOP_UNLOCKED, 0, false};
     case NEWS_DESKTOP_LOCK_FAILED:
+    case NEWS_SERVICE_TAKEN:
     case NEWS_LOST:
         break;
     }
@@ -278,6 +279,8 @@ int run_watch(const IdleOptions& options) {
                 say(item.text);
                 status = 1;
                 ending = true;
+            } else if (item.kind == NEWS_SERVICE_TAKEN) {
+                say(item.text);
             } else {
                 if (item.kind == NEWS_DESKTOP_LOCK_FAILED) {
                     watch.lock_failure = item.text;

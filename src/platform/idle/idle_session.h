@@ -61,6 +61,7 @@ enum IdleNewsKind {
     NEWS_DESKTOP_LOCKED,       // the desktop's own lock came up
     NEWS_DESKTOP_UNLOCKED,     // and went away
     NEWS_DESKTOP_LOCK_FAILED,  // a lock asked for was refused; text says why
+    NEWS_SERVICE_TAKEN,        // the desktop took org.freedesktop.ScreenSaver over; text says so
     NEWS_LOST                  // the compositor, X server or bus went away; text says which
 };
 

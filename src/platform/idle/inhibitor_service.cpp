@@ -22,7 +22,10 @@ const char INTERFACE_XML[] =
     "    </method>"
     "  </interface>"
     "</node>";
-// RequestName's flag and answer: no queueing behind another owner; owned.
+// RequestName's flags and answer: the desktop's own service may take the
+// name over (it may start after the watch); no queueing behind another
+// owner; owned.
+const guint32 ALLOW_REPLACEMENT = 1;
 const guint32 DO_NOT_QUEUE = 4;
 const guint32 PRIMARY_OWNER = 1;
 
@@ -81,6 +84,23 @@ void name_owner_changed(GDBusConnection*, const gchar*, const gchar*, const gcha
     }
 }
 
+// The desktop's own service took the name: the inhibitors are its to serve
+// from now on, and those held here go.
+void name_lost(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
+               gpointer) {
+    const gchar* name = nullptr;
+    g_variant_get(parameters, "(&s)", &name);
+    if (g_strcmp0(name, SERVICE_NAME) != 0) {
+        return;
+    }
+    bool held_before = book_holds_any(service.book);
+    service.book.held.clear();
+    tell_change(held_before);
+    service.news->push_back({NEWS_SERVICE_TAKEN,
+                             "another program took org.freedesktop.ScreenSaver: its "
+                             "inhibitors are that program's to serve now"});
+}
+
 const GDBusInterfaceVTable VTABLE = {call_method, nullptr, nullptr, {}};
 
 }  // namespace
@@ -102,16 +122,19 @@ bool serve_inhibitors(SessionBus* bus, NewsList* news) {
     guint subscription = g_dbus_connection_signal_subscribe(
         connection, "org.freedesktop.DBus", "org.freedesktop.DBus", "NameOwnerChanged", "/org/freedesktop/DBus",
         nullptr, G_DBUS_SIGNAL_FLAGS_NONE, name_owner_changed, nullptr, nullptr);
-    GVariant* reply =
-        g_dbus_connection_call_sync(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                                    "RequestName", g_variant_new("(su)", SERVICE_NAME, DO_NOT_QUEUE),
-                                    G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, BUS_CALL_MS, nullptr, nullptr);
+    GVariant* reply = g_dbus_connection_call_sync(
+        connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+        g_variant_new("(su)", SERVICE_NAME, ALLOW_REPLACEMENT | DO_NOT_QUEUE), G_VARIANT_TYPE("(u)"),
+        G_DBUS_CALL_FLAGS_NONE, BUS_CALL_MS, nullptr, nullptr);
     guint32 answer = 0;
     if (reply != nullptr) {
         g_variant_get(reply, "(u)", &answer);
         g_variant_unref(reply);
     }
     if (answer == PRIMARY_OWNER && registered[0] != 0 && registered[1] != 0) {
+        g_dbus_connection_signal_subscribe(connection, "org.freedesktop.DBus", "org.freedesktop.DBus", "NameLost",
+                                           "/org/freedesktop/DBus", SERVICE_NAME, G_DBUS_SIGNAL_FLAGS_NONE, name_lost,
+                                           nullptr, nullptr);
         return true;
     }
     for (guint id : registered) {

@@ -5,6 +5,10 @@ session's DBUS_SESSION_BUS_ADDRESS:
   bus_clients.py inhibit
       org.freedesktop.ScreenSaver.Inhibit as a video player calls it, then
       held until the process is ended (a crash lifts it); "ready COOKIE"
+  bus_clients.py take-service
+      the desktop's own org.freedesktop.ScreenSaver starting late: it takes
+      the name over from whoever allows it (REPLACE_EXISTING); "ready" once
+      it owns it, then held until the process is ended
   bus_clients.py desktop-lock LOG
       a stand-in for GNOME Shell's lock, org.gnome.ScreenSaver: Lock() makes
       it active (written to LOG as "locked TIME"), SIGUSR1 unlocks it;
@@ -26,6 +30,16 @@ def inhibit(bus):
                           'org.freedesktop.ScreenSaver', 'Inhibit', GLib.Variant('(ss)', ('a player', 'a video')),
                           GLib.VariantType('(u)'), Gio.DBusCallFlags.NONE, 5000, None)
     print('ready %d' % reply.unpack()[0], flush=True)
+    time.sleep(10 ** 6)
+
+
+def take_service(bus):
+    reply = bus.call_sync('org.freedesktop.DBus', '/org/freedesktop/DBus', 'org.freedesktop.DBus', 'RequestName',
+                          GLib.Variant('(su)', ('org.freedesktop.ScreenSaver', 2 | 4)), GLib.VariantType('(u)'),
+                          Gio.DBusCallFlags.NONE, 5000, None)
+    if reply.unpack()[0] != 1:
+        raise SystemExit('org.freedesktop.ScreenSaver was not given up')
+    print('ready', flush=True)
     time.sleep(10 ** 6)
 
 
@@ -63,6 +77,8 @@ if __name__ == '__main__':
     connection = Gio.bus_get_sync(Gio.BusType.SESSION, None)
     if sys.argv[1:] == ['inhibit']:
         inhibit(connection)
+    elif sys.argv[1:] == ['take-service']:
+        take_service(connection)
     elif len(sys.argv) == 3 and sys.argv[1] == 'desktop-lock':
         desktop_lock(connection, sys.argv[2])
     else:

@@ -16,7 +16,8 @@
 #             an XScreenSaverSuspend client (x), a Wayland idle inhibitor on
 #             a visible window (sway, kde), gnome-session's idle inhibitor
 #             (gnome); then, on x and sway, an org.freedesktop.ScreenSaver
-#             caller the watch serves, whose crash lifts its inhibitor
+#             caller the watch serves, whose crash lifts its inhibitor, and
+#             a late owner of that name, to whom the watch gives it up
 #   lock      --lock-after 3 with a locker (x: a stand-in that takes the
 #             keyboard and covers the screen; sway: swaylock -f): the lock is
 #             up before the saver ends, the desktop does not show, no saver
@@ -273,6 +274,13 @@ check_bus_inhibitor() {
     kill -KILL "$caller"
     wait_for_lines start $((starts + 1)) 15
     not_before "$lifted" "$(line_field start $((starts + 1)) 3)" 1.5
+    # The desktop's own service starting later takes the name over.
+    start_helper taker env DBUS_SESSION_BUS_ADDRESS="$bus_address" python3 "$here/bus_clients.py" take-service
+    for _ in $(seq 50); do
+        grep -q "another program took org.freedesktop.ScreenSaver" "$work/watch.err" && return 0
+        sleep 0.1
+    done
+    fail "the watch did not give org.freedesktop.ScreenSaver up"
 }
 
 case "$4" in
