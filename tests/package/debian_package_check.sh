@@ -128,6 +128,12 @@ said=$(/usr/bin/ashfly-idle --version)
 [ "$said" = "ashfly-idle $version" ] || fail "/usr/bin/ashfly-idle --version says '$said'"
 [ "$(man -w 6 ashfly-idle 2>/dev/null)" = /usr/share/man/man6/ashfly-idle.6.gz ] ||
     fail "man -w 6 ashfly-idle: $(man -w 6 ashfly-idle 2>&1)"
+# Installed on PATH, the watch names itself by its bare name at login.
+env -u XDG_CONFIG_HOME HOME="$work/home" PATH=/usr/bin:/bin /usr/bin/ashfly-idle --enable --after 300 >"$work/enable.out" 2>&1 ||
+    fail "/usr/bin/ashfly-idle --enable: $(cat "$work/enable.out")"
+grep -qx 'Exec=ashfly-idle --after 300' "$work/home/.config/autostart/ashfly-idle.desktop" ||
+    fail "the installed watch's autostart entry runs $(grep '^Exec=' "$work/home/.config/autostart/ashfly-idle.desktop")"
+grep -q '^  exec ashfly-idle --after 300$' "$work/enable.out" || fail "the installed watch gives sway: $(cat "$work/enable.out")"
 mkdir "$work/config"
 XDG_CONFIG_HOME=$work/config /usr/bin/ashfly-frames --passes 2 --raw /dev/null 2>"$work/frames.err" ||
     fail "/usr/bin/ashfly-frames --passes 2 --raw /dev/null: $(cat "$work/frames.err")"
