@@ -2,8 +2,9 @@
 """Session-bus peers of the watch in the end-to-end tests, run with the
 session's DBUS_SESSION_BUS_ADDRESS:
 
-  bus_clients.py inhibit
-      org.freedesktop.ScreenSaver.Inhibit as a video player calls it, then
+  bus_clients.py inhibit PATH
+      org.freedesktop.ScreenSaver.Inhibit at PATH (/ScreenSaver or
+      /org/freedesktop/ScreenSaver) as a video player calls it, then
       held until the process is ended (a crash lifts it); "ready COOKIE"
   bus_clients.py take-service
       the desktop's own org.freedesktop.ScreenSaver starting late: it takes
@@ -25,8 +26,8 @@ LOCK_XML = '''<node><interface name="org.gnome.ScreenSaver">
 <signal name="ActiveChanged"><arg type="b"/></signal></interface></node>'''
 
 
-def inhibit(bus):
-    reply = bus.call_sync('org.freedesktop.ScreenSaver', '/org/freedesktop/ScreenSaver',
+def inhibit(bus, path):
+    reply = bus.call_sync('org.freedesktop.ScreenSaver', path,
                           'org.freedesktop.ScreenSaver', 'Inhibit', GLib.Variant('(ss)', ('a player', 'a video')),
                           GLib.VariantType('(u)'), Gio.DBusCallFlags.NONE, 5000, None)
     print('ready %d' % reply.unpack()[0], flush=True)
@@ -75,8 +76,8 @@ def desktop_lock(bus, log):
 
 if __name__ == '__main__':
     connection = Gio.bus_get_sync(Gio.BusType.SESSION, None)
-    if sys.argv[1:] == ['inhibit']:
-        inhibit(connection)
+    if len(sys.argv) == 3 and sys.argv[1] == 'inhibit':
+        inhibit(connection, sys.argv[2])
     elif sys.argv[1:] == ['take-service']:
         take_service(connection)
     elif len(sys.argv) == 3 and sys.argv[1] == 'desktop-lock':

@@ -8,8 +8,9 @@
 # CASE
 #   cycle     --after 2: the saver starts after two idle seconds (not before
 #             1.5) and shows its frames, a key ends it with the key's code,
-#             the next idle stretch starts it again, and SIGTERM to the
-#             watch ends both with 0 and leaves nothing running; a second
+#             the next idle stretch starts it again, and SIGTERM (SIGINT on
+#             sway, SIGHUP on kde) to the watch ends both, the watch with 0,
+#             and leaves nothing running; a second
 #             watch in the session refuses (on X, where --lock-after finds no
 #             lock and says so, the user's own `xset s` values are back)
 #   inhibit   no saver while an inhibitor is held, and one after it went:
@@ -202,17 +203,17 @@ end_saver_with_key() { # end_saver_with_key NTH_END
     [ "$(line_field end "$1" 2)" = 65 ] || fail "the saver ended with $(line_field end "$1" 2), not the key's 65"
 }
 
-stop_watch() {
-    kill -TERM "$watch_pid"
+stop_watch() { # stop_watch [SIGNAL]: TERM unless given
+    kill -"${1:-TERM}" "$watch_pid"
     for _ in $(seq 100); do
         kill -0 "$watch_pid" 2>/dev/null || break
         sleep 0.1
     done
-    kill -0 "$watch_pid" 2>/dev/null && fail "the watch did not end on SIGTERM"
+    kill -0 "$watch_pid" 2>/dev/null && fail "the watch did not end on SIG${1:-TERM}"
     wait "$watch_pid"
     local code=$?
     watch_pid=""
-    [ "$code" = 0 ] || fail "the watch ended with $code on SIGTERM"
+    [ "$code" = 0 ] || fail "the watch ended with $code on SIG${1:-TERM}"
     # Every saver it started has ended, and been recorded.
     local pid
     for pid in $(grep '^start ' "$work/bin/log" | cut -d' ' -f2); do
@@ -264,7 +265,10 @@ start_helper() {
 # saver off, and its crash lifts it; the idle time then counts afresh.
 check_bus_inhibitor() {
     grep -q "serving org.freedesktop.ScreenSaver" "$work/watch.err" || fail "the watch serves no inhibitors"
-    start_helper caller env DBUS_SESSION_BUS_ADDRESS="$bus_address" python3 "$here/bus_clients.py" inhibit
+    # Callers use either of the service's two paths.
+    local path=/org/freedesktop/ScreenSaver
+    [ "$kind" = sway ] && path=/ScreenSaver
+    start_helper caller env DBUS_SESSION_BUS_ADDRESS="$bus_address" python3 "$here/bus_clients.py" inhibit "$path"
     local caller=$helper_pid
     press_key a
     expect_no_start_for 5 "while a caller of org.freedesktop.ScreenSaver.Inhibit holds it"
@@ -308,7 +312,12 @@ cycle)
     wait_for_lines start 2 15
     not_before "$(line_field end 1 3)" "$(line_field start 2 3)" 1.5
     sleep 2
-    stop_watch
+    # Each of the signals that end a watch, on one desktop or another.
+    case $kind in
+    sway) stop_watch INT ;;
+    kde) stop_watch HUP ;;
+    *) stop_watch TERM ;;
+    esac
     ended_by_sigterm 2
     if [ "$kind" = x ]; then
         grep -q -- "--lock-after: no lock was found" "$work/watch.err" || fail "the missing lock was not said"
