@@ -13,7 +13,9 @@ set(CPACK_PACKAGE_DESCRIPTION "Two turning clouds of 8000 particles each, drawn 
 into a 512 x 384 frame, with or without fading box-blurred trails, shown
 full screen or in a screen-saver host's window (XScreenSaver,
 xsecurelock). A setup dialog chooses the systems, their colours and the
-trail style, and ashfly-frames renders the same frames without a screen.")
+trail style, ashfly-idle starts the saver when the session is idle (GNOME,
+KDE, sway, X) and stays away while a video plays, and ashfly-frames renders
+the same frames without a screen.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
@@ -21,7 +23,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver | xsecurelock")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver | xsecurelock, swaylock")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 include(CPack)

@@ -14,8 +14,10 @@ cd "$(dirname "$0")/.."
 
 # libwebp-dev gives the frame tool its animated pictures (--anim) and the
 # tests the library that reads them back; the saver does not link it.
+# libxss-dev gives ashfly-idle the X server's MIT-SCREEN-SAVER extension.
 build_packages=(cmake g++ make pkg-config libsdl2-dev libx11-dev libxrandr-dev libgtk-3-dev libpng-dev libwebp-dev
-                fonts-liberation libgtest-dev libbenchmark-dev libwayland-dev wayland-protocols libxkbcommon-dev)
+                fonts-liberation libgtest-dev libbenchmark-dev libwayland-dev wayland-protocols libxkbcommon-dev
+                libxss-dev)
 # openbox: a window manager for the close-box tests; python3 drives X through
 # ctypes in some of them and redraws the icons; clang-format checks the code's
 # format; desktop-file-utils, appstream, man-db, file, dpkg-dev and lintian
@@ -23,18 +25,19 @@ build_packages=(cmake g++ make pkg-config libsdl2-dev libx11-dev libxrandr-dev l
 # (their own packages only, no other savers): xsecurelock, Xorg's dummy
 # driver for two monitors with xrandr and xsetroot, weston and sway (with
 # swaybg, swayidle, grim and wtype for the desktop's colour, the idle start,
-# screenshots and keys) with Xwayland for Wayland sessions, and the libraries of the XScreenSaver daemon, whose own
+# screenshots and keys; swaylock, the locker ashfly-idle is tried with) with Xwayland for Wayland sessions, and the libraries of the XScreenSaver daemon, whose own
 # package scripts/xscreensaver_daemon.sh unpacks (installing it would bring
 # the collection of savers it depends on). Mesa's drivers draw the accelerated
 # renderer's tests under Xvfb.
 test_packages=(clang-format xvfb xauth xdotool imagemagick x11-utils openbox python3 desktop-file-utils appstream man-db file
                dpkg-dev lintian procps xsecurelock xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
-               weston xwayland sway swaybg swayidle grim wtype wayland-utils libatk1.0-0 libcrypt1 libpam0g libsystemd0 libxft2 libxi6 libxinerama1 libxml2
+               weston xwayland sway swaybg swayidle swaylock grim wtype wayland-utils libatk1.0-0 libcrypt1 libpam0g libsystemd0 libxft2 libxi6 libxinerama1 libxml2
                libxrandr2 libxt6 libxxf86vm1 libgl1-mesa-dri libglx-mesa0)
 # The desktops the saver is tried in through their Xwayland: GNOME Shell and
 # KWin headless, run in a D-Bus session of their own (dbus-daemon), driven
-# from Python through GObject's D-Bus (python3-gi).
-desktop_packages=(gnome-shell kwin-wayland dbus-daemon python3-gi libglib2.0-bin xwayland x11-utils)
+# from Python through GObject's D-Bus (python3-gi); gnome-session-bin for the
+# session manager whose idle inhibitors ashfly-idle is tried against.
+desktop_packages=(gnome-shell kwin-wayland dbus-daemon python3-gi libglib2.0-bin xwayland x11-utils gnome-session-bin)
 # mingw-w64 checks that the resource script is one Windows accepts and that
 # the system's sources build for Windows unchanged.
 windows_packages=(binutils-mingw-w64-i686 mingw-w64-i686-dev g++-mingw-w64-i686-win32)

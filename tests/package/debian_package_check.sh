@@ -36,6 +36,7 @@ dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 ($7 == "->
 sort >"$work/expected" <<FILES
 usr/bin/ashfly
 usr/bin/ashfly-frames
+usr/bin/ashfly-idle
 usr/libexec/xscreensaver/ashfly -> ../../bin/ashfly
 usr/share/applications/ashfly.desktop
 usr/share/doc/ashfly/changelog.gz
@@ -48,6 +49,7 @@ usr/share/icons/hicolor/32x32/apps/ashfly.png
 usr/share/icons/hicolor/48x48/apps/ashfly.png
 usr/share/icons/hicolor/64x64/apps/ashfly.png
 usr/share/man/man6/ashfly-frames.6.gz
+usr/share/man/man6/ashfly-idle.6.gz
 usr/share/man/man6/ashfly.6.gz
 usr/share/metainfo/io.github.ashfly.ashfly.metainfo.xml
 usr/share/xscreensaver/config/ashfly.xml
@@ -69,14 +71,16 @@ field() {
 [ -n "$(field Description)" ] || fail "no Description"
 [ "$(field Section)" = x11 ] || fail "Section: $(field Section)"
 depends=$(field Depends)
-for library in libc6 libsdl2-2.0-0 libgtk-3-0 libpng16-16 libstdc++6; do
+for library in libc6 libsdl2-2.0-0 libgtk-3-0 libpng16-16 libstdc++6 libwayland-client0; do
     echo "$depends" | grep -q "\(^\|, \)$library (>= " || fail "Depends does not name $library with a version: $depends"
 done
+# ashfly-idle's MIT-SCREEN-SAVER library (Debian gives it no version).
+echo "$depends" | grep -q "\(^\|, \)libxss1\($\|,\| (\)" || fail "Depends does not name libxss1: $depends"
 dpkg-deb -I "$deb" >"$work/info" || fail "dpkg-deb -I"
 grep -q '^ Installed-Size: [0-9]' "$work/info" || fail "dpkg-deb -I shows no installed size"
 
 dpkg-deb -x "$deb" "$work/root"
-for program in ashfly ashfly-frames; do
+for program in ashfly ashfly-frames ashfly-idle; do
     kind=$(file -b "$work/root/usr/bin/$program")
     case $kind in
     *"not stripped"* | *debug_info*) fail "usr/bin/$program is $kind" ;;
@@ -120,6 +124,16 @@ dpkg -i "$deb" >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log" >&2; fail "dpkg 
     fail "dpkg-query says $(dpkg-query -W -f='${Status} ${Version}' ashfly)"
 said=$(/usr/bin/ashfly --version)
 [ "$said" = "ashfly $version" ] || fail "/usr/bin/ashfly --version says '$said'"
+said=$(/usr/bin/ashfly-idle --version)
+[ "$said" = "ashfly-idle $version" ] || fail "/usr/bin/ashfly-idle --version says '$said'"
+[ "$(man -w 6 ashfly-idle 2>/dev/null)" = /usr/share/man/man6/ashfly-idle.6.gz ] ||
+    fail "man -w 6 ashfly-idle: $(man -w 6 ashfly-idle 2>&1)"
+# Installed on PATH, the watch names itself by its bare name at login.
+env -u XDG_CONFIG_HOME HOME="$work/home" PATH=/usr/bin:/bin /usr/bin/ashfly-idle --enable --after 300 >"$work/enable.out" 2>&1 ||
+    fail "/usr/bin/ashfly-idle --enable: $(cat "$work/enable.out")"
+grep -qx 'Exec=ashfly-idle --after 300' "$work/home/.config/autostart/ashfly-idle.desktop" ||
+    fail "the installed watch's autostart entry runs $(grep '^Exec=' "$work/home/.config/autostart/ashfly-idle.desktop")"
+grep -q '^  exec ashfly-idle --after 300$' "$work/enable.out" || fail "the installed watch gives sway: $(cat "$work/enable.out")"
 mkdir "$work/config"
 XDG_CONFIG_HOME=$work/config /usr/bin/ashfly-frames --passes 2 --raw /dev/null 2>"$work/frames.err" ||
     fail "/usr/bin/ashfly-frames --passes 2 --raw /dev/null: $(cat "$work/frames.err")"

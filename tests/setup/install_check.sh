@@ -33,7 +33,8 @@ fail() {
 sizes="16 24 32 48 64 128 256"
 cmake --install "$build" --prefix "$prefix/plain" >/dev/null || { echo "FAIL: cmake --install" >&2; exit 1; }
 installed=$prefix/plain
-for file in bin/ashfly bin/ashfly-frames share/man/man6/ashfly.6.gz share/man/man6/ashfly-frames.6.gz \
+for file in bin/ashfly bin/ashfly-frames bin/ashfly-idle share/man/man6/ashfly.6.gz share/man/man6/ashfly-frames.6.gz \
+    share/man/man6/ashfly-idle.6.gz \
     share/applications/ashfly.desktop share/xscreensaver/config/ashfly.xml \
     share/metainfo/io.github.ashfly.ashfly.metainfo.xml share/doc/ashfly/copyright share/doc/ashfly/changelog.gz; do
     [ -f "$installed/$file" ] || fail "$file is not installed"
@@ -41,7 +42,7 @@ done
 for size in $sizes; do
     [ -f "$installed/share/icons/hicolor/${size}x$size/apps/ashfly.png" ] || fail "no $size x $size icon"
 done
-for program in ashfly ashfly-frames; do
+for program in ashfly ashfly-frames ashfly-idle; do
     [ -x "$installed/bin/$program" ] || fail "bin/$program is not executable"
 done
 
@@ -54,7 +55,7 @@ grep -q '^Keywords=.*screensaver;' "$desktop" || fail "the desktop entry has no 
 verdict=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $verdict"
 [ -z "$verdict" ] || fail "desktop-file-validate: $verdict"
 
-for page in ashfly ashfly-frames; do
+for page in ashfly ashfly-frames ashfly-idle; do
     file=$installed/share/man/man6/$page.6.gz
     warnings=$(MANWIDTH=80 man --warnings -l "$file" 2>&1 >/dev/null)
     [ -z "$warnings" ] || fail "$page(6) has warnings: $warnings"
@@ -71,6 +72,13 @@ for wanted in 'ashfly \[-s | /s | -c | /c\]' 'ashfly --help' 'ashfly --version' 
     echo "$saver_page" | grep -q -- "$wanted" || fail "ashfly(6) does not say '$wanted'"
 done
 echo "$saver_page" | grep -q 'WM_\|wParam' && fail "ashfly(6) speaks of Windows messages"
+idle_page=$(MANWIDTH=80 man -l "$installed/share/man/man6/ashfly-idle.6.gz" 2>/dev/null)
+for wanted in 'ashfly-idle --enable' 'ashfly-idle --disable' ext_idle_notifier_v1 org_kde_kwin_idle \
+    org.gnome.Mutter.IdleMonitor MIT-SCREEN-SAVER org.freedesktop.ScreenSaver 'idle-delay' 'swaylock -f' \
+    xsecurelock 'locks nothing' 'exec ashfly-idle --after 300' autostart; do
+    echo "$idle_page" | grep -q -- "$wanted" || fail "ashfly-idle(6) does not say '$wanted'"
+done
+echo "$saver_page" | grep -q 'ashfly-idle(6)' || fail "ashfly(6) does not lead to ashfly-idle(6)"
 
 for size in $sizes; do
     icon=$installed/share/icons/hicolor/${size}x$size/apps/ashfly.png
@@ -122,7 +130,7 @@ head -n 1 "$installed/share/doc/ashfly/copyright" |
 grep -qx 'License: Expat' "$installed/share/doc/ashfly/copyright" || fail "the copyright file does not give the MIT (Expat) licence"
 
 cmake --install "$build" --prefix "$prefix/stripped" --strip >/dev/null || fail "cmake --install --strip"
-for program in ashfly ashfly-frames; do
+for program in ashfly ashfly-frames ashfly-idle; do
     kind=$(file -b "$prefix/stripped/bin/$program")
     case $kind in
     *"not stripped"* | *debug_info*) fail "--strip leaves $program $kind" ;;

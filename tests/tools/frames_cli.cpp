@@ -162,12 +162,12 @@ TEST_F(FramesTool, ATerminalSeesTheProgress) {
     // The run must outlast the progress line's first second however fast the
     // passes are, so most of its time goes into writing pictures.
     std::string tool =
-        "XDG_CONFIG_HOME='" + config + "' '" ASHFLY_FRAMES_TOOL "' --passes 3000 --every 20 --png '" + root + "/pngs'";
+        "XDG_CONFIG_HOME='" + config + "' '" ASHFLY_FRAMES_TOOL "' --passes 3000 --every 5 --png '" + root + "/pngs'";
     std::string shown = output_of("script -qfec \"" + tool + "\" /dev/null");
     EXPECT_NE(shown.find("\rashfly-frames: "), std::string::npos) << shown;
     EXPECT_NE(shown.find(" of 3000 passes done, "), std::string::npos) << shown;
     EXPECT_NE(shown.find(" frames written, "), std::string::npos) << shown;
-    EXPECT_NE(shown.find("ashfly-frames: wrote 150 frames of 3000 passes"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("ashfly-frames: wrote 600 frames of 3000 passes"), std::string::npos) << shown;
     std::string quiet = output_of("script -qfec \"" + tool + " --quiet\" /dev/null");
     EXPECT_EQ(quiet.find("ashfly-frames"), std::string::npos) << quiet;
 }

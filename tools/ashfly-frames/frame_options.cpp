@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "tool_answers.h"
+
 const char FRAME_USAGE[] =
     "usage: ashfly-frames --passes N [--every K] [--trail T] [--count C]\n"
     "                     [--colour1 R,G,B] [--colour2 R,G,B] [--depth 32|24]\n"
@@ -49,28 +51,6 @@ namespace {
 
 const int MAX_PASSES = 1000000;
 
-// A whole decimal number within low..high, digits only.
-bool parse_number(const char* text, int low, int high, int* value) {
-    if (text == nullptr || *text == '\0') {
-        return true;
-    }
-    long long number = 0;
-    for (const char* c = text; *c; ++c) {
-        if (*c < '0' || *c > '9') {
-            return true;
-        }
-        number = number * 10 + (*c - '0');
-        if (number > high) {
-            return true;
-        }
-    }
-    if (number < low) {
-        return true;
-    }
-    *value = static_cast<int>(number);
-    return false;
-}
-
 bool parse_colour(const char* text, Rgb* colour) {
     std::string parts[3];
     int part = 0;
@@ -88,7 +68,7 @@ bool parse_colour(const char* text, Rgb* colour) {
         return true;
     }
     for (int i = 0; i < 3; ++i) {
-        if (parse_number(parts[i].c_str(), 0, 255, &channels[i])) {
+        if (parse_whole_number(parts[i].c_str(), 0, 255, &channels[i])) {
             return true;
         }
     }
@@ -121,35 +101,29 @@ bool parse_frame_options(int argc, const char* const* argv, FrameOptions* option
             continue;
         }
         // --name=value, or --name value.
-        std::string joined_value;
-        bool joined = false;
-        std::string::size_type equals = flag.find('=');
-        if (flag.compare(0, 2, "--") == 0 && equals != std::string::npos) {
-            joined_value = flag.substr(equals + 1);
-            flag.erase(equals);
-            joined = true;
-        }
-        const char* value = joined ? joined_value.c_str() : i + 1 < argc ? argv[i + 1] : nullptr;
+        SwitchWord word = read_switch_word(argv[i]);
+        flag = word.name;
+        const char* value = switch_value(word, argc, argv, &i);
         bool bad = false;
         bool twice = false;
         std::string takes;  // what the switch takes, for the error
         if (flag == "--passes") {
             twice = options->passes != 0;
             takes = "a whole number from 1 to " + std::to_string(MAX_PASSES);
-            bad = parse_number(value, 1, MAX_PASSES, &options->passes);
+            bad = parse_whole_number(value, 1, MAX_PASSES, &options->passes);
         } else if (flag == "--every") {
             twice = seen_every;
             seen_every = true;
             takes = "a whole number from 1 to " + std::to_string(MAX_PASSES);
-            bad = parse_number(value, 1, MAX_PASSES, &options->every);
+            bad = parse_whole_number(value, 1, MAX_PASSES, &options->every);
         } else if (flag == "--trail") {
             twice = options->trail >= 0;
             takes = "a whole number from 0 to 255";
-            bad = parse_number(value, 0, 255, &options->trail);
+            bad = parse_whole_number(value, 0, 255, &options->trail);
         } else if (flag == "--count") {
             twice = options->count >= 0;
             takes = "a whole number from 0 to 255";
-            bad = parse_number(value, 0, 255, &options->count);
+            bad = parse_whole_number(value, 0, 255, &options->count);
         } else if (flag == "--colour1") {
             twice = options->has_colour1;
             options->has_colour1 = true;
@@ -191,9 +165,6 @@ bool parse_frame_options(int argc, const char* const* argv, FrameOptions* option
         if (bad) {
             *error = flag + " takes " + takes + (value ? ", not '" + std::string(value) + "'" : "");
             return true;
-        }
-        if (!joined) {
-            ++i;
         }
     }
     if (options->passes == 0) {

@@ -2,9 +2,7 @@
 // the saver's own start_saver, run_pass and end_saver over the capturing
 // screen, and writes them as raw frame bytes, PNG files, a YUV4MPEG2 stream
 // or an animated WebP picture, with a contact sheet if asked.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "app/saver_run.h"
@@ -16,31 +14,18 @@
 #include "output_checks.h"
 #include "platform/null_screen/null_screen.h"
 #include "settings/settings.h"
+#include "tool_answers.h"
 
 namespace {
 
-const int EXIT_USAGE = 2;
-const int EXIT_OUTPUT = 1;
+const char TOOL[] = "ashfly-frames";
 
 int usage_error(const std::string& reason) {
-    std::fprintf(stderr, "ashfly-frames: %s\nTry 'ashfly-frames --help' for the usage.\n", reason.c_str());
-    return EXIT_USAGE;
+    return ::usage_error(TOOL, reason);
 }
 
 int output_error(const std::string& reason) {
-    std::fprintf(stderr, "ashfly-frames: %s\n", reason.c_str());
-    return EXIT_OUTPUT;
-}
-
-// The usage or the version on standard output; a full disk or a closed
-// standard output is an error, not a silent success.
-int print_text(const std::string& text) {
-    errno = 0;
-    if (std::fputs(text.c_str(), stdout) == EOF || std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        return output_error(std::string("cannot write to standard output: ") +
-                            (errno != 0 ? std::strerror(errno) : "the write was refused"));
-    }
-    return 0;
+    return failure_said(TOOL, reason);
 }
 
 // Frames shown per pass: one for each trail bit that is set.
@@ -122,10 +107,10 @@ int main(int argc, char** argv) {
         return usage_error(error);
     }
     if (options.help) {
-        return print_text(FRAME_USAGE);
+        return print_text(TOOL, FRAME_USAGE);
     }
     if (options.version) {
-        return print_text("ashfly-frames " ASHFLY_VERSION_STRING "\n");
+        return print_text(TOOL, "ashfly-frames " ASHFLY_VERSION_STRING "\n");
     }
 
     if (!gives_every_setting(options)) {

@@ -1,4 +1,4 @@
-// The frame tool's room check: a run that would fill the disk is refused
+// The tools' room check: a run that would fill the disk is refused
 // before it writes; devices and pipes need no room.
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <iterator>
 #include <string>
 
-#include "../support/scratch_directory.h"
+#include "../../support/scratch_directory.h"
 #include "output_files.h"
 
 namespace {
