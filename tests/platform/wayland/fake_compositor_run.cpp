@@ -4,12 +4,13 @@
 // can be made to do on cue:
 //   fake_compositor CASE SAVER [FAILING_CALLS_LIBRARY]
 // CASE
-//   frame_patience      no frame callback ever comes, and a ping every 10 ms:
-//                       the saver goes on showing frames, once a second and
-//                       no faster, however many other events come
-//   configure_patience  two outputs, the second surface's size given 300 ms
-//                       late, a ping every 5 ms: the saver waits for it
-//                       (its patience is a second) before it shows anything
+//   frame_patience      no frame callback ever comes, while pings keep
+//                       coming: the saver goes on showing frames, once a
+//                       second and no faster, however many other events come
+//   configure_patience  two outputs, the second surface's size given late
+//                       (within the saver's patience of a second), pings
+//                       meanwhile: the saver waits for it before it shows
+//                       anything
 //   open_fails_once     no surface ever gets a size: the start-up fails with
 //                       one line, not one for each depth it tries
 //   buffers_too_large   the surface gets a size no shared-memory pool holds:
