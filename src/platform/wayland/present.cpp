@@ -2,10 +2,11 @@
 //
 // The frame goes through the scaler ASHFLY_SCALER names, sharp by default,
 // into the idle one of the output's two buffers at its real size, black bars
-// included (a buffer does not keep the picture of the one before it). Each present asks for a frame callback, and the next
-// vertical-blank wait returns when it comes: the compositor paces the saver,
-// and an output that is hidden or powered down sends none, so nothing is
-// drawn for it. A black output is drawn once per size.
+// included (a buffer does not keep the picture of the one before it). Each
+// present asks for a frame callback, and the next vertical-blank wait returns
+// when it comes: the compositor paces the saver, and an output that is hidden
+// or powered down sends none, so nothing is drawn for it. A black output is
+// drawn once per size.
 #include <cstring>
 
 #include "platform/backend.h"
