@@ -254,6 +254,33 @@ TEST_F(DesktopDirectDraw, EveryUnlockAfterTheProbeIsPresented) {
     surface->Release();
 }
 
+// The timing figures count the frames the screen showed: a present that
+// showed nothing (no window to show in) starts no count.
+TEST_F(DesktopDirectDraw, OnlyAFrameShownCountsForTheTimingFigures) {
+    direct_draw->Release();
+    setenv("ASHFLY_TIMING", "5", 1);
+    ASSERT_EQ(DirectDrawCreate(nullptr, &direct_draw, nullptr), DD_OK);
+    set_mode(32);
+    LPDIRECTDRAWSURFACE surface = primary_surface();
+    ASSERT_NE(surface, nullptr);
+    DDSURFACEDESC desc = {};
+    desc.dwSize = 108;
+    for (bool shows_nothing : {true, true, true, false}) {
+        ASSERT_EQ(surface->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr), DD_OK);
+        fake_x11.presents_nothing = shows_nothing;
+        testing::internal::CaptureStderr();
+        surface->Unlock(nullptr);
+        std::string said = testing::internal::GetCapturedStderr();
+        if (shows_nothing) {
+            EXPECT_EQ(said, "");
+        } else {
+            EXPECT_EQ(said.rfind("ashfly timing: renderer fake first_present_ms ", 0), 0u) << said;
+        }
+    }
+    EXPECT_EQ(fake_x11.presented_depths.size(), 3u) << "the first unlock is the probe";
+    surface->Release();
+}
+
 // The saver window's end reaches the screen at once, the release its
 // disconnect; then the object may be made again, and only then.
 TEST_F(DesktopDirectDraw, OneObjectAtATimeAndItsEndReachesTheScreen) {
