@@ -101,8 +101,8 @@ class FramesTool : public ::testing::Test {
         EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0);
         int frames = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
         EXPECT_GE(frames, 0);
-        std::string tool = "XDG_CONFIG_HOME='" + config + "' '" ASHFLY_FRAMES_TOOL "' --passes 2 --raw '" + fifo +
-                           "' " + arguments;
+        std::string tool =
+            "XDG_CONFIG_HOME='" + config + "' '" ASHFLY_FRAMES_TOOL "' --passes 2 --raw '" + fifo + "' " + arguments;
         FILE* terminal = popen(("script -qfec \"" + tool + "\" /dev/null").c_str(), "r");
         EXPECT_NE(terminal, nullptr);
         // The first bytes come after the run began its clock.
