@@ -66,11 +66,19 @@ for page in ashfly ashfly-frames; do
 done
 saver_page=$(MANWIDTH=80 man -l "$installed/share/man/man6/ashfly.6.gz" 2>/dev/null)
 for wanted in 'ashfly \[-s | /s | -c | /c\]' 'ashfly --help' 'ashfly --version' XDG_CONFIG_HOME XSCREENSAVER_WINDOW \
-    ASHFLY_REFUSE_32BPP 'SCREEN-SAVER HOSTS' 'programs: ashfly -root' XSECURELOCK_SAVER xss-lock xidlehook swayidle \
+    ASHFLY_REFUSE_32BPP 'SCREEN-SAVER HOSTS' 'programs: ashfly -root' XSECURELOCK_SAVER xss-lock logind swayidle \
     Xwayland '32 for' '27 for' '1 left' 'ASHFLY_SDL_SCALER=sharp|nearest|integer|sdl' 'F10'; do
-    echo "$saver_page" | grep -q -- "$wanted" || fail "ashfly(6) does not say '$wanted'"
+    echo "$saver_page" | tr -s " " | grep -q -- "$wanted" || fail "ashfly(6) does not say '$wanted'"
 done
 echo "$saver_page" | grep -q 'WM_\|wParam' && fail "ashfly(6) speaks of Windows messages"
+echo "$saver_page" | grep -q xidlehook && fail "ashfly(6) offers xidlehook, which Debian 12 has no package of"
+# Every setting the sources read from the environment has an entry of its own
+# under ENVIRONMENT in ashfly(6).
+environment=$(echo "$saver_page" | sed -n '/^ENVIRONMENT$/,/^[A-Z]/p')
+for setting in $(grep -rhoE 'getenv\("[A-Z_]+"\)|"ASHFLY_[A-Z0-9_]+"' "$source/src" | grep -oE '[A-Z][A-Z0-9_]+' | sort -u); do
+    echo "$environment" | grep -qE "^       ([A-Z0-9_]+(=[^ ,]*)?, )*$setting(=|,|\$)" ||
+        fail "ashfly(6) has no ENVIRONMENT entry for $setting, which the program reads"
+done
 
 for size in $sizes; do
     icon=$installed/share/icons/hicolor/${size}x$size/apps/ashfly.png
