@@ -21,9 +21,6 @@ if(TARGET ashfly)
     set(hosts_sanitized hosts_e2e.host_window hosts_e2e.host_window_too_large hosts_e2e.host_window_destroyed
         hosts_e2e.bad_host_windows)
     ashfly_sanitized_tests(${hosts_sanitized})
-    if(ASHFLY_SANITIZE)
-      set_property(TEST ${hosts_sanitized} APPEND PROPERTY ENVIRONMENT ASHFLY_TEST_TIME_SCALE=3)
-    endif()
     if(TARGET ashfly_screen_sdl)
       add_test(NAME hosts_e2e.xwayland_pointer
                COMMAND ${CMAKE_CURRENT_LIST_DIR}/hosts_e2e.sh $<TARGET_FILE:input_probe> ${display_number} xwayland_pointer)
