@@ -80,13 +80,21 @@ for wanted in 'ashfly-idle --enable' 'ashfly-idle --disable' ext_idle_notifier_v
 done
 echo "$saver_page" | grep -q 'ashfly-idle(6)' || fail "ashfly(6) does not lead to ashfly-idle(6)"
 echo "$saver_page" | grep -q xidlehook && fail "ashfly(6) offers xidlehook, which Debian 12 has no package of"
-# Every setting the sources read from the environment has an entry of its own
-# under ENVIRONMENT in ashfly(6).
-environment=$(echo "$saver_page" | sed -n '/^ENVIRONMENT$/,/^[A-Z]/p')
-for setting in $(grep -rhoE 'getenv\("[A-Z_]+"\)|"ASHFLY_[A-Z0-9_]+"' "$source/src" | grep -oE '[A-Z][A-Z0-9_]+' | sort -u); do
-    echo "$environment" | grep -qE "^       ([A-Z0-9_]+(=[^ ,]*)?, )*$setting(=|,|\$)" ||
-        fail "ashfly(6) has no ENVIRONMENT entry for $setting, which the program reads"
-done
+# Every setting a program's sources read from the environment has an entry
+# of its own under ENVIRONMENT in its page: the saver's (all of src/ but the
+# idle watch's room) in ashfly(6), the idle watch's in ashfly-idle(6).
+check_environment_entries() {
+    local name=$1 page=$2
+    shift 2
+    local environment setting
+    environment=$(echo "$page" | sed -n '/^ENVIRONMENT$/,/^[A-Z]/p')
+    for setting in $(grep -rhoE 'getenv\("[A-Z_]+"\)|"ASHFLY_[A-Z0-9_]+"' "$@" | grep -oE '[A-Z][A-Z0-9_]+' | sort -u); do
+        echo "$environment" | grep -qE "^       ([A-Z0-9_]+(=[^ ,]*)?, )*$setting(=|,|  |\$)" ||
+            fail "$name(6) has no ENVIRONMENT entry for $setting, which the program reads"
+    done
+}
+check_environment_entries ashfly "$saver_page" --exclude-dir=idle "$source/src"
+check_environment_entries ashfly-idle "$idle_page" "$source/src/platform/idle" "$source/tools/ashfly-idle"
 
 for size in $sizes; do
     icon=$installed/share/icons/hicolor/${size}x$size/apps/ashfly.png
