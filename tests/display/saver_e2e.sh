@@ -30,6 +30,13 @@ fail() {
     exit 1
 }
 
+# A case that cannot run here (a package it needs is not installed) says
+# why; CTest reports it as skipped (SKIP_RETURN_CODE 77).
+skip() {
+    echo "SKIPPED [$case_name]: $*"
+    exit 77
+}
+
 . "$here/../support/xvfb.sh"
 . "$here/../support/saver_process.sh"
 . "$here/../support/pictures.sh"
@@ -63,21 +70,15 @@ saver_window() {
 # y 541 on this screen. Once it is there, moves are the user's.
 wait_until_settled() {
     saver_window >/dev/null || fail "no saver window"
-    for _ in $(seq 200); do
-        eval "$(xdotool getmouselocation --shell)"
-        if [ "$X" -ge 955 ] && [ "$X" -le 967 ] && [ "$Y" -ge 535 ] && [ "$Y" -le 547 ]; then
-            sleep 0.3 # the warp's own motion event reaches the saver a little later
-            return
-        fi
-        kill -0 "$saver_pid" 2>/dev/null || fail "the saver ended before the pointer was centred"
-        sleep 0.05
-    done
-    fail "the pointer never reached the centre (it is at $X, $Y)"
+    eventually pointer_centred
+    sleep 0.3 # the warp's own motion event reaches the saver a little later
 }
 
-# Waits up to 5 seconds for the saver to end and checks its exit code.
-expect_exit() {
-    expect_exit_within 5 "$1"
+pointer_centred() {
+    kill -0 "$saver_pid" 2>/dev/null || fail "the saver ended before the pointer was centred"
+    eval "$(xdotool getmouselocation --shell)"
+    [ "$X" -ge 955 ] && [ "$X" -le 967 ] && [ "$Y" -ge 535 ] && [ "$Y" -le 547 ] ||
+        fail "the pointer never reached the centre (it is at $X, $Y)"
 }
 
 # The window gone and the pointer drawn again.
@@ -104,7 +105,9 @@ count_screen_colours() {
 # frame's area ($2, as for count_screen_colours). With $1 "pure", no pixel of
 # any other colour either, as nearest and integer scaling of particles on
 # black make none; with "edged", the sharp scaler's mixes at the particles'
-# edges are there, and they are mixes of the frame's colours only.
+# edges are there, and they are mixes of the frame's colours only; with
+# "trails", more pixels of other colours than of the particles' own.
+# A check for eventually: the saver may not have drawn yet.
 expect_screen_colours() {
     local counts
     counts=$(count_screen_colours "${2:-}") || exit 1
@@ -116,6 +119,9 @@ expect_screen_colours() {
     [ "$BLUE" -eq 0 ] || fail "blue pixels: red and blue swapped? ($counts)"
     [ "$OUTSIDE" -eq 0 ] || fail "lit pixels outside the frame ($counts)"
     case "${1:-}" in
+    trails)
+        [ "$OTHER" -gt "$((RED + GREEN))" ] || fail "no trails ($OTHER pixels beside the particles)"
+        ;;
     pure)
         [ "$OTHER" -eq 0 ] || fail "mixed colours in a frame of lone particles ($counts)"
         ;;
@@ -132,6 +138,13 @@ expect_window_covers_screen() {
     geometry=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
                                             /Width:/ {w=$NF} /Height:/ {h=$NF} END {print w "x" h "+" x "+" y}')
     [ "$geometry" = "1920x1080+0+0" ] || fail "the saver window is $geometry, not the whole screen"
+}
+
+# Checks for eventually: the window manager manages windows, and the window
+# $1 is one of them.
+wm_ready() { [ -e "$work/wm-ready" ] || fail "openbox did not start: $(cat "$work/wm.log")"; }
+managed() {
+    xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q "$(printf '0x%x' "$1")" || fail "openbox does not manage the saver window"
 }
 
 case "$case_name" in
@@ -244,11 +257,10 @@ screenshot)
     write_settings 01
     start_saver /s
     wait_until_settled
-    sleep 1
+    eventually expect_screen_colours edged
     expect_window_covers_screen
     python3 "$here/cursor_is_visible.py"
     [ $? = 1 ] || fail "the pointer is drawn over the saver"
-    expect_screen_colours edged
     xdotool key Escape
     expect_exit 27
     expect_display_given_back
@@ -259,8 +271,7 @@ screenshot_24_bits)
     export ASHFLY_REFUSE_32BPP=1
     start_saver /s
     wait_until_settled
-    sleep 1
-    expect_screen_colours edged
+    eventually expect_screen_colours edged
     xdotool key Return
     expect_exit 13
     ;;
@@ -271,8 +282,7 @@ screenshot_16_bit_screen | screenshot_15_bit_screen)
     write_settings 01
     start_saver /s
     wait_until_settled
-    sleep 1
-    expect_screen_colours edged
+    eventually expect_screen_colours edged
     xdotool key Escape
     expect_exit 27
     ;;
@@ -284,8 +294,7 @@ screenshot_nearest | screenshot_nearest_24_bits)
     [ "$case_name" = screenshot_nearest_24_bits ] && export ASHFLY_REFUSE_32BPP=1
     start_saver /s
     wait_until_settled
-    sleep 1
-    expect_screen_colours pure
+    eventually expect_screen_colours pure
     xdotool key Escape
     expect_exit 27
     ;;
@@ -296,8 +305,7 @@ screenshot_integer)
     export ASHFLY_SCALER=integer
     start_saver /s
     wait_until_settled
-    sleep 1
-    expect_screen_colours pure 1024x768+448+156
+    eventually expect_screen_colours pure 1024x768+448+156
     xdotool key Escape
     expect_exit 27
     ;;
@@ -310,15 +318,14 @@ screenshot_accelerated | screenshot_accelerated_integer)
     [ "$case_name" = screenshot_accelerated_integer ] && export ASHFLY_SCALER=integer
     start_saver /s
     wait_until_settled
-    sleep 1
-    if ! grep -q "^ashfly timing: renderer opengl" "$work/stderr"; then
-        echo "no OpenGL renderer here: skipped ($(grep -o 'renderer [^ ]*' "$work/stderr"))"
-        exit 0
-    fi
+    # The first frame shown names its renderer.
+    eventually grep -q "^ashfly timing: renderer " "$work/stderr"
+    grep -q "^ashfly timing: renderer opengl" "$work/stderr" ||
+        skip "no OpenGL renderer here ($(grep -o 'renderer [^ ]*' "$work/stderr"))"
     if [ "$case_name" = screenshot_accelerated ]; then
-        expect_screen_colours edged
+        eventually expect_screen_colours edged
     else
-        expect_screen_colours pure 1024x768+448+156
+        eventually expect_screen_colours pure 1024x768+448+156
     fi
     xdotool key Escape
     expect_exit 27
@@ -330,35 +337,26 @@ box_trails)
     write_settings 02
     start_saver /s
     wait_until_settled
-    sleep 1
-    expect_screen_colours
-    [ "$OTHER" -gt "$((RED + GREEN))" ] || fail "no trails ($OTHER pixels beside the particles)"
+    eventually expect_screen_colours trails
     xdotool key a
     expect_exit 65
     ;;
 window_manager)
     # Under a window manager the window still covers the screen, and the
     # manager's own Alt+F4 closes it.
-    command -v openbox >/dev/null || { echo "openbox is not installed: skipped"; exit 0; }
+    command -v openbox >/dev/null || skip "openbox is not installed"
     start_xvfb
     # A window mapped while openbox is still starting is lost to it; its
     # startup command runs once it manages windows.
     openbox --config-file /etc/xdg/openbox/rc.xml --startup "touch $work/wm-ready" >"$work/wm.log" 2>&1 &
     wm_pid=$!
-    for _ in $(seq 200); do
-        [ -e "$work/wm-ready" ] && break
-        sleep 0.05
-    done
-    [ -e "$work/wm-ready" ] || fail "openbox did not start: $(cat "$work/wm.log")"
+    eventually wm_ready
     write_settings 01
     start_saver /s
     wait_until_settled
     window=$(saver_window)
-    for _ in $(seq 100); do
-        xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q "$(printf '0x%x' "$window")" && break
-        sleep 0.05
-    done
-    expect_window_covers_screen
+    eventually managed "$window"
+    eventually expect_window_covers_screen
     xdotool key alt+F4
     expect_exit 0
     expect_display_given_back
@@ -369,17 +367,14 @@ input_messages)
     start_xvfb
     start_saver
     wait_until_settled
-    heard() { # heard LINE: wait up to 2 seconds for the probe to print it
-        for _ in $(seq 40); do
-            grep -qx -- "$1" "$work/stdout" && return
-            sleep 0.05
-        done
-        fail "the probe never heard '$1'; it heard: $(tr '\n' '|' <"$work/stdout")"
+    heard_now() { # heard_now LINE: the probe printed it
+        grep -qx -- "$1" "$work/stdout" ||
+            fail "the probe never heard '$1'; it heard: $(tr '\n' '|' <"$work/stdout")"
     }
+    heard() { eventually heard_now "$1"; }
     # The move to the centre is the first one heard: the place the pointer
     # had before the warp is never reported.
-    first_move=$(grep -m 1 '^0x200 ' "$work/stdout")
-    [ "$first_move" = "0x200 0 256 192 0xc00100" ] || fail "first move heard: '$first_move'"
+    eventually first_move_heard "0x200 0 256 192 0xc00100"
     # In the black bar left of the frame x is negative, as 16-bit two's complement.
     xdotool mousemove 100 540
     heard "0x200 0 -49 192 0xc0ffcf"
@@ -416,14 +411,11 @@ input_messages)
     # keysym xdotool has to put in the keymap first, F21 and a launch key
     # here), still arrive as a press with 0xFF.
     presses() { grep -c '^0x100 ' "$work/stdout"; }
+    more_presses_than() { [ "$(presses)" -gt "$1" ] || fail "no key press heard for $key"; }
     for key in 0x1008ff99 F21 XF86LaunchA; do
         before=$(presses)
         xdotool key "$key"
-        for _ in $(seq 40); do
-            [ "$(presses)" -gt "$before" ] && break
-            sleep 0.05
-        done
-        [ "$(presses)" -gt "$before" ] || fail "no key press heard for $key"
+        eventually more_presses_than "$before"
         [ "$(grep '^0x100 ' "$work/stdout" | tail -n 1)" = "0x100 255 1 0 0x1" ] ||
             fail "$key heard as '$(grep '^0x100 ' "$work/stdout" | tail -n 1)'"
     done

@@ -67,9 +67,9 @@ for page in ashfly ashfly-frames ashfly-idle; do
 done
 saver_page=$(MANWIDTH=80 man -l "$installed/share/man/man6/ashfly.6.gz" 2>/dev/null)
 for wanted in 'ashfly \[-s | /s | -c | /c\]' 'ashfly --help' 'ashfly --version' XDG_CONFIG_HOME XSCREENSAVER_WINDOW \
-    ASHFLY_REFUSE_32BPP 'SCREEN-SAVER HOSTS' 'programs: ashfly -root' XSECURELOCK_SAVER xss-lock xidlehook swayidle \
+    ASHFLY_REFUSE_32BPP 'SCREEN-SAVER HOSTS' 'programs: ashfly -root' XSECURELOCK_SAVER xss-lock logind swayidle \
     Xwayland '32 for' '27 for' '1 left' 'ASHFLY_SCALER=sharp|nearest|integer|sdl' 'F10'; do
-    echo "$saver_page" | grep -q -- "$wanted" || fail "ashfly(6) does not say '$wanted'"
+    echo "$saver_page" | tr -s " " | grep -q -- "$wanted" || fail "ashfly(6) does not say '$wanted'"
 done
 echo "$saver_page" | grep -q 'WM_\|wParam' && fail "ashfly(6) speaks of Windows messages"
 idle_page=$(MANWIDTH=80 man -l "$installed/share/man/man6/ashfly-idle.6.gz" 2>/dev/null)
@@ -79,6 +79,34 @@ for wanted in 'ashfly-idle --enable' 'ashfly-idle --disable' ext_idle_notifier_v
     echo "$idle_page" | grep -q -- "$wanted" || fail "ashfly-idle(6) does not say '$wanted'"
 done
 echo "$saver_page" | grep -q 'ashfly-idle(6)' || fail "ashfly(6) does not lead to ashfly-idle(6)"
+echo "$saver_page" | grep -q xidlehook && fail "ashfly(6) offers xidlehook, which Debian 12 has no package of"
+# Every setting a program's sources read from the environment has an entry
+# of its own under ENVIRONMENT in its page: the saver's (all of src/ but the
+# idle watch's room) in ashfly(6), the idle watch's in ashfly-idle(6).
+# A setting's older name, which desktop/settings.cpp still reads where the
+# new one is unset (setting_value's second name), is left out: the page names
+# only the new one.
+older_names=$(grep -ohE 'setting_value\("ASHFLY_[A-Z0-9_]+", "ASHFLY_[A-Z0-9_]+"' \
+    "$source/src/platform/desktop/settings.cpp" | sed -E 's/.*, "([A-Z0-9_]+)"$/\1/')
+[ -n "$older_names" ] || fail "no older setting names found in desktop/settings.cpp"
+check_environment_entries() {
+    local name=$1 page=$2
+    shift 2
+    local environment setting
+    environment=$(echo "$page" | sed -n '/^ENVIRONMENT$/,/^[A-Z]/p')
+    for setting in $(grep -rhoE 'getenv\("[A-Z_]+"\)|"ASHFLY_[A-Z0-9_]+"' "$@" | grep -oE '[A-Z][A-Z0-9_]+' | sort -u); do
+        echo "$older_names" | grep -qx "$setting" && continue
+        echo "$environment" | grep -qE "^       ([A-Z0-9_]+(=[^ ,]*)?, )*$setting(=|,|  |\$)" ||
+            fail "$name(6) has no ENVIRONMENT entry for $setting, which the program reads"
+    done
+    for setting in $older_names; do
+        if echo "$page" | grep -qw "$setting"; then
+            fail "$name(6) names $setting, a setting's older name"
+        fi
+    done
+}
+check_environment_entries ashfly "$saver_page" --exclude-dir=idle "$source/src"
+check_environment_entries ashfly-idle "$idle_page" "$source/src/platform/idle" "$source/tools/ashfly-idle"
 
 for size in $sizes; do
     icon=$installed/share/icons/hicolor/${size}x$size/apps/ashfly.png
@@ -152,4 +180,63 @@ cmake --build "$build" --target uninstall >"$prefix/uninstall.log" 2>&1 ||
     fail "the uninstall target after a DESTDIR install: $(cat "$prefix/uninstall.log")"
 left=$(find "$prefix/staged" ! -type d)
 [ -z "$left" ] || fail "the uninstall target with DESTDIR left $left"
+
+# Any DESTDIR, however spelled, is taken back where the install wrote: a ';'
+# (the list once split there, naming a file outside it that was there
+# before), a newline, brackets, a backslash, a relative one (from another
+# directory than the uninstall's).
+victim=$prefix/victim$prefix/target/bin/ashfly
+mkdir -p "$(dirname "$victim")"
+echo kept >"$victim"
+for destdir in "$prefix/semi;$prefix/victim" "$prefix/new
+line" "$prefix/[brackets] and \\ back" relative; do
+    (cd "$prefix" && DESTDIR=$destdir cmake --install "$build" --prefix "$prefix/target" >/dev/null) ||
+        fail "cmake --install with DESTDIR '$destdir'"
+    # The install reads a backslash in DESTDIR as a slash.
+    case $destdir in /*) staged=$destdir ;; *) staged=$prefix/$destdir ;; esac
+    staged=$(printf '%s' "$staged" | tr '\\' /)
+    [ "$(find "$staged" ! -type d | wc -l)" -ge 17 ] || fail "the install with DESTDIR '$destdir' wrote elsewhere"
+    cmake --build "$build" --target uninstall >"$prefix/uninstall.log" 2>&1 ||
+        fail "the uninstall target after DESTDIR '$destdir': $(cat "$prefix/uninstall.log")"
+    left=$(find "$staged" ! -type d)
+    [ -z "$left" ] || fail "the uninstall target with DESTDIR '$destdir' left $left"
+done
+[ "$(cat "$victim")" = kept ] || fail "the uninstall target removed $victim, which it never installed"
+
+# An install that fails part-way (here the prefix's share is a file) still
+# lists what it copied, and the uninstall target takes that back.
+mkdir "$prefix/partial"
+: >"$prefix/partial/share"
+cmake --install "$build" --prefix "$prefix/partial" >/dev/null 2>&1 && fail "an install over a file named share succeeded"
+[ -x "$prefix/partial/bin/ashfly" ] || fail "the failing install copied no program before it failed"
+grep -qxF "$prefix/partial/bin/ashfly" "$build/installed_files.txt" ||
+    fail "the install that failed part-way did not list what it copied: $(cat "$build/installed_files.txt")"
+cmake --build "$build" --target uninstall >"$prefix/uninstall.log" 2>&1 ||
+    fail "the uninstall target after a failed install: $(cat "$prefix/uninstall.log")"
+left=$(find "$prefix/partial" ! -type d ! -name share)
+[ -z "$left" ] || fail "the uninstall target after a failed install left $left"
+
+# An install right after scripts/run.sh, which builds only the programs,
+# needs nothing else built: tried on a build configured afresh, given only
+# the programs the install asks for, each one that run.sh builds.
+fresh=$prefix/fresh
+cmake -S "$source" -B "$fresh" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DASHFLY_TESTS=OFF -DASHFLY_BENCH=OFF >/dev/null ||
+    fail "a fresh build could not be configured"
+given=""
+while ! said=$(cmake --install "$fresh" --prefix "$prefix/fresh-install" 2>&1); do
+    missing=$(echo "$said" | tr '\n' ' ' | sed -n 's/.*file INSTALL cannot find *"\([^"]*\)".*/\1/p')
+    program=${missing#"$fresh"/bin/}
+    case $program in
+    "" | */* | "$missing")
+        fail "an install after building only the programs fails: $said"
+        break
+        ;;
+    esac
+    grep -q -- "--target.* $program\( \|$\)" "$source/scripts/run.sh" ||
+        fail "the install copies $program, which scripts/run.sh does not build"
+    echo " $given " | grep -q " $program " && { fail "$program was given and is still missing"; break; }
+    cp "$build/bin/$program" "$fresh/bin/$program"
+    given="$given $program"
+done
+[ -n "$given" ] || fail "the fresh build's install needed no program"
 exit $status

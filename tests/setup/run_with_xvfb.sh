@@ -18,9 +18,20 @@ if ! start_own_xvfb "$number" "${size}x24" /dev/null; then
     echo "run_with_xvfb: no Xvfb could be started" >&2
     exit 1
 fi
+# A window mapped before the manager runs is not managed: the command starts
+# once the manager has named itself on the root window, as EWMH managers do
+# when they have taken the screen.
 if [ -n "$ASHFLY_TEST_WM" ] && command -v "$ASHFLY_TEST_WM" >/dev/null 2>&1; then
     "$ASHFLY_TEST_WM" >/dev/null 2>&1 &
     wm=$!
-    sleep 0.5
+    tries=0
+    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+        tries=$((tries + 1))
+        if [ "$tries" -gt 600 ] || ! kill -0 "$wm" 2>/dev/null; then
+            echo "run_with_xvfb: $ASHFLY_TEST_WM did not start" >&2
+            exit 1
+        fi
+        sleep 0.05
+    done
 fi
 "$@"

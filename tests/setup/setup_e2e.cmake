@@ -9,7 +9,7 @@ if(TARGET ashfly)
     add_test(NAME setup.e2e.${case}
              COMMAND ${CMAKE_CURRENT_LIST_DIR}/run_with_xvfb.sh ${setup_e2e_display} 1024x768
                      ${CMAKE_CURRENT_LIST_DIR}/setup_e2e.sh $<TARGET_FILE:ashfly> ${CMAKE_CURRENT_BINARY_DIR}/setup-shots ${case})
-    set_tests_properties(setup.e2e.${case} PROPERTIES LABELS xvfb TIMEOUT 90 ENVIRONMENT ASHFLY_TEST_WM=openbox)
+    set_tests_properties(setup.e2e.${case} PROPERTIES LABELS xvfb TIMEOUT 120 ENVIRONMENT ASHFLY_TEST_WM=openbox)
     math(EXPR setup_e2e_display "${setup_e2e_display} + 1")
   endforeach()
   add_test(NAME setup.e2e.no_display

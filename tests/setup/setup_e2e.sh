@@ -31,6 +31,15 @@ fail() {
     failures=$((failures + 1))
 }
 
+# A check for eventually (support/saver_process.sh), which tries it until it
+# passes: it ends its try through this, not through fail, which goes on.
+not_yet() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../support/saver_process.sh"
+
 # Writes the settings file from hex bytes: write_file 01 02 ff ...
 write_file() {
     printf "$(printf '\\x%s' "$@")" >"$settings"
@@ -55,6 +64,15 @@ find_window() {
     timeout 30 xdotool search --sync --onlyvisible ${2:+--pid "$2"} --name "$1" 2>/dev/null | head -1
 }
 
+# Keys go to the focused window: a window a window manager maps gets the
+# focus, which a loaded machine may give it a moment later than the map.
+has_focus() {
+    [ -n "${ASHFLY_TEST_WM:-}" ] && command -v "$ASHFLY_TEST_WM" >/dev/null 2>&1 || return 0
+    eventually focused "$1"
+}
+
+focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ] || not_yet "the window $1 never took the keyboard focus"; }
+
 window_value() {
     xwininfo -id "$1" | sed -n "s/^ *$2: *//p"
 }
@@ -77,6 +95,7 @@ find_dialog() {
         exit 1
     fi
     sleep 0.3
+    has_focus "$dialog"
     ox=$(window_value "$dialog" "Absolute upper-left X")
     oy=$(window_value "$dialog" "Absolute upper-left Y")
     width=$(window_value "$dialog" Width)
@@ -103,12 +122,12 @@ click_count2() { click_control 115 18 18 11; }
 click_none() { click_control 13 50 35 11; }
 click_box() { click_control 54 50 27 11; }
 
-# Waits up to 10 s for the program to end; its exit code in status.
+# Waits for the program to end (SAVER_WAIT_SECONDS at most); its exit code
+# in status.
 wait_for_exit() {
-    local tries=0
+    local until=$((SECONDS + SAVER_WAIT_SECONDS))
     while kill -0 "$pid" 2>/dev/null; do
-        tries=$((tries + 1))
-        if [ "$tries" -gt 200 ]; then
+        if [ "$SECONDS" -ge "$until" ]; then
             fail "the program did not end"
             kill "$pid"
             break
@@ -152,34 +171,24 @@ shown_checks() {
     echo "${result# }"
 }
 
-# expect_checks SHOT count1 count2 none box, each 1 (checked) or 0; gives the
-# dialog up to 2 s to show them.
+# expect_checks SHOT count1 count2 none box, each 1 (checked) or 0, once the
+# dialog shows them.
 expect_checks() {
-    local shot=$1 want="$2 $3 $4 $5" got tries=0
-    while :; do
-        got=$(shown_checks "$shot")
-        [ "$got" = "$want" ] && return
-        tries=$((tries + 1))
-        if [ "$tries" -ge 20 ]; then
-            fail "radio buttons 1, 2, None, Box show '$got', expected '$want' ($shot)"
-            return
-        fi
-        sleep 0.1
-    done
+    eventually checks_shown "$@"
 }
 
-# Waits up to 10 s until no visible window matches the name.
-wait_gone() {
-    local tries=0
-    while [ -n "$(xdotool search --onlyvisible --name "$1" 2>/dev/null)" ]; do
-        tries=$((tries + 1))
-        if [ "$tries" -gt 100 ]; then
-            fail "window $1 stayed open"
-            return
-        fi
-        sleep 0.1
-    done
+checks_shown() {
+    local got
+    got=$(shown_checks "$1")
+    [ "$got" = "$2 $3 $4 $5" ] || not_yet "radio buttons 1, 2, None, Box show '$got', expected '$2 $3 $4 $5' ($1)"
 }
+
+# Once no visible window matches the name.
+wait_gone() {
+    eventually gone "$1"
+}
+
+gone() { [ -z "$(xdotool search --onlyvisible --name "$1" 2>/dev/null)" ] || not_yet "window $1 stayed open"; }
 
 # The colour chooser: types a colour into its editor and gives the answer
 # (Select or Cancel) with its buttons.
@@ -191,6 +200,7 @@ choose_colour() {
         return
     fi
     sleep 0.3
+    has_focus "$chooser"
     shoot "chooser-$case_name"
     cw=$(window_value "$chooser" Width)
     ch=$(window_value "$chooser" Height)
@@ -251,21 +261,27 @@ expect_save_refused() {
     expect_ended_with 0
     expect_file 01 02 11 22 33 44 55 66
     [ -z "$(ls "$config" | grep -v '^ashfly.ini$' | grep -v '^stderr$')" ] || fail "files were left beside the settings"
-    sleep 0.2
-    grep -qxF "ashfly: cannot write $settings: $1" "$2" || fail "stderr does not say which file and why: $(cat "$2")"
+    eventually said "ashfly: cannot write $settings: $1" "$2"
 }
 
-# Runs the saver on the settings file for a moment and screenshots it.
-shoot_saver() {
+said() { grep -qxF "$1" "$2" || not_yet "stderr does not say which file and why: $(cat "$2")"; }
+
+# Runs the saver on the settings file until its screenshot SHOT shows at
+# least RED red pixels (pixel_counts), and ends it.
+shoot_saver() { # shoot_saver SHOT RED
     "$ashfly" /s &
     pid=$!
-    # The frames are counted from the saver's window, which a loaded machine
-    # may take a while to show.
     find_window '^ashfly$' "$pid" >/dev/null || fail "no saver window appeared"
-    sleep 2
-    shoot "$1"
+    eventually saver_shows_red "$@"
     xdotool key space
     wait_for_exit
+}
+
+saver_shows_red() {
+    local lit red yellow
+    shoot "$1"
+    read -r lit red yellow <<<"$(pixel_counts "$shots/$1.png")"
+    [ "$red" -gt "$2" ] || not_yet "the saver shows $red red pixels, not more than $2"
 }
 
 case "$case_name" in
@@ -420,17 +436,15 @@ saver_shows_choice)
     click_ok
     expect_ended_with 0
     expect_file 02 01 ff 00 00 ff ff 00
-    shoot_saver saver-box
+    shoot_saver saver-box 1000
     read -r box_lit box_red box_yellow <<<"$(pixel_counts "$shots/saver-box.png")"
     echo "box trails: $box_lit lit, $box_red red, $box_yellow yellow pixels"
-    [ "$box_red" -gt 1000 ] || fail "the saver shows no red particles"
     [ "$box_yellow" -eq 0 ] || fail "the saver shows system 2's yellow with one system chosen"
     # The same with trail style None: single pixels, far fewer lit.
     write_file 01 01 ff 00 00 ff ff 00
-    shoot_saver saver-none
+    shoot_saver saver-none 100
     read -r none_lit none_red none_yellow <<<"$(pixel_counts "$shots/saver-none.png")"
     echo "no trails: $none_lit lit, $none_red red, $none_yellow yellow pixels"
-    [ "$none_red" -gt 100 ] || fail "the saver shows no red particles without trails"
     [ "$box_lit" -gt $((3 * none_lit)) ] || fail "Box trails light $box_lit pixels, None $none_lit"
     ;;
 no_display)

@@ -38,8 +38,9 @@
 #                                 README's line with a timeout of a second (a
 #                                 seat with no input device is idle at once);
 #                                 idle_pid is swayidle's id, idle_saver_pid the
-#                                 saver's once it started (empty after 6 s
-#                                 without one); swayidle's stderr in
+#                                 saver's once it started (empty after
+#                                 SAVER_WAIT_SECONDS, 20 unless set, without
+#                                 one); swayidle's stderr in
 #                                 WORK/session/idle.err
 #   install_session_saver PROGRAM [VARIABLE=VALUE...]
 #                                 the saver where the session's user runs it
@@ -364,11 +365,11 @@ session_key() { # session_key KEY
 }
 
 start_idle_saver() { # start_idle_saver PROGRAM
-    local pid
+    local pid until=$((SECONDS + ${SAVER_WAIT_SECONDS:-20}))
     start_session_client /dev/null "$_session_run/../idle.err" swayidle -w timeout 1 "$1 /s"
     idle_pid=$session_client_pid
     idle_saver_pid=""
-    for _ in $(seq 60); do
+    while [ "$SECONDS" -lt "$until" ]; do
         for pid in $(_session_processes); do
             [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = "$(basename "$1" | cut -c1-15)" ] && idle_saver_pid=$pid
         done

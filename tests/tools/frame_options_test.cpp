@@ -141,8 +141,8 @@ TEST(FrameOptions, ErrorsSayWhatASwitchTakes) {
     }
 }
 
-// Exactly one output for the frames; a sheet alone is pointed to the one
-// that writes nothing.
+// Exactly one output for the frames: more are named as what cannot go
+// together; a sheet alone is pointed to the one that writes nothing.
 TEST(FrameOptions, TakesOneFrameOutput) {
     std::string outputs = offers_animation() ? "--png DIR, --raw FILE, --y4m FILE and --anim FILE"
                                              : "--png DIR, --raw FILE and --y4m FILE";
@@ -153,13 +153,16 @@ TEST(FrameOptions, TakesOneFrameOutput) {
     const std::vector<Case> cases = {
         {{"--passes", "3", "--y4m", "-"}, ""},
         {{"--passes", "3", "--y4m", "-", "--sheet", "s.png"}, ""},
-        {{"--passes", "3", "--y4m", "a", "--raw", "b"}, "give one of " + outputs},
+        {{"--passes", "3", "--y4m", "a", "--raw", "b"}, "--raw and --y4m cannot go together: give one of " + outputs},
+        {{"--passes", "3", "--y4m", "a", "--raw", "b", "--png", "c"},
+         "--png, --raw and --y4m cannot go together: give one of " + outputs},
         {{"--passes", "3", "--y4m", "a", "--y4m", "b"}, "--y4m is given twice"},
         {{"--passes", "3", "--sheet", "s.png"},
          "give one of " + outputs + "; for the contact sheet alone, --raw /dev/null"},
         {{"--passes", "3", "--anim", "a.webp"}, offers_animation() ? "" : "unknown argument '--anim'"},
         {{"--passes", "3", "--anim", "a.webp", "--png", "d"},
-         offers_animation() ? "give one of " + outputs : "unknown argument '--anim'"},
+         offers_animation() ? "--png and --anim cannot go together: give one of " + outputs
+                            : "unknown argument '--anim'"},
     };
     for (const Case& c : cases) {
         FrameOptions options;

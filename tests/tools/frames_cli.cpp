@@ -2,6 +2,8 @@
 // frames it renders through the saver's own loop.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -9,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -16,6 +19,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../support/scratch_directory.h"
@@ -83,6 +87,44 @@ class FramesTool : public ::testing::Test {
             pclose(pipe);
         }
         return names;
+    }
+
+    // Runs the tool for two passes on a terminal (script gives it one), its
+    // raw frames going into a fifo that is read only once the run is older
+    // than the second after which the progress line shows. A frame is many
+    // times what a pipe holds, so the tool waits in its first write for as
+    // long as the test holds the fifo, however fast the machine renders, and
+    // checks the progress once the write is through. Gives what the
+    // terminal showed.
+    std::string on_a_terminal_held_for_a_while(const std::string& arguments) {
+        std::string fifo = root + "/frames.fifo";
+        EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        int frames = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        EXPECT_GE(frames, 0);
+        std::string tool =
+            "XDG_CONFIG_HOME='" + config + "' '" ASHFLY_FRAMES_TOOL "' --passes 2 --raw '" + fifo + "' " + arguments;
+        FILE* terminal = popen(("script -qfec \"" + tool + "\" /dev/null").c_str(), "r");
+        EXPECT_NE(terminal, nullptr);
+        // The first bytes come after the run began its clock.
+        pollfd first = {frames, POLLIN, 0};
+        EXPECT_EQ(poll(&first, 1, 60000), 1) << "the tool wrote no frame";
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        fcntl(frames, F_SETFL, 0);
+        std::size_t read_bytes = 0;
+        char chunk[65536];
+        ssize_t got;
+        while ((got = read(frames, chunk, sizeof chunk)) > 0) {
+            read_bytes += static_cast<std::size_t>(got);
+        }
+        close(frames);
+        std::string shown;
+        while (terminal && (got = static_cast<ssize_t>(std::fread(chunk, 1, sizeof chunk, terminal))) > 0) {
+            shown.append(chunk, static_cast<std::size_t>(got));
+        }
+        EXPECT_EQ(terminal ? pclose(terminal) : -1, 0) << shown;
+        EXPECT_EQ(read_bytes, 2 * FRAME_32);
+        unlink(fifo.c_str());
+        return shown;
     }
 
     ScratchDirectory scratch{"frames"};
@@ -159,16 +201,12 @@ TEST_F(FramesTool, TheSummarySaysWhatWasWrittenAndWhere) {
 // On a terminal (script gives the tool one) a run longer than a second
 // redraws one progress line; --quiet shows neither it nor the summary.
 TEST_F(FramesTool, ATerminalSeesTheProgress) {
-    // The run must outlast the progress line's first second however fast the
-    // passes are, so most of its time goes into writing pictures.
-    std::string tool =
-        "XDG_CONFIG_HOME='" + config + "' '" ASHFLY_FRAMES_TOOL "' --passes 3000 --every 5 --png '" + root + "/pngs'";
-    std::string shown = output_of("script -qfec \"" + tool + "\" /dev/null");
+    std::string shown = on_a_terminal_held_for_a_while("");
     EXPECT_NE(shown.find("\rashfly-frames: "), std::string::npos) << shown;
-    EXPECT_NE(shown.find(" of 3000 passes done, "), std::string::npos) << shown;
+    EXPECT_NE(shown.find(" of 2 passes done, "), std::string::npos) << shown;
     EXPECT_NE(shown.find(" frames written, "), std::string::npos) << shown;
-    EXPECT_NE(shown.find("ashfly-frames: wrote 600 frames of 3000 passes"), std::string::npos) << shown;
-    std::string quiet = output_of("script -qfec \"" + tool + " --quiet\" /dev/null");
+    EXPECT_NE(shown.find("ashfly-frames: wrote 2 frames of 2 passes"), std::string::npos) << shown;
+    std::string quiet = on_a_terminal_held_for_a_while("--quiet");
     EXPECT_EQ(quiet.find("ashfly-frames"), std::string::npos) << quiet;
 }
 
@@ -593,6 +631,17 @@ TEST_F(FramesTool, EveryEndingSignalCleansUp) {
         std::string output = c.output;
         std::string raw = root + "/frames.raw";
         std::string pngs = root + "/pngs";
+        // A run of finished PNG files ends in its contact sheet, written
+        // into a fifo that the test opens and never reads: the run cannot
+        // end before the signal, however fast the machine writes them.
+        std::string sheet = root + "/sheet.fifo";
+        int held_sheet = -1;
+        if (output == "pngs") {
+            ASSERT_EQ(mkfifo(sheet.c_str(), 0600), 0);
+            held_sheet = open(sheet.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            ASSERT_GE(held_sheet, 0);
+            fcntl(held_sheet, F_SETPIPE_SZ, 4096);  // far less than a sheet
+        }
         pid_t child = fork();
         if (child == 0) {
             setenv("XDG_CONFIG_HOME", config.c_str(), 1);
@@ -603,10 +652,12 @@ TEST_F(FramesTool, EveryEndingSignalCleansUp) {
             if (output == "raw") {
                 execl(ASHFLY_FRAMES_TOOL, "ashfly-frames", "--passes", "1000000", "--every", "100000", "--raw",
                       raw.c_str(), static_cast<char*>(nullptr));
+            } else if (output == "pngs") {
+                execl(ASHFLY_FRAMES_TOOL, "ashfly-frames", "--passes", "100", "--every", "1", "--png", pngs.c_str(),
+                      "--sheet", sheet.c_str(), static_cast<char*>(nullptr));
             } else {
-                // Few enough PNG files for any disk the tests run on.
-                execl(ASHFLY_FRAMES_TOOL, "ashfly-frames", "--passes", output == "pngs" ? "500" : "1000000", "--every",
-                      output == "pngs" ? "1" : "100000", "--png", pngs.c_str(), static_cast<char*>(nullptr));
+                execl(ASHFLY_FRAMES_TOOL, "ashfly-frames", "--passes", "1000000", "--every", "100000", "--png",
+                      pngs.c_str(), static_cast<char*>(nullptr));
             }
             _exit(127);
         }
@@ -648,6 +699,8 @@ TEST_F(FramesTool, EveryEndingSignalCleansUp) {
                 EXPECT_FALSE(read_png_file(pngs + "/" + name, &frame)) << name;
             }
             remove_tree(pngs);
+            close(held_sheet);
+            unlink(sheet.c_str());
         }
         EXPECT_EQ(listing(root).size(), 2u) << "config and tmp only";
     }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "tool_answers.h"
 
@@ -50,6 +51,24 @@ bool offers_animation() {
 namespace {
 
 const int MAX_PASSES = 1000000;
+
+// The frame outputs given, as "--png and --anim" or "--png, --raw and --y4m".
+std::string given_outputs(const FrameOptions& options) {
+    std::string given;
+    int left =
+        !options.png_dir.empty() + !options.raw_file.empty() + !options.y4m_file.empty() + !options.anim_file.empty();
+    const std::pair<const char*, bool> outputs[] = {{"--png", !options.png_dir.empty()},
+                                                    {"--raw", !options.raw_file.empty()},
+                                                    {"--y4m", !options.y4m_file.empty()},
+                                                    {"--anim", !options.anim_file.empty()}};
+    for (const auto& output : outputs) {
+        if (output.second) {
+            --left;
+            given += std::string(output.first) + (left > 1 ? ", " : left == 1 ? " and " : "");
+        }
+    }
+    return given;
+}
 
 bool parse_colour(const char* text, Rgb* colour) {
     std::string parts[3];
@@ -179,6 +198,9 @@ bool parse_frame_options(int argc, const char* const* argv, FrameOptions* option
         *error = "give one of " + outputs;
         if (frame_outputs == 0 && !options->sheet_file.empty()) {
             *error += "; for the contact sheet alone, --raw /dev/null";
+        }
+        if (frame_outputs > 1) {
+            *error = given_outputs(*options) + " cannot go together: " + *error;
         }
         return true;
     }

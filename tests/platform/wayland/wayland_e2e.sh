@@ -25,7 +25,9 @@
 # weston 10's screenshooter takes the unused fourth byte of an XRGB pixel for
 # its alpha, and the frame's is zero: its pictures of the saver are black
 # though weston shows the frame, so weston's runs count the frames shown.
-# Skipped, with the reason, where the desktop's packages are not installed.
+# Skipped, with the reason, where the desktop's packages are not installed
+# (exit code 77, CTest's SKIP_RETURN_CODE); a desktop that is installed but
+# does not start fails.
 set -u
 
 binary=$(realpath "$1")
@@ -66,7 +68,7 @@ case $? in
 0) ;;
 2)
     echo "SKIPPED [$case_name]: $session_skip_reason"
-    exit 0
+    exit 77
     ;;
 *) fail "$session_failure" ;;
 esac
@@ -79,13 +81,13 @@ install_session_saver "$binary" ASHFLY_TIMING=30
 start_saver() {
     start_session_client "$work/stdout" "$work/stderr" "$session_home/ashfly" /s
     saver_pid=$session_client_pid
-    for _ in $(seq $((150 * ${ASHFLY_TEST_TIME_SCALE:-1}))); do
-        grep -q '^ashfly timing: renderer .* first_present_ms ' "$work/stderr" 2>/dev/null && return 0
-        kill -0 "$saver_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    expect_running 0
-    fail "no first frame within 15 s"
+    eventually first_frame_shown
+}
+
+first_frame_shown() {
+    grep -q '^ashfly timing: renderer .* first_present_ms ' "$work/stderr" 2>/dev/null && return 0
+    kill -0 "$saver_pid" 2>/dev/null || fail "the saver ended before its first frame"
+    fail "no first frame"
 }
 
 # Drawn by the Wayland screen, and nothing said but the timing figures.
@@ -95,18 +97,16 @@ expect_wayland_screen() {
     fail "the saver printed something"
 }
 
-expect_frames_shown() { # 30 frames within a few seconds
-    for _ in $(seq 50); do
-        grep -q '^ashfly timing: frames 30 ' "$work/stderr" && return 0
-        sleep 0.1
-    done
-    fail "not 30 frames shown"
+# Checks for eventually: 30 frames shown; the frame on exactly one output
+# (framed_output, or the one given), all the others black.
+frames_shown() {
+    grep -q '^ashfly timing: frames 30 ' "$work/stderr" || fail "not 30 frames shown"
 }
 
-# The frame on exactly one output (framed_output), all the others black.
-expect_frame_on_one_output() {
+frame_on_one_output() { # frame_on_one_output [FRAMED_OUTPUT]
     session_screenshot "$work/shot.png" || fail "no screenshot"
     expect_frame_on_one_of "$work/shot.png" $session_outputs
+    [ -z "${1:-}" ] || [ "$framed_output" = "$1" ] || fail "the frame is on $framed_output, not $1"
 }
 
 # sway's active outputs as X geometries in grim's picture of them all,
@@ -124,7 +124,10 @@ print(" ".join("%dx%d+%d+%d" % (r["width"], r["height"], r["x"] - left, r["y"] -
 # desktop is one colour.
 expect_desktop_back() {
     [ "$kind" = sway ] || return 0
-    sleep 0.3
+    eventually desktop_back
+}
+
+desktop_back() {
     session_screenshot "$work/after.png" || fail "no screenshot"
     eval "$(count_colours "$work/after.png")"
     [ "$((BLUE * 100 / $(identify -format '%w*%h' "$work/after.png")))" -gt 95 ] ||
@@ -136,27 +139,27 @@ saver)
     start_saver
     expect_running 2.5
     if [ "$kind" = weston ]; then
-        expect_frames_shown
+        eventually frames_shown
     else
-        expect_frame_on_one_output
+        eventually frame_on_one_output
     fi
     expect_wayland_screen
     session_key a
     typed=$?
     [ "$typed" = 0 ] || [ "$typed" = 3 ] || fail "no key typed"
     if [ "$typed" = 0 ]; then
-        expect_exit_within 3 65
+        expect_exit 65
         expect_desktop_back
         if [ "$kind" = sway ]; then
             # wtype's keymap is its own, with key codes of its choosing.
             start_saver
             expect_running 1.5
             session_key space
-            expect_exit_within 3 32
+            expect_exit 32
             start_saver
             expect_running 1.5
             as_session wtype -s 300 / || fail "wtype failed"
-            expect_exit_within 3 191
+            expect_exit 191
             # Alt-held keys and F10 are system keys, which end nothing; Alt+F4
             # closes the saver window, as on X with no window manager.
             start_saver
@@ -165,14 +168,14 @@ saver)
             as_session wtype -s 300 -k F10 || fail "wtype failed"
             expect_running 0.5
             as_session wtype -s 300 -M alt -k F4 -m alt || fail "wtype failed"
-            expect_exit_within 3 0
+            expect_exit 0
         fi
     fi
     for signal in TERM INT HUP; do
         start_saver
         expect_running 1
         kill "-$signal" "$saver_pid"
-        expect_exit_within 2 0
+        expect_exit 0
     done
     expect_desktop_back
     ;;
@@ -185,8 +188,7 @@ outputs)
         as_session swaymsg create_output >/dev/null || fail "no output added"
         expect_running 1
         session_outputs=$(sway_outputs)
-        expect_frame_on_one_output
-        [ "$framed_output" = "${session_outputs%% *}" ] || fail "the frame moved to $framed_output"
+        eventually frame_on_one_output "${session_outputs%% *}"
     else
         # GNOME turns the frame's monitor off: the frame goes to the other;
         # the monitor back on is covered black, and the frame stays.
@@ -194,35 +196,29 @@ outputs)
         as_session python3 "$here/gnome_monitors.py" Meta-1 || fail "Meta-0 not turned off"
         expect_running 1.5
         session_outputs="1280x1024+0+0"
-        expect_frame_on_one_output
+        eventually frame_on_one_output
         as_session python3 "$here/gnome_monitors.py" Meta-0 Meta-1 || fail "Meta-0 not turned on"
         expect_running 1.5
         session_outputs="1920x1080+0+0 1280x1024+1920+0"
-        expect_frame_on_one_output
-        [ "$framed_output" = 1280x1024+1920+0 ] || fail "the frame moved to $framed_output"
+        eventually frame_on_one_output 1280x1024+1920+0
     fi
     session_key a
-    expect_exit_within 3 65
+    expect_exit 65
     ;;
 idle)
     [ "$kind" = sway ] || fail "only sway's swayidle is tried"
     command -v swayidle >/dev/null || {
         echo "SKIPPED [$case_name]: swayidle is not installed"
-        exit 0
+        exit 77
     }
     start_idle_saver "$session_home/ashfly"
     saver=$idle_saver_pid
     [ -n "$saver" ] || fail "swayidle started no saver: $(cat "$work/session/idle.err")"
     sleep 2.5
     kill -0 "$saver" 2>/dev/null || fail "the saver swayidle started ended on its own"
-    expect_frame_on_one_output
+    eventually frame_on_one_output
     session_key a
-    # Not a child of this script: its end is seen, not waited for.
-    for _ in $(seq 30); do
-        kill -0 "$saver" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$saver" 2>/dev/null && fail "'a' did not end the saver swayidle started"
+    expect_gone "$saver" "'a' did not end the saver swayidle started"
     kill -TERM "$idle_pid"
     wait "$idle_pid"
     idle_pid=""
@@ -231,7 +227,7 @@ gone)
     start_saver
     expect_running 1.5
     kill "$_session_pid"
-    expect_exit_within 3 1
+    expect_exit 1
     [ "$(grep -vc '^ashfly timing' "$work/stderr")" = 1 ] || fail "not one line on stderr"
     ;;
 scale_2 | fractional)
@@ -241,19 +237,19 @@ scale_2 | fractional)
     session_extra_environment="$session_extra_environment WAYLAND_DEBUG=1"
     start_saver
     expect_running 2
-    expect_frames_shown
+    eventually frames_shown
     if [ "$kind" = weston ]; then
         width=2560 height=2048
         grep -q -- '-> wl_surface@[0-9]*\.set_buffer_scale(2)' "$work/stderr" || fail "no buffer scale 2"
     else
         width=2880 height=1620
         grep -q -- '-> wp_viewport@[0-9]*\.set_destination(1920, 1080)' "$work/stderr" || fail "no viewport"
-        expect_frame_on_one_output
+        eventually frame_on_one_output
     fi
     [ "$(grep -cE -- "-> wl_shm_pool@[0-9]+\.create_buffer\(new id wl_buffer@[0-9]+, [0-9]+, $width, $height, $((width * 4)), 1\)" \
         "$work/stderr")" = 2 ] || fail "not two buffers of $width x $height"
     kill -TERM "$saver_pid"
-    expect_exit_within 2 0
+    expect_exit 0
     grep -q '^ashfly timing: renderer wayland-shm ' "$work/stderr" || fail "not drawn by the Wayland screen"
     ;;
 *)

@@ -9,20 +9,34 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/wine_session.sh"
 
 settings=(--trail 1 --count 2 --colour1 255,255,255 --colour2 255,255,0)
-# Under Xvfb Wine's WaitForVerticalBlank returns at once, so a few seconds
-# are some thousands of passes.
+# The saver is stopped at the first screen that shows a frame, a moment into
+# its run however fast the machine is; the search stops at the frame that
+# matches, and this many passes bound it when none does.
 SEARCHED_PASSES=40000
 
-# Stops the running saver a few seconds in and takes the screen as it is;
-# prints the saver's process id.
+# Stops the running saver once its screen shows a frame (mostly black, some
+# particles lit) and takes the screen as it is; prints the saver's process
+# id.
 shoot_running_saver() {
-    local pid=""
-    sleep 4
+    eventually stopped_on_a_frame >&2
+    cat "$WINE_TEST_WORK/saver_pid"
+}
+
+stopped_on_a_frame() {
+    local pid
+    [ -s "$WINE_TEST_WORK/exit" ] &&
+        fail "the saver ended: exit $(cat "$WINE_TEST_WORK/exit"), $(cat "$WINE_TEST_WORK/stderr" 2>/dev/null)"
     pid=$(program_process)
-    [ -n "$pid" ] || fail "the saver is not running: exit $(cat "$WINE_TEST_WORK/exit" 2>/dev/null), $(cat "$WINE_TEST_WORK/stderr")"
+    [ -n "$pid" ] || fail "the saver is not running"
     kill -STOP "$pid"
     screenshot "$WINE_TEST_WORK/shot"
-    echo "$pid"
+    if [ "$(pixels_of_colour "$WINE_TEST_WORK/shot.rgb" 000000)" -gt $((512 * 384 / 2)) ] &&
+        [ "$(largest_colour_area "$WINE_TEST_WORK/shot.rgb")" -gt 0 ]; then
+        echo "$pid" >"$WINE_TEST_WORK/saver_pid"
+        return 0
+    fi
+    kill -CONT "$pid"
+    fail "the saver's screen shows no frame yet"
 }
 
 # The number of the Linux build's frame that equals the screenshot, or why

@@ -66,11 +66,15 @@ start_x 800x600x24
 case $case_name in
 return_writes_defaults)
     open_dialog
-    screenshot "$WINE_TEST_WORK/dialog"
     # The dialog's face, one light grey, covers most of its 468 x 132 pixels
     # on the black screen.
-    face=$(largest_colour_area "$WINE_TEST_WORK/dialog.rgb")
-    [ "$face" -gt 40000 ] || fail "the dialog is not on the screen (at most $face pixels of one colour but black)"
+    dialog_shown() {
+        local face
+        screenshot "$WINE_TEST_WORK/dialog"
+        face=$(largest_colour_area "$WINE_TEST_WORK/dialog.rgb")
+        [ "$face" -gt 40000 ] || fail "the dialog is not on the screen (at most $face pixels of one colour but black)"
+    }
+    eventually dialog_shown
     press_in "$DIALOG" Return
     expect_exit_0
     expect_file 0102ffffffffff00
@@ -95,18 +99,19 @@ chooser_opens_on_colour)
     # Only the push buttons are tab stops: OK, Cancel, System 1, System 2.
     press_in "$DIALOG" Tab Tab space
     wait_for_window Color >/dev/null || fail "no colour chooser for system 1"
-    sleep 0.5
-    screenshot "$WINE_TEST_WORK/chooser1"
-    shown=$(pixels_of_colour "$WINE_TEST_WORK/chooser1.rgb" 102030)
-    [ "$shown" -gt 500 ] || fail "the chooser of system 1 does not show 102030 ($shown pixels)"
+    # The chooser of system NUMBER shows its colour RRGGBB.
+    chooser_shows() { # chooser_shows NUMBER RRGGBB
+        local shown
+        screenshot "$WINE_TEST_WORK/chooser$1"
+        shown=$(pixels_of_colour "$WINE_TEST_WORK/chooser$1.rgb" "$2")
+        [ "$shown" -gt 500 ] || fail "the chooser of system $1 does not show $2 ($shown pixels)"
+    }
+    eventually chooser_shows 1 102030
     press_in Color Escape
     window_gone Color || fail "Escape did not close the colour chooser"
     press_in "$DIALOG" Tab space
     wait_for_window Color >/dev/null || fail "no colour chooser for system 2"
-    sleep 0.5
-    screenshot "$WINE_TEST_WORK/chooser2"
-    shown=$(pixels_of_colour "$WINE_TEST_WORK/chooser2.rgb" 405060)
-    [ "$shown" -gt 500 ] || fail "the chooser of system 2 does not show 405060 ($shown pixels)"
+    eventually chooser_shows 2 405060
     press_in Color Escape
     window_gone Color || fail "Escape did not close the colour chooser"
     press_in "$DIALOG" Escape

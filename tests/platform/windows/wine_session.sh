@@ -47,6 +47,8 @@ settings_bytes() {
 }
 
 . "$(dirname "${BASH_SOURCE[0]}")/../../support/xvfb.sh"
+# eventually CHECK: what a case waits to see, tried until it passes.
+. "$(dirname "${BASH_SOURCE[0]}")/../../support/saver_process.sh"
 
 # An X server of the given screen (512x384x24) of the case's own, at :150
 # when that is free (the cases run one after the other).

@@ -14,20 +14,17 @@ if(TARGET ashfly)
     foreach(case ${hosts_e2e_cases})
       add_test(NAME hosts_e2e.${case}
                COMMAND ${CMAKE_CURRENT_LIST_DIR}/hosts_e2e.sh $<TARGET_FILE:ashfly> ${display_number} ${case})
-      set_tests_properties(hosts_e2e.${case} PROPERTIES LABELS xvfb TIMEOUT 60)
+      set_tests_properties(hosts_e2e.${case} PROPERTIES LABELS xvfb TIMEOUT 120 SKIP_RETURN_CODE 77)
       math(EXPR display_number "${display_number} + 1")
     endforeach()
     # The host-window path's own runs, its X error handling among them.
     set(hosts_sanitized hosts_e2e.host_window hosts_e2e.host_window_too_large hosts_e2e.host_window_destroyed
         hosts_e2e.bad_host_windows)
     ashfly_sanitized_tests(${hosts_sanitized})
-    if(ASHFLY_SANITIZE)
-      set_property(TEST ${hosts_sanitized} APPEND PROPERTY ENVIRONMENT ASHFLY_TEST_TIME_SCALE=3)
-    endif()
     if(TARGET ashfly_screen_x11)
       add_test(NAME hosts_e2e.xwayland_pointer
                COMMAND ${CMAKE_CURRENT_LIST_DIR}/hosts_e2e.sh $<TARGET_FILE:input_probe> ${display_number} xwayland_pointer)
-      set_tests_properties(hosts_e2e.xwayland_pointer PROPERTIES LABELS xvfb TIMEOUT 60)
+      set_tests_properties(hosts_e2e.xwayland_pointer PROPERTIES LABELS xvfb TIMEOUT 120 SKIP_RETURN_CODE 77)
     endif()
   else()
     message(STATUS "Xvfb, xdotool or ImageMagick missing: the hosts' end-to-end tests are left out")

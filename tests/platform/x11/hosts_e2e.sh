@@ -12,8 +12,9 @@
 #   driver with two outputs side by side, changed while the saver runs;
 # xwayland, xwayland_wayland_driver, xwayland_pointer: a headless weston with
 #   Xwayland (the last runs the input probe, given instead of ashfly).
-# Those of Xorg and weston are skipped, with the reason, where their server
-# cannot run.
+# A case whose host or server is not installed here (or Xorg's dummy driver
+# without root) is skipped, with the reason; one whose server is installed
+# but does not start fails.
 set -u
 
 binary=$(realpath "$1")
@@ -45,9 +46,10 @@ fail() {
     exit 1
 }
 
+# CTest reports the case as skipped (SKIP_RETURN_CODE 77), never passed.
 skip() {
     echo "SKIPPED [$case_name]: $*"
-    exit 0
+    exit 77
 }
 
 . "$here/../../support/xvfb.sh"
@@ -75,22 +77,20 @@ start_host_window() { # start_host_window WIDTH HEIGHT [KIND]
     python3 "$here/host_window.py" "$1" "$2" "${3:-0000c0}" <"$work/host.fifo" >"$work/host.out" &
     host_pid=$!
     exec 3>"$work/host.fifo"
-    for _ in $(seq 100); do
-        [ -s "$work/host.out" ] && break
-        sleep 0.05
-    done
+    eventually host_answered 0
     host_window=$(head -n 1 "$work/host.out")
-    [ -n "$host_window" ] || fail "the host's window was not made"
+}
+
+# The helper printed more than LINES lines.
+host_answered() { # host_answered LINES
+    [ "$(wc -l <"$work/host.out")" -gt "$1" ] || fail "the host's helper did not answer"
 }
 
 host_says() { # host_says COMMAND: the helper's answer, its last line
     local lines
     lines=$(wc -l <"$work/host.out")
     echo "$1" >&3
-    for _ in $(seq 100); do
-        [ "$(wc -l <"$work/host.out")" -gt "$lines" ] && break
-        sleep 0.02
-    done
+    eventually host_answered "$lines" >&2
     tail -n 1 "$work/host.out"
 }
 
@@ -158,11 +158,12 @@ EOF
     setsid bash -c "$(declare -f as_nobody); work=$work; as_nobody xscreensaver --no-splash --verbose" \
         >"$work/daemon.log" 2>&1 &
     daemon_pid=$!
-    for _ in $(seq 100); do
-        as_nobody xscreensaver-command -time >/dev/null 2>&1 && return
-        sleep 0.1
-    done
-    fail "the XScreenSaver daemon does not answer: $(tail -5 "$work/daemon.log")"
+    eventually daemon_answers
+}
+
+daemon_answers() {
+    as_nobody xscreensaver-command -time >/dev/null 2>&1 ||
+        fail "the XScreenSaver daemon does not answer: $(tail -5 "$work/daemon.log")"
 }
 
 # Starts the stand-alone saver and checks it, once the pointer has settled
@@ -171,18 +172,23 @@ EOF
 #   expect_saver_on SAVER CENTRE_X CENTRE_Y OTHER
 expect_saver_on() {
     start_saver /s
-    for _ in $(seq 200); do
-        eval "$(xdotool getmouselocation --shell)"
-        [ $((X - $2)) -ge -6 ] && [ $((X - $2)) -le 6 ] && [ $((Y - $3)) -ge -6 ] && [ $((Y - $3)) -le 6 ] && break
-        kill -0 "$saver_pid" 2>/dev/null || fail "the saver ended before the pointer was centred"
-        sleep 0.05
-    done
-    sleep 1
+    eventually pointer_near "$2" "$3"
+    eventually saver_shown_on "$1" "$4"
+}
+
+pointer_near() { # pointer_near X Y: within 6 pixels
+    kill -0 "$saver_pid" 2>/dev/null || fail "the saver ended before the pointer was centred"
+    eval "$(xdotool getmouselocation --shell)"
+    [ $((X - $1)) -ge -6 ] && [ $((X - $1)) -le 6 ] && [ $((Y - $2)) -ge -6 ] && [ $((Y - $2)) -le 6 ] ||
+        fail "the pointer is at $X, $Y, not at the frame's centre $1, $2"
+}
+
+saver_shown_on() { # saver_shown_on SAVER OTHER
     import -window root "$work/during.png" || fail "no screenshot"
     expect_both_colours "$work/during.png" "$1" 500
     [ "$BLUE" = 0 ] || fail "the desktop shows on the saver's monitor"
-    eval "$(count_colours "$work/during.png" "$4")"
-    [ "$((RED + GREEN + BLUE + OTHER))" = 0 ] || fail "the monitor $4 is not black ($BLUE of the desktop)"
+    eval "$(count_colours "$work/during.png" "$2")"
+    [ "$((RED + GREEN + BLUE + OTHER))" = 0 ] || fail "the monitor $2 is not black ($BLUE of the desktop)"
 }
 
 # Xorg's dummy driver with DUMMY0 at 1920 x 1080 and, with COUNT 2,
@@ -192,6 +198,7 @@ start_dummy_xorg() { # start_dummy_xorg COUNT
     command -v Xorg >/dev/null || skip "Xorg is not installed"
     [ -e /usr/lib/xorg/modules/drivers/dummy_drv.so ] || skip "Xorg's dummy driver is not installed"
     [ "$(id -u)" = 0 ] || skip "Xorg with the dummy driver needs root here"
+    local until
     cat >"$work/xorg.conf" <<EOF
 Section "ServerFlags"
     Option "AutoAddDevices" "false"
@@ -223,8 +230,8 @@ EOF
     Xorg -displayfd 3 -config "$work/xorg.conf" -configdir "$work/xorg.conf.d" -noreset -nolisten tcp \
         -logfile "$work/xorg.log" 3>"$work/xorg.display" >"$work/xorg.out" 2>&1 &
     server_pid=$!
-    for _ in $(seq 200); do
-        [ -s "$work/xorg.display" ] && break
+    until=$((SECONDS + SAVER_WAIT_SECONDS))
+    while [ ! -s "$work/xorg.display" ] && [ "$SECONDS" -lt "$until" ]; do
         kill -0 "$server_pid" 2>/dev/null || fail "Xorg did not start: $(tail -5 "$work/xorg.out")"
         sleep 0.05
     done
@@ -238,26 +245,25 @@ EOF
     fi
     # SDL reads the outputs as the server last saw them; xrandr's own query
     # makes it look again, after which the monitors are there for SDL too.
-    for _ in $(seq 50); do
-        [ "$(xrandr --listmonitors | head -n 1)" = "Monitors: $1" ] && break
-        sleep 0.1
-    done
+    eventually monitors_listed "$1"
     xsetroot -solid '#0000c0'
+}
+
+monitors_listed() { # monitors_listed COUNT
+    [ "$(xrandr --listmonitors | head -n 1)" = "Monitors: $1" ] || fail "xrandr does not list $1 monitors"
 }
 
 # After the monitors changed under the running saver: it still runs, its
 # frame shows on SAVER with no desktop there, and every OTHER is all black.
 #   expect_after_change WHAT SAVER [OTHER...]
 expect_after_change() {
-    local what=$1 saver=$2 code
+    eventually shown_after_change "$@"
+}
+
+shown_after_change() { # shown_after_change WHAT SAVER [OTHER...]
+    local what=$1 saver=$2
     shift 2
-    sleep 1.5
-    if ! kill -0 "$saver_pid" 2>/dev/null; then
-        wait "$saver_pid"
-        code=$?
-        saver_pid=""
-        fail "$what ended the saver with exit code $code"
-    fi
+    kill -0 "$saver_pid" 2>/dev/null || fail "$what ended the saver"
     import -window root "$work/changed.png" || fail "no screenshot"
     expect_both_colours "$work/changed.png" "$saver" 300
     [ "$BLUE" = 0 ] || fail "$what: the desktop shows on the saver's monitor $saver"
@@ -265,6 +271,26 @@ expect_after_change() {
         eval "$(count_colours "$work/changed.png" "$other")"
         [ "$((RED + GREEN + BLUE + OTHER))" = 0 ] || fail "$what: $other is not black ($BLUE of the desktop)"
     done
+}
+
+# The host's window, taken as PICTURE, shows the saver's frames (at least
+# MINIMUM pixels of each colour) and none of the host's own blue.
+host_window_drawn() { # host_window_drawn PICTURE MINIMUM
+    import -window "$host_window" "$1" || fail "no picture of the host's window"
+    expect_both_colours "$1" "" "$2"
+    [ "$BLUE" = 0 ] || fail "the host's own colour shows through ($BLUE pixels)"
+}
+
+# The picture of the whole screen shows the saver's frames.
+root_drawn() { # root_drawn PICTURE
+    import -window root "$1" || fail "no screenshot"
+    expect_both_colours "$1" "" 500
+}
+
+# Stderr holds exactly one line, and it says TEXT.
+said_one_line() { # said_one_line TEXT
+    [ "$(wc -l <"$work/stderr")" = 1 ] || fail "not one line on stderr"
+    grep -qF "$1" "$work/stderr" || fail "the line does not say '$1'"
 }
 
 case "$case_name" in
@@ -279,27 +305,24 @@ host_window)
     export XSCREENSAVER_WINDOW=$host_window
     start_saver -root
     unset XSCREENSAVER_WINDOW
-    expect_running 1.5
-    import -window "$host_window" "$work/small.png" || fail "no picture of the host's window"
+    eventually host_window_drawn "$work/small.png" 100
     [ "$(identify -format %wx%h "$work/small.png")" = 320x240 ] || fail "the host's window changed its size"
-    expect_both_colours "$work/small.png" "" 100
-    [ "$BLUE" = 0 ] || fail "the host's own colour shows through ($BLUE pixels)"
     small_width=$(lit_width "$work/small.png")
     expect_no_input_selected
     [ "$(xprop -id "$host_window")" = "$properties" ] || fail "the host's window's properties changed"
     # The settings preview is resized with its dialog: the picture follows.
     [ "$(host_says 'resize 640 480')" = ok ] || fail "the host's window was not resized"
-    sleep 0.5
-    import -window "$host_window" "$work/large.png" || fail "no picture of the resized window"
-    expect_both_colours "$work/large.png" "" 400
-    [ "$BLUE" = 0 ] || fail "the grown part of the host's window is not drawn ($BLUE pixels)"
-    large_width=$(lit_width "$work/large.png")
-    [ "$large_width" -gt $((small_width * 3 / 2)) ] ||
-        fail "the picture did not grow with the window (lit $small_width then $large_width pixels wide)"
+    grown() {
+        host_window_drawn "$work/large.png" 400
+        large_width=$(lit_width "$work/large.png")
+        [ "$large_width" -gt $((small_width * 3 / 2)) ] ||
+            fail "the picture did not grow with the window (lit $small_width then $large_width pixels wide)"
+    }
+    eventually grown
     [ "$(pointer)" = "$before" ] || fail "the pointer moved from $before to $(pointer)"
     python3 "$here/../../display/cursor_is_visible.py" || fail "the pointer is hidden over the host's window"
     kill -TERM "$saver_pid"
-    expect_exit_within 1 0
+    expect_exit 0
     [ -s "$work/stderr" ] && fail "the saver printed something"
     xwininfo -id "$host_window" | grep -q 'Map State: IsViewable' || fail "the host's window is not shown any more"
     [ "$(xprop -id "$host_window")" = "$properties" ] || fail "the host's window's properties changed"
@@ -312,18 +335,14 @@ host_window_too_large)
     start_xvfb
     start_host_window 320 240
     XSCREENSAVER_WINDOW=$host_window start_saver -root
-    expect_running 1
+    eventually host_window_drawn "$work/small.png" 100
     [ "$(host_says 'resize 32767 32767')" = ok ] || fail "the host's window was not resized"
+    eventually said_one_line "cannot draw in a window of 32767 x 32767"
     expect_running 1
-    [ "$(wc -l <"$work/stderr")" = 1 ] || fail "not one line on stderr for the window too large"
-    grep -qF "cannot draw in a window of 32767 x 32767" "$work/stderr" || fail "the line does not say the size"
     [ "$(host_says 'resize 640 480')" = ok ] || fail "the host's window was not resized back"
-    sleep 0.7
-    import -window "$host_window" "$work/back.png" || fail "no picture of the window made smaller"
-    expect_both_colours "$work/back.png" "" 400
-    [ "$BLUE" = 0 ] || fail "the frames did not come back ($BLUE pixels of the host's colour)"
+    eventually host_window_drawn "$work/back.png" 400
     kill -TERM "$saver_pid"
-    expect_exit_within 1 0
+    expect_exit 0
     [ "$(wc -l <"$work/stderr")" = 1 ] || fail "more than the one line on stderr"
     ;;
 host_window_destroyed)
@@ -332,9 +351,10 @@ host_window_destroyed)
     start_xvfb
     start_host_window 640 480
     XSCREENSAVER_WINDOW=$host_window start_saver /s
-    expect_running 1
+    # Destroyed once the saver draws in it, not while it is still starting.
+    eventually host_window_drawn "$work/shown.png" 100
     [ "$(host_says destroy)" = ok ] || fail "the host's window was not destroyed"
-    expect_exit_within 1 0
+    expect_exit 0
     [ -s "$work/stderr" ] && fail "the saver printed something"
     ;;
 bad_host_windows)
@@ -348,7 +368,7 @@ bad_host_windows)
     start_host_window 64 48 input-only
     for value in junk 0x0 "$gone" "$((gone))" "" "$host_window"; do
         XSCREENSAVER_WINDOW=$value start_saver -root
-        expect_exit_within 1 1
+        expect_exit 1
         [ "$(wc -l <"$work/stderr")" = 1 ] || fail "'$value': not one line on stderr"
         grep -qF "XSCREENSAVER_WINDOW=$value names no window" "$work/stderr" ||
             fail "'$value': the line does not name the value"
@@ -363,12 +383,20 @@ root_switches)
     for switch_and_signal in "-root INT" "--root HUP"; do
         set -- $switch_and_signal
         switch=$1
+        # Signalled once it draws, when its own handling of the signal stands:
+        # once the window shows another picture than the last saver left.
+        import -window "$host_window" "$work/before.png" || fail "no picture of the host's window"
         XSCREENSAVER_WINDOW=$host_window start_saver "$switch"
-        expect_running 1
+        redrawn() {
+            host_window_drawn "$work/shown.png" 100
+            [ "$(compare -metric AE "$work/before.png" "$work/shown.png" null: 2>&1)" != 0 ] ||
+                fail "the host's window shows what it showed before the saver started"
+        }
+        eventually redrawn
         kill -"$2" "$saver_pid"
-        expect_exit_within 1 0
+        expect_exit 0
         start_saver "$switch"
-        expect_exit_within 1 0
+        expect_exit 0
         [ -s "$work/stderr" ] && fail "'$switch' without a host's window said something"
     done
     ;;
@@ -379,23 +407,13 @@ xscreensaver)
     start_xvfb
     start_xscreensaver_daemon
     as_nobody xscreensaver-command -activate >/dev/null 2>&1 || fail "the daemon did not activate"
-    for _ in $(seq 100); do
-        copy_runs && break
-        sleep 0.05
-    done
-    copy_runs || fail "the daemon started no ashfly: $(tail -5 "$work/daemon.log")"
-    sleep 1.5
-    import -window root "$work/root.png" || fail "no screenshot"
-    expect_both_colours "$work/root.png" "" 500
+    started_copy() { copy_runs || fail "the daemon started no ashfly: $(tail -5 "$work/daemon.log")"; }
+    eventually started_copy
+    eventually root_drawn "$work/root.png"
     as_nobody xscreensaver-command -deactivate >/dev/null 2>&1 || fail "the daemon did not deactivate"
-    # The second is counted from the daemon's SIGTERM, which a loaded machine
-    # can delay: the daemon first ends its xscreensaver-gfx, which ends the saver.
-    for _ in $(seq 100); do
-        grep -qE 'killing pid|SIGTERM: exiting|xscreensaver-gfx exited' "$work/daemon.log" && break
-        sleep 0.05
-    done
-    sleep 1
-    copy_runs && fail "ashfly still runs a second after the deactivation: $(tail -8 "$work/daemon.log")"
+    # The daemon ends its xscreensaver-gfx, which ends the saver.
+    copy_ended() { ! copy_runs || fail "ashfly still runs after the deactivation: $(tail -8 "$work/daemon.log")"; }
+    eventually copy_ended
     as_nobody xscreensaver-command -exit >/dev/null 2>&1
     ;;
 xscreensaver_settings)
@@ -407,33 +425,39 @@ xscreensaver_settings)
     start_xscreensaver_daemon
     as_nobody xscreensaver-settings >"$work/settings.log" 2>&1 &
     saver_pid=$!
-    # The function's shell runs the settings program as its one child.
-    settings=""
-    preview=""
-    for _ in $(seq 200); do
-        settings=${settings:-$(pgrep -u nobody -P "$saver_pid")}
+    # The function's shell runs the settings program as its one child; the
+    # preview's window is named in its saver's environment.
+    preview_named() {
+        settings=$(pgrep -u nobody -P "$saver_pid")
         saver=${settings:+$(pgrep -u nobody -P "$settings" -x ashfly)}
         preview=${saver:+$(tr '\0' '\n' <"/proc/$saver/environ" | sed -n 's/^XSCREENSAVER_WINDOW=//p')}
-        [ -n "$preview" ] && break
-        sleep 0.05
-    done
-    [ -n "$preview" ] || fail "the settings program started no ashfly: $(tail -5 "$work/settings.log")"
-    dialog=""
-    for window in $(xdotool search --pid "$settings" 2>/dev/null); do
-        [ "$(xwininfo -id "$window" | awk '/Width:/ { print $2 }')" -gt 200 ] && dialog=$window
-    done
-    [ -n "$dialog" ] || fail "no settings dialog"
-    sleep 1
-    small=$(xwininfo -id "$preview" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
-    import -window "$preview" "$work/small.png" || fail "no picture of the preview"
-    expect_both_colours "$work/small.png" "" 100
+        [ -n "$preview" ] || fail "the settings program started no ashfly: $(tail -5 "$work/settings.log")"
+        echo "$settings $saver $preview" >"$work/preview"
+    }
+    eventually preview_named
+    read -r settings saver preview <"$work/preview"
+    settings_dialog() {
+        local window
+        for window in $(xdotool search --pid "$settings" 2>/dev/null); do
+            [ "$(xwininfo -id "$window" | awk '/Width:/ { print $2 }')" -gt 200 ] && echo "$window" >"$work/dialog"
+        done
+        [ -s "$work/dialog" ] || fail "no settings dialog"
+    }
+    eventually settings_dialog
+    dialog=$(cat "$work/dialog")
+    preview_size() { xwininfo -id "$preview" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'; }
+    preview_drawn() { # preview_drawn PICTURE
+        import -window "$preview" "$1" || fail "no picture of the preview"
+        expect_both_colours "$1" "" 100
+    }
+    eventually preview_drawn "$work/small.png"
+    small=$(preview_size)
     small_width=$(lit_width "$work/small.png")
     xdotool windowsize "$dialog" 1270 1010
-    sleep 1
-    large=$(xwininfo -id "$preview" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
-    [ "$large" != "$small" ] || fail "the preview stayed $small with its dialog resized"
-    import -window "$preview" "$work/large.png" || fail "no picture of the resized preview"
-    expect_both_colours "$work/large.png" "" 100
+    preview_resized() { [ "$(preview_size)" != "$small" ] || fail "the preview stayed $small with its dialog resized"; }
+    eventually preview_resized
+    large=$(preview_size)
+    eventually preview_drawn "$work/large.png"
     large_width=$(lit_width "$work/large.png")
     # The particles' spread changes from frame to frame: with the preview
     # only a fifth larger, its growth is shown, not checked (host_window
@@ -442,8 +466,7 @@ xscreensaver_settings)
     kill -TERM "$settings"
     wait "$saver_pid"
     saver_pid=""
-    sleep 1
-    ps -o stat= -p "$saver" | grep -qv '^Z' && fail "ashfly still runs a second after the settings program ended"
+    expect_gone "$saver" "ashfly still runs after the settings program ended"
     as_nobody xscreensaver-command -exit >/dev/null 2>&1
     ;;
 xsecurelock)
@@ -454,22 +477,20 @@ xsecurelock)
     write_settings "$work/config"
     XDG_CONFIG_HOME="$work/config" XSECURELOCK_SAVER="$binary" xsecurelock >"$work/stdout" 2>"$work/stderr" &
     saver_pid=$!
-    saver=""
-    for _ in $(seq 100); do
+    locker_saver() {
+        local multiplex saver
         multiplex=$(pgrep -P "$saver_pid" -x saver_multiplex)
         saver=${multiplex:+$(pgrep -P "$multiplex" -x ashfly)}
-        [ -n "$saver" ] && break
-        sleep 0.05
-    done
-    [ -n "$saver" ] || fail "xsecurelock started no ashfly"
-    sleep 1.5
-    import -window root "$work/root.png" || fail "no screenshot"
-    expect_both_colours "$work/root.png" "" 500
+        [ -n "$saver" ] || fail "xsecurelock started no ashfly"
+        echo "$saver" >"$work/saver"
+    }
+    eventually locker_saver
+    saver=$(cat "$work/saver")
+    eventually root_drawn "$work/root.png"
     kill -TERM "$saver_pid"
     wait "$saver_pid"
     saver_pid=""
-    sleep 1
-    ps -o stat= -p "$saver" | grep -qv '^Z' && fail "ashfly still runs a second after xsecurelock was ended"
+    expect_gone "$saver" "ashfly still runs after xsecurelock was ended"
     ;;
 saver_multiplex)
     # saver_multiplex makes a window per monitor inside the one it is given
@@ -484,23 +505,20 @@ saver_multiplex)
     XDG_CONFIG_HOME="$work/config" XSCREENSAVER_WINDOW=$((host_window)) XSECURELOCK_SAVER="$binary" \
         "$multiplex" >"$work/stdout" 2>"$work/stderr" &
     saver_pid=$!
-    for _ in $(seq 100); do
-        pgrep -P "$saver_pid" >/dev/null && break
-        sleep 0.05
-    done
+    started_one() { pgrep -P "$saver_pid" >/dev/null || fail "saver_multiplex started nothing"; }
+    eventually started_one
     saver=$(pgrep -P "$saver_pid")
-    [ -n "$saver" ] || fail "saver_multiplex started nothing"
     [ "$(ps -o comm= -p "$saver")" = ashfly ] || fail "saver_multiplex started $(ps -o args= -p "$saver")"
-    sleep 1.5
-    import -window root "$work/root.png" || fail "no screenshot"
-    expect_both_colours "$work/root.png" "" 500
-    [ "$BLUE" = 0 ] || fail "the host's own colour shows through ($BLUE pixels)"
+    root_drawn_over_host() {
+        root_drawn "$work/root.png"
+        [ "$BLUE" = 0 ] || fail "the host's own colour shows through ($BLUE pixels)"
+    }
+    eventually root_drawn_over_host
     # saver_multiplex itself ends as the signal's default makes it.
     kill -TERM "$saver_pid"
     wait "$saver_pid"
     saver_pid=""
-    sleep 1
-    ps -o stat= -p "$saver" | grep -qv '^Z' && fail "ashfly still runs a second after saver_multiplex was ended"
+    expect_gone "$saver" "ashfly still runs after saver_multiplex was ended"
     [ -s "$work/stderr" ] && fail "something was printed"
     ;;
 two_monitors)
@@ -511,13 +529,16 @@ two_monitors)
     # Settled once the pointer is at the centre of the first monitor's frame.
     expect_saver_on 1920x1080+0+0 961 541 1280x1024+1920+0
     xdotool mousemove 2500 500
-    expect_exit_within 2 0
-    sleep 0.3
-    import -window root "$work/after.png" || fail "no screenshot after the end"
-    for monitor in 1920x1080+0+0 1280x1024+1920+0; do
-        eval "$(count_colours "$work/after.png" "$monitor")"
-        [ "$((RED + GREEN + OTHER))" = 0 ] || fail "$monitor does not show the desktop again"
-    done
+    expect_exit 0
+    desktop_back() {
+        local monitor
+        import -window root "$work/after.png" || fail "no screenshot after the end"
+        for monitor in 1920x1080+0+0 1280x1024+1920+0; do
+            eval "$(count_colours "$work/after.png" "$monitor")"
+            [ "$((RED + GREEN + OTHER))" = 0 ] || fail "$monitor does not show the desktop again"
+        done
+    }
+    eventually desktop_back
     [ "$(pointer)" = "$before" ] || fail "the pointer is at $(pointer), not back at $before"
     # The pointer on the second monitor: the frame goes there, and the first
     # is covered, its cover starting at the desktop's origin.
@@ -526,7 +547,7 @@ two_monitors)
     # Settled at the centre of the second monitor's frame: x 2560, y 512.
     expect_saver_on 1280x1024+1920+0 2560 512 1920x1080+0+0
     xdotool key space
-    expect_exit_within 2 32
+    expect_exit 32
     [ "$(pointer)" = "$before" ] || fail "the pointer is at $(pointer), not back at $before"
     ;;
 monitors_come_and_grow)
@@ -540,7 +561,7 @@ monitors_come_and_grow)
     xrandr --addmode DUMMY1 1920x1080 && xrandr --output DUMMY1 --mode 1920x1080 || fail "the second output did not grow"
     expect_after_change "a monitor grown" 1920x1080+0+0 1920x1080+1920+0
     xdotool mousemove 2500 500
-    expect_exit_within 2 0
+    expect_exit 0
     ;;
 own_monitor_changes)
     # The saver's own monitor changes its mode, swaps places with the other
@@ -552,16 +573,19 @@ own_monitor_changes)
     xdotool mousemove 100 100
     expect_saver_on 1920x1080+0+0 961 541 1280x1024+1920+0
     xrandr --output DUMMY0 --mode 1280x1024_60 || fail "the mode was not changed"
-    expect_after_change "a mode change" 1280x1024+0+0 1280x1024+1920+0
-    # Between the two monitors now lies desktop that no monitor shows.
-    eval "$(count_colours "$work/changed.png" 640x1080+1280+0)"
-    [ "$((RED + GREEN))" = 0 ] || fail "the frame did not refit to the monitor's new size"
+    refitted() {
+        shown_after_change "a mode change" 1280x1024+0+0 1280x1024+1920+0
+        # Between the two monitors now lies desktop that no monitor shows.
+        eval "$(count_colours "$work/changed.png" 640x1080+1280+0)"
+        [ "$((RED + GREEN))" = 0 ] || fail "the frame did not refit to the monitor's new size"
+    }
+    eventually refitted
     xrandr --output DUMMY1 --pos 0x0 --output DUMMY0 --pos 1280x0 || fail "the monitors were not swapped"
     expect_after_change "a position swap" 1280x1024+1280+0 1280x1024+0+0
     xrandr --output DUMMY0 --off || fail "the first output was not switched off"
     expect_after_change "the saver's monitor switched off" 1280x1024+0+0
     xdotool mousemove 10 10
-    expect_exit_within 2 0
+    expect_exit 0
     ;;
 xwayland | xwayland_wayland_driver | xwayland_pointer)
     # A headless weston with Xwayland, Debian 12's Wayland session on a test
@@ -575,17 +599,19 @@ xwayland | xwayland_wayland_driver | xwayland_pointer)
     weston --backend=headless-backend.so --use-pixman --xwayland --width=1280 --height=1024 --socket="$socket" \
         --idle-time=0 --debug >"$work/weston.log" 2>&1 &
     server_pid=$!
-    for _ in $(seq 100); do
-        grep -q 'xserver listening on display' "$work/weston.log" && break
-        kill -0 "$server_pid" 2>/dev/null || skip "weston did not start: $(tail -3 "$work/weston.log")"
-        sleep 0.1
-    done
+    # Both installed, neither may fail to start.
+    xwayland_listens() {
+        kill -0 "$server_pid" 2>/dev/null || fail "weston did not start: $(tail -3 "$work/weston.log")"
+        grep -q 'xserver listening on display' "$work/weston.log" ||
+            fail "weston started no Xwayland: $(tail -3 "$work/weston.log")"
+    }
+    eventually xwayland_listens
     x_display=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$work/weston.log" | head -n 1)
-    [ -n "$x_display" ] || skip "weston started no Xwayland"
     # The X screen through Xwayland: the Wayland screen's own runs are
     # tests/platform/wayland's.
     export DISPLAY=$x_display WAYLAND_DISPLAY=$socket ASHFLY_SCREEN=x11
-    xdpyinfo >/dev/null 2>&1 || skip "Xwayland does not answer"
+    xwayland_answers() { xdpyinfo >/dev/null 2>&1 || fail "Xwayland does not answer"; }
+    eventually xwayland_answers
     xwayland=$(pgrep -P "$server_pid" -x Xwayland)
     [ -n "$xwayland" ] || fail "no Xwayland process under weston"
     if [ "$case_name" = xwayland_pointer ]; then
@@ -593,43 +619,46 @@ xwayland | xwayland_wayland_driver | xwayland_pointer)
         # puts the pointer at the centre: its first reported place stands for
         # the centre, wherever it is.
         start_saver
-        sleep 2
+        eventually first_move_heard "0x200 0 256 192 0xc00100"
         kill -0 "$xwayland" 2>/dev/null || fail "Xwayland died: $(grep -m 2 'Segmentation\|Fatal' "$work/weston.log")"
-        first_move=$(grep -m 1 '^0x200 ' "$work/stdout")
-        [ "$first_move" = "0x200 0 256 192 0xc00100" ] || fail "first move heard: '$first_move'"
         kill -TERM "$saver_pid"
-        expect_exit_within 1 0
+        expect_exit 0
         exit 0
     fi
     if [ "$case_name" = xwayland_wayland_driver ]; then
         export SDL_VIDEODRIVER=wayland
     fi
     start_saver /s
-    sleep 5
+    # With DISPLAY set the saver runs through X whatever the video driver
+    # asked for.
+    desktop_covered() {
+        local desktop
+        kill -0 "$saver_pid" 2>/dev/null || fail "the saver ended on its own"
+        rm -f "$work"/wayland-screenshot*.png
+        (cd "$work" && weston-screenshooter >/dev/null 2>&1) || fail "no weston screenshot"
+        desktop=$(ls "$work"/wayland-screenshot*.png | head -n 1)
+        expect_both_colours "$desktop" "" 500
+        # The 1280 x 960 frame leaves black bars of 32 rows above and below
+        # it, where weston's panel would show if the saver did not cover it.
+        eval "$(count_colours "$desktop" 1280x32+0+0)"
+        [ "$((RED + GREEN + BLUE + OTHER))" = 0 ] || fail "the desktop's top shows beside the saver"
+    }
+    eventually desktop_covered
+    expect_running 2
     # weston starts a new Xwayland for the next client when one dies: the
     # same process must still be there.
     kill -0 "$xwayland" 2>/dev/null || fail "Xwayland died: $(grep -m 2 'Segmentation\|Fatal' "$work/weston.log")"
     xdpyinfo >/dev/null 2>&1 || fail "Xwayland does not answer"
     [ "$(pgrep -P "$server_pid" -x Xwayland)" = "$xwayland" ] || fail "Xwayland was restarted"
-    # With DISPLAY set the saver runs through X whatever the video driver
-    # asked for.
-    kill -0 "$saver_pid" 2>/dev/null || fail "the saver ended on its own"
-    (cd "$work" && weston-screenshooter >/dev/null 2>&1) || fail "no weston screenshot"
-    desktop=$(ls "$work"/wayland-screenshot*.png | head -n 1)
-    expect_both_colours "$desktop" "" 500
-    # The 1280 x 960 frame leaves black bars of 32 rows above and below it,
-    # where weston's panel would show if the saver did not cover it.
-    eval "$(count_colours "$desktop" 1280x32+0+0)"
-    [ "$((RED + GREEN + BLUE + OTHER))" = 0 ] || fail "the desktop's top shows beside the saver"
     kill -TERM "$saver_pid"
-    expect_exit_within 1 0
+    expect_exit 0
     [ -s "$work/stderr" ] && fail "the saver printed something"
     if [ "$case_name" = xwayland_wayland_driver ]; then
         # Without DISPLAY there is no X to fall back on: one line and exit 1,
         # where SDL's Wayland driver would crash in its start-up here.
         unset DISPLAY
         start_saver /s
-        expect_exit_within 2 1
+        expect_exit 1
         [ "$(wc -l <"$work/stderr")" = 1 ] || fail "without DISPLAY: not one line on stderr"
     fi
     kill -0 "$xwayland" 2>/dev/null || fail "Xwayland died at the saver's end"

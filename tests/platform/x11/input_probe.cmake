@@ -9,7 +9,7 @@ if(TARGET ashfly_screen_x11 AND TARGET ashfly)
   if(ASHFLY_XVFB AND ASHFLY_XDOTOOL AND ASHFLY_IMPORT)
     add_test(NAME saver_e2e.input_messages
              COMMAND ${PROJECT_SOURCE_DIR}/tests/display/saver_e2e.sh $<TARGET_FILE:input_probe> 122 input_messages)
-    set_tests_properties(saver_e2e.input_messages PROPERTIES LABELS xvfb TIMEOUT 30)
+    set_tests_properties(saver_e2e.input_messages PROPERTIES LABELS xvfb TIMEOUT 120)
     ashfly_sanitized_tests(saver_e2e.input_messages)
   endif()
 endif()

@@ -6,7 +6,7 @@ if(TARGET ashfly)
     string(REPLACE "." ";" parts ${kind_and_case})
     add_test(NAME wayland_sessions_e2e.${kind_and_case}
              COMMAND ${CMAKE_CURRENT_LIST_DIR}/wayland_sessions_e2e.sh $<TARGET_FILE:ashfly> ${parts})
-    set_tests_properties(wayland_sessions_e2e.${kind_and_case} PROPERTIES LABELS wayland TIMEOUT 60)
+    set_tests_properties(wayland_sessions_e2e.${kind_and_case} PROPERTIES LABELS wayland TIMEOUT 180 SKIP_RETURN_CODE 77)
     # A GNOME Shell starting takes the machine for seconds; several at once made
     # one's Xwayland answer no client on a loaded machine.
     if(kind_and_case MATCHES "^gnome")

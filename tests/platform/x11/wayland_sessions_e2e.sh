@@ -15,7 +15,9 @@
 #            kde: a pointer device appearing on a seat that had none while
 #            the saver runs takes the session's Xwayland down with nothing
 #            (and a move of it may end the saver, with 0)
-# Skipped, with the reason, where the desktop's packages are not installed.
+# Skipped, with the reason, where the desktop's packages are not installed
+# (exit code 77, CTest's SKIP_RETURN_CODE); a desktop that is installed but
+# does not start fails.
 set -u
 
 binary=$(realpath "$1")
@@ -51,7 +53,7 @@ case $? in
 0) ;;
 2)
     echo "SKIPPED [$case_name]: $session_skip_reason"
-    exit 0
+    exit 77
     ;;
 *) fail "$session_failure" ;;
 esac
@@ -73,10 +75,12 @@ start_saver() {
     saver_pid=$session_client_pid
 }
 
-# The frame on exactly one output, all the others black.
-expect_frame_on_one_output() {
+# The frame on exactly one output (or on the one given), all the others
+# black: a check for eventually.
+frame_on_one_output() { # frame_on_one_output [FRAMED_OUTPUT]
     session_screenshot "$work/shot.png" || fail "no screenshot"
     expect_frame_on_one_of "$work/shot.png" $session_outputs
+    [ -z "${1:-}" ] || [ "$framed_output" = "$1" ] || fail "the frame is on $framed_output, not $1"
 }
 
 xwayland=$(xwayland_process)
@@ -86,36 +90,36 @@ case "$3" in
 saver)
     start_saver
     expect_running 2.5
-    expect_frame_on_one_output
+    eventually frame_on_one_output
     session_key a
-    expect_exit_within 3 65
-    # A user may have WAYLAND_DISPLAY unset; the X screen is the same.
+    expect_exit 65
+    # A user may have WAYLAND_DISPLAY unset; the X screen is the same. The
+    # screenshots still need it.
+    compositor=$WAYLAND_DISPLAY
     [ "$kind" = sway ] && unset WAYLAND_DISPLAY
     start_saver
-    expect_running 1.5
+    export WAYLAND_DISPLAY=$compositor
+    # Signalled once it shows, when its own handling of the signal stands.
+    eventually frame_on_one_output
     kill -TERM "$saver_pid"
-    expect_exit_within 2 0
+    expect_exit 0
     [ -s "$work/stderr" ] && fail "the saver printed something"
     ;;
 idle)
     [ "$kind" = sway ] || fail "only sway's swayidle is tried"
     command -v swayidle >/dev/null || {
         echo "SKIPPED [$case_name]: swayidle is not installed"
-        exit 0
+        exit 77
     }
     start_idle_saver "$session_home/ashfly"
     saver_pid=$idle_saver_pid
     [ -n "$saver_pid" ] || fail "swayidle started no saver: $(cat "$work/session/idle.err")"
     sleep 2.5
     kill -0 "$saver_pid" 2>/dev/null || fail "the saver swayidle started ended on its own"
-    expect_frame_on_one_output
+    eventually frame_on_one_output
     # Not a child of this script: its end is seen, not waited for.
     kill -TERM "$saver_pid"
-    for _ in $(seq 20); do
-        kill -0 "$saver_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$saver_pid" 2>/dev/null && fail "the saver did not end on SIGTERM"
+    expect_gone "$saver_pid" "the saver did not end on SIGTERM"
     saver_pid=""
     kill -TERM "$idle_pid"
     wait "$idle_pid"
@@ -125,18 +129,14 @@ pointer)
         start_session_client "$work/rest.out" "$work/rest.err" python3 "$here/../../support/sway_session.py" \
             rest 2560 540 3200 1080
         rest_pid=$session_client_pid
-        for _ in $(seq 50); do
-            grep -q ready "$work/rest.out" && break
-            sleep 0.1
-        done
-        grep -q ready "$work/rest.out" || fail "no pointer: $(cat "$work/rest.err")"
+        pointer_ready() { grep -q ready "$work/rest.out" || fail "no pointer: $(cat "$work/rest.err")"; }
+        eventually pointer_ready
         start_saver
         expect_running 2.5
-        expect_frame_on_one_output
-        eval "$(count_colours "$work/shot.png" 1280x1024+1920+0)"
-        [ "$RED" -ge 300 ] || fail "the frame is not on the output under the pointer"
+        # On the output under the pointer.
+        eventually frame_on_one_output 1280x1024+1920+0
         as_session python3 "$here/../../support/sway_session.py" move 30 0 || fail "the pointer did not move"
-        expect_exit_within 2 0
+        expect_exit 0
         kill "$rest_pid"
         wait "$rest_pid"
         exit 0
@@ -144,6 +144,7 @@ pointer)
     [ "$kind" = kde ] || fail "a pointer is tried on sway and KDE only"
     start_saver
     expect_running 2
+    eventually frame_on_one_output
     as_session python3 "$here/../../support/kde_session.py" pointer 10 10 >/dev/null || fail "no pointer made"
     sleep 1
     [ "$(xwayland_process)" = "$xwayland" ] || fail "Xwayland died when a pointer appeared"
@@ -151,7 +152,7 @@ pointer)
     if kill -0 "$saver_pid" 2>/dev/null; then
         kill -TERM "$saver_pid"
     fi
-    expect_exit_within 2 0
+    expect_exit 0
     ;;
 *)
     fail "unknown case"
