@@ -10,19 +10,27 @@
 // screen by bench/saver_measure.sh (ASHFLY_SCALER=sdl), as the benchmarks
 // include no SDL. The 32-bit frame into 16- and 15-bit screens (RGB565,
 // XRGB1555; "_on_16", "_on_15") is beside them, to be read against the
-// 32-bit screen's figure: its floor stays that of the 32-bit rows.
+// 32-bit screen's figure: its floor stays that of the 32-bit rows. The
+// frames are the saver's own (saver_frames below): the default None frame,
+// and a Box frame of trails ("_box"), since the scalers pass over black.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include "app/saver_run.h"
+#include "platform/null_screen/null_screen.h"
 #include "platform/scale/scalers.h"
+#include "settings/settings.h"
 
 namespace {
 
@@ -34,32 +42,86 @@ struct Monitor {
 
 const Monitor MONITORS[] = {{"1920x1080", 1920, 1080}, {"2560x1440", 2560, 1440}, {"3840x2160", 3840, 2160}};
 
-// Lone lit particles on black, as a None frame is; the scalers' work does not
-// depend on the pixels.
-std::vector<unsigned char> frame_bytes(int bytes_per_pixel) {
-    std::vector<unsigned char> frame(static_cast<std::size_t>(SCREEN_WIDTH * SCREEN_HEIGHT) *
-                                     static_cast<std::size_t>(bytes_per_pixel));
-    std::uint32_t seed = 1;
-    for (int i = 0; i < 16000; ++i) {
-        seed = seed * 1664525u + 1013904223u;
-        std::size_t pixel = (seed >> 8) % (SCREEN_WIDTH * SCREEN_HEIGHT);
-        for (int channel = 0; channel < 3; ++channel) {
-            frame[pixel * static_cast<std::size_t>(bytes_per_pixel) + static_cast<std::size_t>(channel)] = 0xE0;
-        }
-    }
-    return frame;
+// The saver's own frames, drawn by its frame loop over the capturing screen
+// with both systems: the default None frame (lone particles on black, the
+// common case, where most pixels and most rows' neighbours are black) and a
+// Box frame (trails everywhere: almost nothing is black). Both are taken
+// after 300 passes, as 32-bit frames; the 24-bit ones hold the same pixels.
+struct SaverFrames {
+    std::vector<unsigned char> none_32;
+    std::vector<unsigned char> box_32;
+};
+
+void keep_frame(const unsigned char* frame, std::size_t size, int, void* user) {
+    static_cast<std::vector<unsigned char>*>(user)->assign(frame, frame + size);
 }
 
+const SaverFrames& saver_frames() {
+    static SaverFrames frames;
+    if (!frames.none_32.empty()) {
+        return frames;
+    }
+    capture_reset();
+    capture_set_32_bits(CAPTURE_32_BITS_OFFERED);
+    Settings.trail_mode = TRAIL_NONE;
+    Settings.system_count = 2;
+    std::vector<unsigned char> shown;
+    capture_set_frame_sink(keep_frame, &shown);
+    if (start_saver(nullptr)) {
+        std::fprintf(stderr, "the saver did not start over the capturing screen\n");
+        std::exit(1);
+    }
+    for (int pass = 0; pass < 300; ++pass) {
+        run_pass();
+    }
+    frames.none_32 = shown;
+    Settings.trail_mode = TRAIL_BOX;
+    for (int pass = 0; pass < 300; ++pass) {
+        run_pass();
+    }
+    frames.box_32 = shown;
+    end_saver();
+    return frames;
+}
+
+enum FrameKind { FRAME_NONE, FRAME_BOX };
+
+// The frame of that kind at 4 or 3 bytes a pixel.
+std::vector<unsigned char> frame_bytes(FrameKind kind, int bytes_per_pixel) {
+    const std::vector<unsigned char>& wide = kind == FRAME_NONE ? saver_frames().none_32 : saver_frames().box_32;
+    if (bytes_per_pixel == 4) {
+        return wide;
+    }
+    std::vector<unsigned char> packed(static_cast<std::size_t>(SCREEN_WIDTH * SCREEN_HEIGHT) * 3);
+    for (std::size_t pixel = 0; pixel < static_cast<std::size_t>(SCREEN_WIDTH * SCREEN_HEIGHT); ++pixel) {
+        for (std::size_t channel = 0; channel < 3; ++channel) {
+            packed[3 * pixel + channel] = wide[4 * pixel + channel];
+        }
+    }
+    return packed;
+}
+
+// Page-aligned, as the shared memory of an X window surface and a Wayland
+// buffer are: where a heap block of its size happens to start would move the
+// figures by more than the scalers' differences.
 struct Screen {
     int width;
     int height;
-    std::vector<std::uint32_t> pixels;
+    std::size_t bytes;
+    std::uint32_t* pixels;
     explicit Screen(const Monitor& monitor)
         : width(monitor.width),
           height(monitor.height),
-          pixels(static_cast<std::size_t>(monitor.width) * static_cast<std::size_t>(monitor.height), 0) {}
+          bytes((static_cast<std::size_t>(monitor.width) * static_cast<std::size_t>(monitor.height) * 4 + 4095) / 4096 *
+                4096),
+          pixels(static_cast<std::uint32_t*>(std::aligned_alloc(4096, bytes))) {
+        std::memset(pixels, 0, bytes);
+    }
+    ~Screen() { std::free(pixels); }
+    Screen(const Screen&) = delete;
+    Screen& operator=(const Screen&) = delete;
     int pitch(ScreenPixelFormat format = SCREEN_XRGB8888) const { return width * screen_format_bytes(format); }
-    std::uint32_t* row(int y) { return pixels.data() + static_cast<std::ptrdiff_t>(y) * width; }
+    std::uint32_t* row(int y) { return pixels + static_cast<std::ptrdiff_t>(y) * width; }
 };
 
 void write_floor(Screen& screen, const ScalePlan& plan) {
@@ -153,7 +215,8 @@ void BM_floor(benchmark::State& state, Monitor monitor, void (*fill)(Screen&, co
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * plan.width * plan.height * 4);
 }
 
-void BM_scale(benchmark::State& state, Scaler scaler, int bytes_per_pixel, Monitor monitor, ScreenPixelFormat format) {
+void BM_scale(benchmark::State& state, Scaler scaler, int bytes_per_pixel, Monitor monitor, ScreenPixelFormat format,
+              FrameKind kind) {
     Screen screen(monitor);
     static ScalePlan plan;
     if (scale_plan_make(&plan, scaler, monitor.width, monitor.height)) {
@@ -161,10 +224,10 @@ void BM_scale(benchmark::State& state, Scaler scaler, int bytes_per_pixel, Monit
         return;
     }
     const double floor_time = floor_seconds(state, screen, plan);
-    std::vector<unsigned char> frame = frame_bytes(bytes_per_pixel);
+    std::vector<unsigned char> frame = frame_bytes(kind, bytes_per_pixel);
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        scale_frame(&plan, frame.data(), bytes_per_pixel, SCREEN_WIDTH * bytes_per_pixel, screen.pixels.data(),
+        scale_frame(&plan, frame.data(), bytes_per_pixel, SCREEN_WIDTH * bytes_per_pixel, screen.pixels,
                     screen.pitch(format), false, format);
         benchmark::ClobberMemory();
     }
@@ -183,7 +246,7 @@ void BM_per_pixel(benchmark::State& state, Monitor monitor) {
         source_column[static_cast<std::size_t>(x)] = (2 * x + 1) * 512 / (2 * plan.width);
     }
     const double floor_time = floor_seconds(state, screen, plan);
-    std::vector<unsigned char> frame = frame_bytes(4);
+    std::vector<unsigned char> frame = frame_bytes(FRAME_NONE, 4);
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         scale_per_pixel(source_column, frame.data(), screen, plan);
@@ -213,16 +276,20 @@ int register_all() {
                 std::string name =
                     std::string("BM_scale/") + entry.name + (bytes_per_pixel == 4 ? "_32/" : "_24/") + size;
                 benchmark::RegisterBenchmark(name.c_str(), BM_scale, entry.scaler, bytes_per_pixel, monitor,
-                                             SCREEN_XRGB8888)
+                                             SCREEN_XRGB8888, FRAME_NONE)
                     ->Unit(benchmark::kMicrosecond);
             }
+            std::string box = std::string("BM_scale/") + entry.name + "_32_box/" + size;
+            benchmark::RegisterBenchmark(box.c_str(), BM_scale, entry.scaler, 4, monitor, SCREEN_XRGB8888, FRAME_BOX)
+                ->Unit(benchmark::kMicrosecond);
             const struct {
                 const char* suffix;
                 ScreenPixelFormat format;
             } narrow_screens[] = {{"_32_on_16/", SCREEN_RGB565}, {"_32_on_15/", SCREEN_XRGB1555}};
             for (const auto& screen : narrow_screens) {
                 std::string name = std::string("BM_scale/") + entry.name + screen.suffix + size;
-                benchmark::RegisterBenchmark(name.c_str(), BM_scale, entry.scaler, 4, monitor, screen.format)
+                benchmark::RegisterBenchmark(name.c_str(), BM_scale, entry.scaler, 4, monitor, screen.format,
+                                             FRAME_NONE)
                     ->Unit(benchmark::kMicrosecond);
             }
         }
