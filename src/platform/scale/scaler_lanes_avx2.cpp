@@ -23,13 +23,14 @@ struct Avx2Lanes {
     static constexpr int WIDTH = 8;
     static constexpr int SCREEN_ALIGNMENT = 32;
     using Pixels = __m256i;
-    // Unpacking and packing both work within 128-bit halves, so the order
-    // comes back: low holds pixels 0, 1, 4, 5 and high 2, 3, 6, 7.
-    struct Channels {
+    // Each pixel's share of the first of the two it mixes, times 128, a
+    // channel to a 16-bit lane as the mix widens them: the low half's lanes
+    // hold pixels 0, 1, 4 and 5, the high half's 2, 3, 6 and 7 (unpacking
+    // works within 128-bit halves).
+    struct Mix {
         __m256i low;
         __m256i high;
     };
-    using Shares = Channels;
 
     static Pixels load(const std::uint32_t* at) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)); }
     static void store(std::uint32_t* at, Pixels pixels) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), pixels); }
@@ -37,22 +38,27 @@ struct Avx2Lanes {
         _mm256_stream_si256(reinterpret_cast<__m256i*>(at), pixels);
     }
 
-    static Channels widen(Pixels pixels) {
-        return {_mm256_unpacklo_epi8(pixels, _mm256_setzero_si256()),
-                _mm256_unpackhi_epi8(pixels, _mm256_setzero_si256())};
+    // b + (a - b) * share_a / 256, rounded as the products round, in one
+    // rounding multiply a channel (scaler_steps.h); packing brings the
+    // pixels' order back.
+    static Pixels mix(Pixels a, Pixels b, const Mix& m) {
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i b_low = _mm256_unpacklo_epi8(b, zero);
+        const __m256i b_high = _mm256_unpackhi_epi8(b, zero);
+        const __m256i low =
+            _mm256_add_epi16(b_low, _mm256_mulhrs_epi16(_mm256_sub_epi16(_mm256_unpacklo_epi8(a, zero), b_low), m.low));
+        const __m256i high = _mm256_add_epi16(
+            b_high, _mm256_mulhrs_epi16(_mm256_sub_epi16(_mm256_unpackhi_epi8(a, zero), b_high), m.high));
+        return _mm256_packus_epi16(low, high);
     }
-    static Pixels narrow(Channels c) { return _mm256_packus_epi16(c.low, c.high); }
-    static Channels add(Channels a, Channels b) {
-        return {_mm256_add_epi16(a.low, b.low), _mm256_add_epi16(a.high, b.high)};
-    }
-    static Channels scale(Channels c, Shares s) {
-        return {_mm256_mullo_epi16(c.low, s.low), _mm256_mullo_epi16(c.high, s.high)};
-    }
-    static Channels half() { return {_mm256_set1_epi16(128), _mm256_set1_epi16(128)}; }
-    static Channels down_8(Channels c) { return {_mm256_srli_epi16(c.low, 8), _mm256_srli_epi16(c.high, 8)}; }
-    static Shares share(int w) {
-        const __m256i all = _mm256_set1_epi16(static_cast<short>(w));
+    static Mix mix_of(int w) {
+        const __m256i all = _mm256_set1_epi16(static_cast<short>((256 - w) * 128));
         return {all, all};
+    }
+    // The plan's table for eight-pixel lanes holds them in this order.
+    static Mix column_mix(const ScalePlan& plan, int x) {
+        const __m256i* at = reinterpret_cast<const __m256i*>(plan.rounding_shares.data() + 4 * x);
+        return {_mm256_loadu_si256(at), _mm256_loadu_si256(at + 1)};
     }
     static Pixels shift_right(Pixels pixels, int bits) { return _mm256_srli_epi32(pixels, bits); }
     static Pixels keep(Pixels pixels, std::uint32_t mask) {
@@ -67,16 +73,6 @@ struct Avx2Lanes {
     }
     static void store_screen_16(std::uint16_t* at, __m128i eight) {
         _mm_stream_si128(reinterpret_cast<__m128i*>(at), eight);
-    }
-    // Eight pixels' shares as widen orders them: within each 128-bit half,
-    // its two low pixels, then its two high ones.
-    static __m256i shares_of_halves(const std::uint16_t* shares, int second) {
-        const __m128i first_half = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shares + 8 * second));
-        const __m128i second_half = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shares + 16 + 8 * second));
-        return _mm256_inserti128_si256(_mm256_castsi128_si256(first_half), second_half, 1);
-    }
-    static Shares column_shares(const std::uint16_t* shares, int x) {
-        return {shares_of_halves(shares + 4 * x, 0), shares_of_halves(shares + 4 * x, 1)};
     }
 };
 

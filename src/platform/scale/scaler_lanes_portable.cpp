@@ -11,9 +11,14 @@ struct ScalarLanes : scaler_steps::OnePixel {
     static Pixels load(const std::uint32_t* at) { return *at; }
     static void store(std::uint32_t* at, Pixels pixels) { *at = pixels; }
     static void store_screen(std::uint32_t* at, Pixels pixels) { *at = pixels; }
-    static Shares share(int w) { return static_cast<Shares>(w); }
+    using Mix = scaler_steps::ProductMix<scaler_steps::OnePixel>;
+    static Pixels mix(Pixels a, Pixels b, const Mix& m) { return scaler_steps::mix_by_products<OnePixel>(a, b, m); }
+    static Mix mix_of(int w) { return {static_cast<Shares>(256 - w), static_cast<Shares>(w)}; }
     // A column's share is the same for all four of its bytes.
-    static Shares column_shares(const std::uint16_t* shares, int x) { return shares[4 * x]; }
+    static Mix column_mix(const ScalePlan& plan, int x) {
+        return {plan.share_of_this[4 * static_cast<std::size_t>(x)],
+                plan.share_of_next[4 * static_cast<std::size_t>(x)]};
+    }
     static void fill_run(std::uint32_t* out, std::uint32_t pixel, int count) {
         for (int i = 0; i < count; ++i) {
             out[i] = pixel;

@@ -35,13 +35,19 @@ struct Sse2Lanes {
     }
     static Channels half() { return {_mm_set1_epi16(128), _mm_set1_epi16(128)}; }
     static Channels down_8(Channels c) { return {_mm_srli_epi16(c.low, 8), _mm_srli_epi16(c.high, 8)}; }
+    using Mix = scaler_steps::ProductMix<Sse2Lanes>;
+    static Pixels mix(Pixels a, Pixels b, const Mix& m) { return scaler_steps::mix_by_products<Sse2Lanes>(a, b, m); }
     static Shares share(int w) {
         const __m128i all = _mm_set1_epi16(static_cast<short>(w));
         return {all, all};
     }
-    static Shares column_shares(const std::uint16_t* shares, int x) {
-        const __m128i* at = reinterpret_cast<const __m128i*>(shares + 4 * x);
+    static Mix mix_of(int w) { return {share(256 - w), share(w)}; }
+    static Shares column_shares(const std::vector<std::uint16_t>& shares, int x) {
+        const __m128i* at = reinterpret_cast<const __m128i*>(shares.data() + 4 * x);
         return {_mm_loadu_si128(at), _mm_loadu_si128(at + 1)};
+    }
+    static Mix column_mix(const ScalePlan& plan, int x) {
+        return {column_shares(plan.share_of_this, x), column_shares(plan.share_of_next, x)};
     }
     static Pixels shift_right(Pixels pixels, int bits) { return _mm_srli_epi32(pixels, bits); }
     static Pixels keep(Pixels pixels, std::uint32_t mask) {

@@ -4,17 +4,24 @@
 // that file alone.
 //
 // The mix of two pixels is, for each of blue, green, red and the zero byte,
-// (a * share_a + b * share_b + 128) / 256 with share_a + share_b = 256, in
-// 16-bit lanes: neither can carry into the next, as 255 * 256 + 128 < 65536.
+// (a * share_a + b * share_b + 128) / 256 with share_a + share_b = 256. A
+// lane type works it out in one of two forms that give the same bytes:
+//   as products (mix_by_products below), in 16-bit lanes: neither can carry
+//   into the next, as 255 * 256 + 128 < 65536;
+//   as one rounding multiply of the difference, where the lanes have one:
+//   since b * 256 is a whole multiple of 256, the mix is
+//   b + ((a - b) * share_a + 128) / 256, rounded down, and with d = a - b
+//   (-255 to 255) and s = share_a * 128 (below 32768) that is
+//   b + (d * s + 16384) / 32768, rounded down: the multiply that keeps the
+//   rounded high half of a 16-bit product.
 // A lane type holds L::WIDTH pixels and offers:
 //   load(p), store(p, v)        pixels
 //   store_screen(p, v)          pixels into the screen, at an address that is
 //                               a multiple of L::SCREEN_ALIGNMENT bytes
-//   widen(v), narrow(c)         pixels as 16-bit channels, and back
-//   add(c, d), scale(c, s)      channels added; multiplied by shares
-//   half(), down_8(c)           128 in every channel; channels / 256
-//   share(w)                    w for every channel of every pixel
-//   column_shares(shares, x)    the plan's shares of columns x on
+//   Mix, mix(a, b, m)           a mix as the lane type holds it; a and b mixed
+//   mix_of(w)                   w / 256 of b, for every pixel
+//   column_mix(plan, x)         each column from x on with the next, by the
+//                               plan's shares
 //   fill_run(out, pixel, n)     n copies of the pixel from out[0]; may write
 //                               up to four more, into the row's slack
 //   shift_right(v, n), keep(v, mask), either(v, w)
@@ -37,11 +44,21 @@
 namespace scaler_steps {
 namespace {
 
-template <typename L>
-inline typename L::Pixels mix(typename L::Pixels a, typename L::Pixels b, typename L::Shares share_a,
-                              typename L::Shares share_b) {
-    return L::narrow(
-        L::down_8(L::add(L::add(L::scale(L::widen(a), share_a), L::scale(L::widen(b), share_b)), L::half())));
+// The mix as products, over a lane type C of channels that offers:
+//   widen(v), narrow(c)         pixels as 16-bit channels, and back
+//   add(c, d), scale(c, s)      channels added; multiplied by shares
+//   half(), down_8(c)           128 in every channel; channels / 256
+// with a lane type's Mix holding each pixel's two shares.
+template <typename C>
+struct ProductMix {
+    typename C::Shares of_a;
+    typename C::Shares of_b;
+};
+
+template <typename C>
+inline typename C::Pixels mix_by_products(typename C::Pixels a, typename C::Pixels b, const ProductMix<C>& m) {
+    return C::narrow(
+        C::down_8(C::add(C::add(C::scale(C::widen(a), m.of_a), C::scale(C::widen(b), m.of_b)), C::half())));
 }
 
 // One pixel at a time, the pixels before and after the lanes.
@@ -100,17 +117,15 @@ inline std::uint32_t widened_24(const unsigned char* pixel) {
 }
 
 inline std::uint32_t mix_pixel(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
-    return mix<OnePixel>(a, b, 256 - w, w);
+    return mix_by_products<OnePixel>(a, b, {256 - w, w});
 }
 
 template <typename L>
 void mix_columns(const ScalePlan& plan, const std::uint32_t* source, std::uint32_t* mixed) {
-    const std::uint16_t* this_shares = plan.share_of_this.data();
     const std::uint16_t* next_shares = plan.share_of_next.data();
     int x = 0;
     for (; x + L::WIDTH + 1 <= SCREEN_WIDTH; x += L::WIDTH) {
-        L::store(mixed + x, mix<L>(L::load(source + x), L::load(source + x + 1), L::column_shares(this_shares, x),
-                                   L::column_shares(next_shares, x)));
+        L::store(mixed + x, L::mix(L::load(source + x), L::load(source + x + 1), L::column_mix(plan, x)));
     }
     for (; x < SCREEN_WIDTH; ++x) {
         const std::uint32_t next = source[x + 1 < SCREEN_WIDTH ? x + 1 : x];
@@ -164,14 +179,13 @@ template <typename L, typename F>
 void mix_rows(const std::uint32_t* a, const std::uint32_t* b, int w, void* screen, int count) {
     typename F::Out* out = static_cast<typename F::Out*>(screen);
     const std::uint32_t weight = static_cast<std::uint32_t>(w);
-    const typename L::Shares share_a = L::share(256 - w);
-    const typename L::Shares share_b = L::share(w);
+    const typename L::Mix by_weight = L::mix_of(w);
     int i = 0;
     for (const int aligned = pixels_to_alignment<L>(out, count); i < aligned; ++i) {
         out[i] = F::one(mix_pixel(a[i], b[i], weight));
     }
     for (; i + L::WIDTH <= count; i += L::WIDTH) {
-        F::template put<L>(out + i, mix<L>(L::load(a + i), L::load(b + i), share_a, share_b));
+        F::template put<L>(out + i, L::mix(L::load(a + i), L::load(b + i), by_weight));
     }
     for (; i < count; ++i) {
         out[i] = F::one(mix_pixel(a[i], b[i], weight));

@@ -247,6 +247,19 @@ bool scale_plan_make(ScalePlan* plan, Scaler scaler, int screen_width, int scree
             plan->share_of_next[4 * x + byte] = static_cast<std::uint16_t>(blend);
         }
     }
+    plan->rounding_shares.assign(4 * SCREEN_WIDTH, 0);
+    for (std::size_t eight = 0; eight < SCREEN_WIDTH; eight += 8) {
+        static const std::size_t ORDER[8] = {0, 1, 4, 5, 2, 3, 6, 7};
+        for (std::size_t i = 0; i < 8; ++i) {
+            for (std::size_t byte = 0; byte < 4; ++byte) {
+                // A whole share, 256, is held as 32767: (d * 32767 + 16384) / 32768
+                // rounds down to d for every d from -255 to 255.
+                const int share = plan->share_of_this[4 * (eight + ORDER[i])] * 128;
+                plan->rounding_shares[4 * (eight + i) + byte] =
+                    static_cast<std::int16_t>(share < 32767 ? share : 32767);
+            }
+        }
+    }
     make_groups(plan);
     plan->source_row.assign(SCREEN_WIDTH, 0);
     plan->mixed.assign(SCREEN_WIDTH, 0);

@@ -65,6 +65,11 @@ struct ScalePlan {
     // for each byte of a pixel (sharp only).
     std::vector<std::uint16_t> share_of_this;
     std::vector<std::uint16_t> share_of_next;
+    // The same shares of themselves, times 128, for eight-pixel lanes that
+    // mix by a rounding multiply (platform/scale/scaler_steps.h): for each
+    // eight columns, the bytes of columns 0, 1, 4 and 5 of them, then of 2,
+    // 3, 6 and 7, as unpacking within 128-bit halves orders them.
+    std::vector<std::int16_t> rounding_shares;
     // Eight screen pixels at a time, each eight from the eight frame columns
     // from group_base, picked by group_pick (and, where group_edge is set,
     // from the mixed columns): the form of rows that eight-pixel lanes take
