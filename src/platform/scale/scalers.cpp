@@ -283,6 +283,7 @@ void scale_frame(ScalePlan* plan, const unsigned char* source, int source_bytes_
         paint_bars_black(*plan, screen, screen_pitch, bytes);
     }
     std::uint32_t* rows[2] = {plan->screen_rows[0].data(), plan->screen_rows[1].data()};
+    const std::size_t row_bytes = static_cast<std::size_t>(SCREEN_WIDTH) * source_bytes_per_pixel;
     int current = 0;
     widen_row(lanes, plan, source_row_pixels(lanes, plan, source, source_bytes_per_pixel, source_pitch, 0), rows[0]);
     for (int y = 0; y < SCREEN_HEIGHT; ++y) {
@@ -293,6 +294,18 @@ void scale_frame(ScalePlan* plan, const unsigned char* source, int source_bytes_
         }
         if (y + 1 == SCREEN_HEIGHT) {
             break;
+        }
+        // A row the same as the one above it (black below black, at the
+        // least) widens to the same screen row, and the two mix to it: it is
+        // taken as it is. The comparison stops at the first difference.
+        const unsigned char* above = source + static_cast<std::ptrdiff_t>(y) * source_pitch;
+        if (std::memcmp(above, above + source_pitch, row_bytes) == 0) {
+            if (span.blend != 0) {
+                copy_row(rows[current],
+                         screen_at(screen, screen_pitch, bytes, plan->left, plan->top + span.start + span.pure),
+                         plan->width);
+            }
+            continue;
         }
         int next = 1 - current;
         widen_row(lanes, plan, source_row_pixels(lanes, plan, source, source_bytes_per_pixel, source_pitch, y + 1),

@@ -45,6 +45,44 @@ Frame frame_of_neighbours_that_differ() {
     return frame;
 }
 
+// Rows in blocks of eight, so that every path of the scalers meets black,
+// lit and repeated rows and groups of pixels, with edges at every place in
+// a group of eight: lit groups of eight between black ones (their phase
+// moving from block to block), the same row again, once more but for one
+// pixel near its end, two black rows, lone pixels at the ends and starts of
+// groups, and those moved by a pixel, twice. Every channel differs from the
+// others and from pixel to pixel.
+Frame frame_of_groups_and_repeats() {
+    Frame frame;
+    auto colour = [](int x, int y) {
+        return static_cast<std::uint32_t>(((x * 7 + y * 3) & 0xFF) | 1) |
+               static_cast<std::uint32_t>(((x * 13 + y * 5 + 90) & 0xFF) | 1) << 8 |
+               static_cast<std::uint32_t>(((255 - x - y) & 0xFF) | 1) << 16;
+    };
+    for (int block = 0; block < H / 8; ++block) {
+        const int top = 8 * block;
+        const int phase = block % 8;
+        for (int x = 0; x < W; ++x) {
+            if (((x + phase) / 8 + block) % 2 == 0) {
+                for (int row = top; row < top + 3; ++row) {
+                    frame.set(x, row, colour(x, top));
+                }
+            }
+            const int group = x / 8;
+            const bool lone = (group % 3 == 0 && x % 8 == 7) || (group % 3 == 1 && x % 8 == 0);
+            if (lone) {
+                frame.set(x, top + 5, colour(x, top + 5));
+            }
+            if (lone && x + 1 < W) {
+                frame.set(x + 1, top + 6, colour(x, top + 6));
+                frame.set(x + 1, top + 7, colour(x, top + 6));
+            }
+        }
+        frame.set(W - 3, top + 2, colour(W - 3, top + 2) ^ 0x00010101u);
+    }
+    return frame;
+}
+
 std::vector<unsigned char> packed_24(const Frame& frame) {
     std::vector<unsigned char> packed(W * H * 3);
     for (int i = 0; i < W * H; ++i) {
@@ -66,6 +104,60 @@ struct Screen {
     std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y * stride + x)]; }
     int pitch() const { return stride * 4; }
 };
+
+// What a screen pixel is by the plan's spans, worked out pixel by pixel: the
+// frame pixel under it, or, on an edge, the mix of the two it lies between,
+// across and then down.
+struct Place {
+    int pixel;  // frame column or row
+    int blend;  // 0, or the next one's share in 1/256
+};
+
+std::vector<Place> places(const ScaleSpan* spans, int count, int length) {
+    std::vector<Place> found(static_cast<std::size_t>(length), Place{-1, 0});
+    for (int p = 0; p < count; ++p) {
+        for (int i = spans[p].start; i < spans[p].start + spans[p].pure; ++i) {
+            found[static_cast<std::size_t>(i)] = {p, 0};
+        }
+        if (spans[p].blend != 0) {
+            found[static_cast<std::size_t>(spans[p].start + spans[p].pure)] = {p, spans[p].blend};
+        }
+    }
+    return found;
+}
+
+std::uint32_t plain_mix(std::uint32_t a, std::uint32_t b, int w) {
+    std::uint32_t mixed = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const std::uint32_t channel = ((a >> shift & 0xFF) * static_cast<std::uint32_t>(256 - w) +
+                                       (b >> shift & 0xFF) * static_cast<std::uint32_t>(w) + 128) >>
+                                      8;
+        mixed |= channel << shift;
+    }
+    return mixed;
+}
+
+Screen plainly_scaled(const ScalePlan& plan, const Frame& frame) {
+    Screen screen(plan.screen_width, plan.screen_height);
+    std::fill(screen.pixels.begin(), screen.pixels.end(), 0u);
+    const std::vector<Place> across = places(plan.columns, W, plan.width);
+    const std::vector<Place> down = places(plan.rows, H, plan.height);
+    auto frame_at = [&](int x, int y) { return frame.pixels[static_cast<std::size_t>(y * W + x)]; };
+    auto along = [&](int y, const Place& column) {
+        const std::uint32_t here = frame_at(column.pixel, y);
+        return column.blend == 0 ? here : plain_mix(here, frame_at(column.pixel + 1, y), column.blend);
+    };
+    for (int sy = 0; sy < plan.height; ++sy) {
+        const Place& row = down[static_cast<std::size_t>(sy)];
+        for (int sx = 0; sx < plan.width; ++sx) {
+            const Place& column = across[static_cast<std::size_t>(sx)];
+            const std::uint32_t upper = along(row.pixel, column);
+            screen.pixels[static_cast<std::size_t>((plan.top + sy) * screen.stride + plan.left + sx)] =
+                row.blend == 0 ? upper : plain_mix(upper, along(row.pixel + 1, column), row.blend);
+        }
+    }
+    return screen;
+}
 
 Screen scaled(Scaler scaler, const Monitor& monitor, const Frame& frame, bool paint_bars = true) {
     static ScalePlan plan;
@@ -288,33 +380,71 @@ TEST(Scalers, TheFrameFillsItsAreaAndTheBarsAreBlackOrLeftAlone) {
     }
 }
 
-// Every lane level that this build and processor offer against the portable
-// one, over a frame in which neighbours differ, from 32-bit and 24-bit
-// frames.
-TEST(Scalers, EveryLaneLevelMakesThePortablePixels) {
-    const Frame frame = frame_of_neighbours_that_differ();
+// Every lane level, from 32- and 24-bit frames, against the pixels worked
+// out one by one from the plan, over the frame of black, lit and repeated
+// groups and rows: a mix left out, a row taken from the wrong buffer or a
+// stale pixel shows.
+TEST(Scalers, EveryScreenPixelIsTheMixOfTheFramePixelsUnderIt) {
+    const Frame frame = frame_of_groups_and_repeats();
     const std::vector<unsigned char> packed = packed_24(frame);
     for (Scaler scaler : {SCALER_SHARP, SCALER_INTEGER, SCALER_NEAREST}) {
         for (const Monitor& monitor : MONITORS) {
             SCOPED_TRACE(testing::Message() << "scaler " << scaler << ", " << monitor.width << " x " << monitor.height);
             ScalePlan plan;
             ASSERT_FALSE(scale_plan_make(&plan, scaler, monitor.width, monitor.height));
-            ASSERT_FALSE(choose_lane_level(LANES_PORTABLE));
-            Screen plain(monitor.width, monitor.height);
-            scale_frame(&plan, frame.bytes(), 4, W * 4, plain.pixels.data(), plain.pitch(), true);
-            for (LaneLevel level : {LANES_SSE2, LANES_SSSE3, LANES_AVX2}) {
+            const Screen expected = plainly_scaled(plan, frame);
+            for (LaneLevel level : {LANES_PORTABLE, LANES_SSE2, LANES_SSSE3, LANES_AVX2}) {
                 if (choose_lane_level(level)) {
                     continue;
                 }
                 SCOPED_TRACE(lane_level_name(level));
-                Screen fast(monitor.width, monitor.height);
-                scale_frame(&plan, frame.bytes(), 4, W * 4, fast.pixels.data(), fast.pitch(), true);
-                EXPECT_TRUE(fast.pixels == plain.pixels);
-                Screen fast_24(monitor.width, monitor.height);
-                scale_frame(&plan, packed.data(), 3, W * 3, fast_24.pixels.data(), fast_24.pitch(), true);
-                EXPECT_TRUE(fast_24.pixels == plain.pixels);
+                for (int bytes_per_pixel : {4, 3}) {
+                    Screen screen(monitor.width, monitor.height);
+                    scale_frame(&plan, bytes_per_pixel == 4 ? frame.bytes() : packed.data(), bytes_per_pixel,
+                                W * bytes_per_pixel, screen.pixels.data(), screen.pitch(), true);
+                    int wrong = 0;
+                    for (int y = 0; y < monitor.height; ++y) {
+                        for (int x = 0; x < monitor.width; ++x) {
+                            wrong += screen.at(x, y) != expected.at(x, y);
+                        }
+                    }
+                    EXPECT_EQ(wrong, 0) << "from " << 8 * bytes_per_pixel << "-bit frames";
+                }
             }
             choose_lane_level(lane_level_offered());
+        }
+    }
+}
+
+// Every lane level that this build and processor offer against the portable
+// one, over a frame in which neighbours differ and over one of black, lit
+// and repeated groups and rows, from 32-bit and 24-bit frames.
+TEST(Scalers, EveryLaneLevelMakesThePortablePixels) {
+    for (const Frame& frame : {frame_of_neighbours_that_differ(), frame_of_groups_and_repeats()}) {
+        const std::vector<unsigned char> packed = packed_24(frame);
+        for (Scaler scaler : {SCALER_SHARP, SCALER_INTEGER, SCALER_NEAREST}) {
+            for (const Monitor& monitor : MONITORS) {
+                SCOPED_TRACE(testing::Message()
+                             << "scaler " << scaler << ", " << monitor.width << " x " << monitor.height);
+                ScalePlan plan;
+                ASSERT_FALSE(scale_plan_make(&plan, scaler, monitor.width, monitor.height));
+                ASSERT_FALSE(choose_lane_level(LANES_PORTABLE));
+                Screen plain(monitor.width, monitor.height);
+                scale_frame(&plan, frame.bytes(), 4, W * 4, plain.pixels.data(), plain.pitch(), true);
+                for (LaneLevel level : {LANES_SSE2, LANES_SSSE3, LANES_AVX2}) {
+                    if (choose_lane_level(level)) {
+                        continue;
+                    }
+                    SCOPED_TRACE(lane_level_name(level));
+                    Screen fast(monitor.width, monitor.height);
+                    scale_frame(&plan, frame.bytes(), 4, W * 4, fast.pixels.data(), fast.pitch(), true);
+                    EXPECT_TRUE(fast.pixels == plain.pixels);
+                    Screen fast_24(monitor.width, monitor.height);
+                    scale_frame(&plan, packed.data(), 3, W * 3, fast_24.pixels.data(), fast_24.pitch(), true);
+                    EXPECT_TRUE(fast_24.pixels == plain.pixels);
+                }
+                choose_lane_level(lane_level_offered());
+            }
         }
     }
 }
