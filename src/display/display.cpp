@@ -1,6 +1,13 @@
 // The saver window and the full-screen display: exclusive 512 x 384 at 32
 // bits per pixel, else 24, whose frame memory each present fills with one
 // flat copy of the back buffer.
+//
+// Each present's lock offers the surface the back buffer itself
+// (DDSD_LPSURFACE, with the rows' pitch). A surface that shows the frame by
+// reading it, as ours do (they scale it onto a desktop), hands the back
+// buffer back as the frame memory: the rows are in place, and there is
+// nothing to copy. DirectDraw fills the record anew with the surface's own
+// memory, and the copy is made as ever.
 #include "display/display.h"
 
 #include <cstring>
@@ -39,10 +46,15 @@ bool lock_primary() {
 // Rows go back to back whatever pitch the surface reports. A lock that fails
 // (a lost surface) skips the frame; the loop goes on.
 void present(const void* frame, std::size_t size) {
+    surface_desc.dwFlags = DDSD_LPSURFACE | DDSD_PITCH;
+    surface_desc.lpSurface = const_cast<void*>(frame);
+    surface_desc.lPitch = static_cast<LONG>(size / SCREEN_HEIGHT);
     if (lock_primary()) {
         return;
     }
-    std::memcpy(ScreenMemory, frame, size);
+    if (ScreenMemory != frame) {
+        std::memcpy(ScreenMemory, frame, size);
+    }
     primary_surface->Unlock(ScreenMemory);
 }
 

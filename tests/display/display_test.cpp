@@ -32,9 +32,11 @@ void finish() {
 }
 
 std::vector<unsigned char> last_frame;
+const unsigned char* last_frame_at = nullptr;
 int last_bits = 0;
 void keep_frame(const unsigned char* frame, std::size_t size, int bits_per_pixel, void*) {
     last_frame.assign(frame, frame + size);
+    last_frame_at = frame;
     last_bits = bits_per_pixel;
 }
 
@@ -89,12 +91,25 @@ void run_32_bit_display() {
     CHECK(last_frame.size() == sizeof(BackBuffer32));
     CHECK(last_frame.size() == sizeof(BackBuffer32) &&
           std::memcmp(last_frame.data(), frame, sizeof(BackBuffer32)) == 0);
+    // The surface shows the back buffer where it lies, with nothing copied.
+    CHECK(last_frame_at == reinterpret_cast<const unsigned char*>(frame));
+
+    // A 24-bit buffer presented in the 32-bit mode (both format bits set)
+    // has rows of another pitch: it is copied into the frame memory, at
+    // the start, as the frame memory's own rows.
+    BackBuffer24* narrow = fixture<BackBuffer24>();
+    present_24(narrow);
+    CHECK(last_bits == 32);
+    CHECK(last_frame_at != reinterpret_cast<const unsigned char*>(narrow));
+    CHECK(last_frame.size() == sizeof(BackBuffer32) &&
+          std::memcmp(last_frame.data(), narrow, sizeof(BackBuffer24)) == 0);
+    std::free(narrow);
 
     // A lock that fails skips the frame: nothing is copied or unlocked.
     capture_fail(CAPTURE_FAIL_LOCK);
     int unlocks = capture_counts().unlocks;
     present_32(frame);
-    CHECK(capture_counts().presents == 1);
+    CHECK(capture_counts().presents == 2);
     CHECK(capture_counts().unlocks == unlocks);
 
     release_display();
@@ -115,6 +130,7 @@ void run_24_bit_display() {
     CHECK(last_bits == 24);
     CHECK(last_frame.size() == sizeof(BackBuffer24) &&
           std::memcmp(last_frame.data(), frame, sizeof(BackBuffer24)) == 0);
+    CHECK(last_frame_at == reinterpret_cast<const unsigned char*>(frame));
     release_display();
     CHECK(capture_counts().surfaces_released == 1 && capture_counts().direct_draw_released == 1);
     std::free(frame);

@@ -80,7 +80,7 @@ struct CaptureSurface final : IDirectDrawSurface {
         }
         ++counts.presents;
         if (frame_sink) {
-            frame_sink(frame.memory, frame_memory_size(&frame), frame.bits_per_pixel, frame_sink_user);
+            frame_sink(frame.pixels, frame_memory_size(&frame), frame.bits_per_pixel, frame_sink_user);
         }
         return DD_OK;
     }

@@ -73,7 +73,7 @@ bool present(const FrameMemory& frame) {
     if (!wayland_screen.shown) {
         return true;
     }
-    present_on_frame_output(frame.memory, static_cast<int>(frame.pitch), frame.bits_per_pixel);
+    present_on_frame_output(frame.pixels, static_cast<int>(frame.pitch), frame.bits_per_pixel);
     return false;
 }
 

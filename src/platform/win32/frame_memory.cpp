@@ -38,12 +38,14 @@ bool frame_memory_make(FrameMemory* frame, int bits_per_pixel) {
     frame->bits_per_pixel = bits_per_pixel;
     frame->pitch = static_cast<LONG>(SCREEN_WIDTH) * (bits_per_pixel / 8);
     frame->memory = static_cast<unsigned char*>(std::calloc(frame_memory_size(frame), 1));
+    frame->pixels = frame->memory;
     return frame->memory == nullptr;
 }
 
 void frame_memory_free(FrameMemory* frame) {
     std::free(frame->memory);
     frame->memory = nullptr;
+    frame->pixels = nullptr;
 }
 
 std::size_t frame_memory_size(const FrameMemory* frame) {
@@ -54,12 +56,16 @@ HRESULT frame_memory_lock(FrameMemory* frame, LPRECT rect, LPDDSURFACEDESC desc)
     if (rect != nullptr || desc == nullptr || !surface_desc_size_ok(desc) || frame->locked) {
         return DDERR_INVALIDPARAMS;
     }
+    const DWORD own_frame = DDSD_LPSURFACE | DDSD_PITCH;
+    const bool offered = (desc->dwFlags & own_frame) == own_frame && desc->lpSurface != nullptr &&
+                         desc->lPitch == frame->pitch;
+    frame->pixels = offered ? static_cast<const unsigned char*>(desc->lpSurface) : frame->memory;
     frame->locked = true;
     desc->dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH | DDSD_PITCH | DDSD_PIXELFORMAT;
     desc->dwHeight = SCREEN_HEIGHT;
     desc->dwWidth = SCREEN_WIDTH;
     desc->lPitch = frame->pitch;
-    desc->lpSurface = frame->memory;
+    desc->lpSurface = const_cast<unsigned char*>(frame->pixels);
     desc->ddpfPixelFormat = DDPIXELFORMAT{};
     desc->ddpfPixelFormat.dwSize = sizeof(DDPIXELFORMAT);
     desc->ddpfPixelFormat.dwFlags = DDPF_RGB;
@@ -72,7 +78,7 @@ HRESULT frame_memory_lock(FrameMemory* frame, LPRECT rect, LPDDSURFACEDESC desc)
 }
 
 FrameUnlock frame_memory_unlock(FrameMemory* frame, const void* surface_memory) {
-    if (!frame->locked || (surface_memory != nullptr && surface_memory != frame->memory)) {
+    if (!frame->locked || (surface_memory != nullptr && surface_memory != frame->pixels)) {
         return FRAME_UNLOCK_REFUSED;
     }
     frame->locked = false;

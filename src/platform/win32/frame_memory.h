@@ -9,6 +9,12 @@
 // The frame is 512 x 384 pixels in one flat block, rows top to bottom with no
 // gap between them: at 32 bits per pixel 4 bytes a pixel (blue, green, red,
 // zero), pitch 2048; at 24 bits 3 bytes (blue, green, red), pitch 1536.
+//
+// A lock may be offered the caller's own frame instead (frame_memory_lock):
+// the frame is then shown from where the caller drew it, and not copied into
+// the frame memory first. The surface only reads it, and only until the
+// unlock that ends the lock, when the screen shows it; so what the caller
+// does with its memory before the lock or after the unlock is its own.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +24,9 @@
 
 struct FrameMemory {
     unsigned char* memory;  // SCREEN_HEIGHT rows of pitch bytes, owned
+    // What the latest lock handed out as the frame memory, and so what the
+    // unlock shows: memory, or the caller's own frame.
+    const unsigned char* pixels;
     int bits_per_pixel;
     LONG pitch;
     bool locked;
@@ -52,6 +61,16 @@ std::size_t frame_memory_size(const FrameMemory* frame);
 // RGB pixel format. DDERR_INVALIDPARAMS, changing nothing, for a rectangle
 // (the saver never locks less than the whole surface), a missing or
 // wrong-sized desc, or a frame already locked.
+//
+// A desc that comes with DDSD_LPSURFACE and DDSD_PITCH set names the
+// caller's own frame: lpSurface, SCREEN_HEIGHT rows of lPitch bytes. Where
+// that pitch is the frame's, the lock hands that memory back as the frame
+// memory (lpSurface unchanged), and the caller has nothing to copy; with any
+// other pitch, as without those flags, it hands out the frame's own memory.
+// The flags the lock fills in leave DDSD_LPSURFACE out, so a desc used again
+// as a lock left it offers nothing. DirectDraw's own lock fills every field
+// anew, so a caller that offers its frame and copies only when given other
+// memory works on both.
 HRESULT frame_memory_lock(FrameMemory* frame, LPRECT rect, LPDDSURFACEDESC desc);
 
 enum FrameUnlock {
@@ -59,7 +78,8 @@ enum FrameUnlock {
     FRAME_UNLOCK_PROBE,    // the end of the start-up's probe: nothing to show
     FRAME_UNLOCK_FRAME,    // a frame to hand over
 };
-// A null surface_memory stands for the frame's own, as in DirectDraw.
+// surface_memory is what the lock handed out; a null one stands for it, as
+// in DirectDraw.
 FrameUnlock frame_memory_unlock(FrameMemory* frame, const void* surface_memory);
 
 // No screen offers another interface: clears *object (when given) and

@@ -169,7 +169,7 @@ bool present(const FrameMemory& frame) {
     if (x11_screen.texture == nullptr || (x11_screen.in_host_window && host_window_gone(nullptr))) {
         return true;
     }
-    present_frame(frame.memory, static_cast<int>(frame.pitch), frame.bits_per_pixel);
+    present_frame(frame.pixels, static_cast<int>(frame.pitch), frame.bits_per_pixel);
     note_present_returned();
     return false;
 }

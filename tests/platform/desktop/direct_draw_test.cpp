@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "fake_screens.h"
 #include "platform/backend.h"
@@ -41,7 +42,8 @@ bool fake_set_depth(int bits_per_pixel) {
 template <FakeScreen& fake>
 bool fake_present(const FrameMemory& frame) {
     fake.presented_depths.push_back(frame.bits_per_pixel);
-    fake.last_frame_start.assign(frame.memory, frame.memory + 4);
+    fake.last_frame_start.assign(frame.pixels, frame.pixels + 4);
+    fake.last_frame_at = frame.pixels;
     return fake.presents_nothing;
 }
 const char* fake_renderer_name() {
@@ -229,8 +231,9 @@ TEST_F(DesktopDirectDraw, ARefusedDepthLeavesTheWindowsForTheNext) {
 }
 
 // The start-up's probe is no frame; every later unlock hands the frame
-// memory, as the saver wrote it, to the screen's present; a refused unlock
-// hands nothing. The waits reach the screen.
+// memory, as the saver wrote it, to the screen's present (or the saver's own
+// frame, where its lock offered one); a refused unlock hands nothing. The
+// waits reach the screen.
 TEST_F(DesktopDirectDraw, EveryUnlockAfterTheProbeIsPresented) {
     set_mode(24);
     LPDIRECTDRAWSURFACE surface = primary_surface();
@@ -251,6 +254,18 @@ TEST_F(DesktopDirectDraw, EveryUnlockAfterTheProbeIsPresented) {
     EXPECT_EQ(surface->Unlock(nullptr), DDERR_INVALIDPARAMS) << "not locked";
     EXPECT_EQ(fake_x11.presented_depths, (std::vector<int>{24, 24}));
     EXPECT_EQ(fake_x11.waits, 2);
+
+    // A frame of the caller's own, offered to the lock, is shown from where
+    // it lies.
+    std::vector<unsigned char> own(1536 * 384, 0x43);
+    desc.dwFlags = DDSD_LPSURFACE | DDSD_PITCH;
+    desc.lPitch = 1536;
+    desc.lpSurface = own.data();
+    ASSERT_EQ(surface->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr), DD_OK);
+    EXPECT_EQ(desc.lpSurface, own.data());
+    EXPECT_EQ(surface->Unlock(desc.lpSurface), DD_OK);
+    EXPECT_EQ(fake_x11.last_frame_at, own.data());
+    EXPECT_EQ(fake_x11.last_frame_start, std::vector<unsigned char>(4, 0x43));
     surface->Release();
 }
 

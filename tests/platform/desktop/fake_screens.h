@@ -20,6 +20,7 @@ struct FakeScreen {
     std::vector<int> depths;
     std::vector<int> presented_depths;
     std::vector<unsigned char> last_frame_start;  // the first bytes of the last frame presented
+    const unsigned char* last_frame_at;           // where it was shown from
     int waits;
     int pumps;
     int waiting_pumps;
