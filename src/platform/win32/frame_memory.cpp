@@ -57,8 +57,8 @@ HRESULT frame_memory_lock(FrameMemory* frame, LPRECT rect, LPDDSURFACEDESC desc)
         return DDERR_INVALIDPARAMS;
     }
     const DWORD own_frame = DDSD_LPSURFACE | DDSD_PITCH;
-    const bool offered = (desc->dwFlags & own_frame) == own_frame && desc->lpSurface != nullptr &&
-                         desc->lPitch == frame->pitch;
+    const bool offered =
+        (desc->dwFlags & own_frame) == own_frame && desc->lpSurface != nullptr && desc->lPitch == frame->pitch;
     frame->pixels = offered ? static_cast<const unsigned char*>(desc->lpSurface) : frame->memory;
     frame->locked = true;
     desc->dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH | DDSD_PITCH | DDSD_PIXELFORMAT;
