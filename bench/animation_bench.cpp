@@ -79,8 +79,10 @@ void BM_packed_walks_32(benchmark::State& state, LaneLevel level) {
         advance_rotation();
         const RotationAngles turn2 = rotation_angles;
         advance_rotation();
-        pass_packed_system_32(&packed_scene.system1, turn1, system1_angles, back_buffer_32, packed_scene.depth);
-        pass_packed_system_32(&packed_scene.system2, turn2, system2_angles, back_buffer_32, packed_scene.depth);
+        pass_packed_system_32(&packed_scene.system1, turn1, system1_angles, back_buffer_32, packed_scene.depth,
+                              nullptr);
+        pass_packed_system_32(&packed_scene.system2, turn2, system2_angles, back_buffer_32, packed_scene.depth,
+                              nullptr);
         benchmark::ClobberMemory();
     }
     choose_lane_level(lane_level_offered());

@@ -80,9 +80,9 @@ void unpack_systems() {
 // a frame that draws into at most one back buffer.
 static void pass_packed(PackedSystem* packed, RotationAngles turn, SpawnAngles& angles) {
     if (Settings.pixel_format & PIXEL_32) {
-        pass_packed_system_32(packed, turn, angles, back_buffer_32, packed_scene.depth);
+        pass_packed_system_32(packed, turn, angles, back_buffer_32, packed_scene.depth, &packed_scene.plotted);
     } else if (Settings.pixel_format & PIXEL_24) {
-        pass_packed_system_24(packed, turn, angles, back_buffer_24, packed_scene.depth);
+        pass_packed_system_24(packed, turn, angles, back_buffer_24, packed_scene.depth, &packed_scene.plotted);
     } else {
         pass_packed_system_undrawn(packed, turn, angles);
     }
@@ -135,30 +135,83 @@ void reset_frame_depth() {
     }
 }
 
+// After a frame shown with trail None: the back buffers black and the depths
+// far again. Where the walks' list (packed/plot_list.h) holds every pixel and
+// depth drawn since, only those are put back; otherwise (the record walks
+// list nothing) every buffer is filled whole. They come out the same.
+static void clear_after_frame() {
+    PlotList* listed = scene_is_packed(&packed_scene) ? &packed_scene.plotted : nullptr;
+    const bool one_format = (Settings.pixel_format & (PIXEL_32 | PIXEL_24)) != (PIXEL_32 | PIXEL_24);
+    if (listed != nullptr && listed->every_pixel && listed->every_depth && one_format) {
+        if (Settings.pixel_format & PIXEL_32) {
+            clear_listed_32(back_buffer_32, packed_scene.depth, listed);
+        }
+        if (Settings.pixel_format & PIXEL_24) {
+            clear_listed_24(back_buffer_24, packed_scene.depth, listed);
+        }
+        plot_list_empty(listed, true);
+        return;
+    }
+    if (Settings.pixel_format & PIXEL_32) {
+        std::memset(back_buffer_32, 0, sizeof(BackBuffer32));
+    }
+    if (Settings.pixel_format & PIXEL_24) {
+        std::memset(back_buffer_24, 0, sizeof(BackBuffer24));
+    }
+    reset_frame_depth();
+    if (listed != nullptr) {
+        plot_list_empty(listed, true);
+    }
+}
+
+// After a frame shown with Box trails: the depths far again, put back where
+// the list holds every depth drawn since, else filled whole.
+static void reset_depth_after_blur() {
+    if (!scene_is_packed(&packed_scene)) {
+        reset_depth(depth_buffer);
+        return;
+    }
+    if (packed_scene.plotted.every_depth) {
+        reset_listed_depth(packed_scene.depth, &packed_scene.plotted);
+    } else {
+        reset_packed_depth(packed_scene.depth);
+    }
+    plot_list_empty(&packed_scene.plotted, false);
+}
+
+// A blur writes every pixel of the back buffer.
+static void blurred() {
+    if (scene_is_packed(&packed_scene)) {
+        packed_scene.plotted.every_pixel = false;
+    }
+}
+
 void finish_frame() {
+    // Each back buffer is cleared after its present; a clear touches no
+    // other buffer, so both are presented first and then cleared.
     if (Settings.trail_mode & TRAIL_NONE) {
         wait_vertical_blank();
         if (Settings.pixel_format & PIXEL_32) {
             present_32(back_buffer_32);
-            std::memset(back_buffer_32, 0, sizeof(BackBuffer32));
         }
         if (Settings.pixel_format & PIXEL_24) {
             present_24(back_buffer_24);
-            std::memset(back_buffer_24, 0, sizeof(BackBuffer24));
         }
-        reset_frame_depth();
+        clear_after_frame();
     }
     if (Settings.trail_mode & TRAIL_BOX) {
         if (Settings.pixel_format & PIXEL_32) {
             blur_32(back_buffer_32);
+            blurred();
             wait_vertical_blank();
             present_32(back_buffer_32);
         }
         if (Settings.pixel_format & PIXEL_24) {
             blur_24(back_buffer_24);
+            blurred();
             wait_vertical_blank();
             present_24(back_buffer_24);
         }
-        reset_frame_depth();
+        reset_depth_after_blur();
     }
 }

@@ -76,10 +76,10 @@ struct Avx2Lanes {
                                 _mm256_cmpgt_epi32(_mm256_set1_epi32(high + 1), value));
     }
     static __m256i both(__m256i a, __m256i b) { return _mm256_and_si256(a, b); }
-    static __m256i where(__m256i mask, __m256i a, std::int32_t b) {
-        return _mm256_blendv_epi8(_mm256_set1_epi32(b), a, mask);
-    }
+    static __m256i where(__m256i mask, __m256i a, __m256i b) { return _mm256_blendv_epi8(b, a, mask); }
+    static __m256i where(__m256i mask, __m256i a, std::int32_t b) { return where(mask, a, _mm256_set1_epi32(b)); }
     static __m256i pixel_index(__m256i y, __m256i x) { return _mm256_add_epi32(_mm256_slli_epi32(y, 9), x); }
+    static __m256i column_of(__m256i index) { return _mm256_and_si256(index, _mm256_set1_epi32(SCREEN_WIDTH - 1)); }
 
     // A channel at 0 stays 0: the subtraction saturates per byte.
     static __m256i faded(__m256i colour) { return _mm256_subs_epu8(colour, _mm256_set1_epi32(0x00010101)); }

@@ -40,6 +40,9 @@ struct ScalarLanes {
     static std::int32_t pixel_index(std::int32_t y, std::int32_t x) {
         return static_cast<std::int32_t>((static_cast<std::uint32_t>(y) << 9) + static_cast<std::uint32_t>(x));
     }
+    static std::int32_t column_of(std::int32_t index) {
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(index) & (SCREEN_WIDTH - 1));
+    }
 
     static std::uint32_t faded(std::uint32_t colour) {
         std::uint32_t result = 0;

@@ -76,10 +76,12 @@ struct Sse2Lanes {
                              _mm_cmplt_epi32(value, _mm_set1_epi32(high + 1)));
     }
     static __m128i both(__m128i a, __m128i b) { return _mm_and_si128(a, b); }
-    static __m128i where(__m128i mask, __m128i a, std::int32_t b) {
-        return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, _mm_set1_epi32(b)));
+    static __m128i where(__m128i mask, __m128i a, __m128i b) {
+        return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
     }
+    static __m128i where(__m128i mask, __m128i a, std::int32_t b) { return where(mask, a, _mm_set1_epi32(b)); }
     static __m128i pixel_index(__m128i y, __m128i x) { return _mm_add_epi32(_mm_slli_epi32(y, 9), x); }
+    static __m128i column_of(__m128i index) { return _mm_and_si128(index, _mm_set1_epi32(SCREEN_WIDTH - 1)); }
 
     // A channel at 0 stays 0: the subtraction saturates per byte.
     static __m128i faded(__m128i colour) { return _mm_subs_epu8(colour, _mm_set1_epi32(0x00010101)); }

@@ -16,8 +16,10 @@
 //   add(a, b)                        a + b, as the rule rounds it
 //   nearest_int(f), to_float(n)      round_to_int, and an int32 as a float
 //   above(n, k), within(n, lo, hi)   lane masks: n > k, lo <= n <= hi
-//   both(m, n), where(m, a, b)       and of masks; a where m, else b
+//   both(m, n), where(m, a, b)       and of masks; a where m, else b (a
+//                                    number or int32s)
 //   pixel_index(y, x)                y * 512 + x
+//   column_of(i)                     i's column, i & 511 (wrapping)
 //   faded(c)                         blue, green and red each one step down to 0
 //   aged(n), run_out(n)              n - 1 (wrapping); a bit per lane with n < 1
 #pragma once
@@ -94,8 +96,9 @@ inline void land_block(ParticleBlock& block, Landing& landing) {
         const auto screen_x = L::nearest_int(L::mul_div_add(world_x, focal, zf, centre_x));
         const auto drawn = L::both(L::above(world_z, 0), L::both(L::within(screen_x, 1, SCREEN_WIDTH - 2),
                                                                  L::within(screen_y, 1, SCREEN_HEIGHT - 2)));
-        L::store(landing.index + i, L::where(drawn, L::pixel_index(screen_y, screen_x), -1));
-        L::store(landing.z + i, world_z);
+        const auto index = L::pixel_index(screen_y, screen_x);
+        L::store(landing.index + i, L::where(drawn, index, L::column_of(index)));
+        L::store(landing.z + i, L::where(drawn, world_z, DEPTH_FAR));
         L::store(landing.colour + i, L::load(block.colour + i));
     }
     landing.due = move_block<L>(block);

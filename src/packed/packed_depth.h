@@ -23,7 +23,7 @@ static_assert(sizeof(PackedDepth) == 393216, "packed depth buffer is 512 x 384 x
 
 // The key of a depth, compared in 32 bits: a depth of DEPTH_FAR or more has
 // a key of at least 0xFFFF, which is less than no entry.
-inline std::uint32_t depth_key(std::int32_t z) {
+constexpr std::uint32_t depth_key(std::int32_t z) {
     return static_cast<std::uint32_t>(z) + DEPTH_KEY_OFFSET;
 }
 

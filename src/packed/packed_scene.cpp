@@ -16,7 +16,8 @@ bool pack_scene(const ParticleSystem* system1, const ParticleSystem* system2, co
         return true;
     }
     scene->depth = static_cast<PackedDepth*>(std::malloc(sizeof(PackedDepth)));
-    if (scene->depth == nullptr || pack_depth(depth, scene->depth)) {
+    if (scene->depth == nullptr || pack_depth(depth, scene->depth) ||
+        plot_list_make(&scene->plotted, 2 * scene->system1.count + scene->system2.count)) {
         release_scene(scene);
         return true;
     }
@@ -36,6 +37,8 @@ bool repack_scene(const ParticleSystem* system1, const ParticleSystem* system2, 
         release_scene(scene);
         return true;
     }
+    scene->plotted.every_depth = false;
+    scene->plotted.every_pixel = false;
     return false;
 }
 
@@ -44,4 +47,5 @@ void release_scene(PackedScene* scene) {
     release_packed_system(&scene->system2);
     std::free(scene->depth);
     scene->depth = nullptr;
+    plot_list_free(&scene->plotted);
 }

@@ -75,8 +75,11 @@ inline int lanes_in_block(std::int32_t left, int b) {
     return in_block < PACKED_LANES ? static_cast<int>(in_block) : PACKED_LANES;
 }
 
+// plotted, where there is one, lists the pixels of the run's plots; where
+// it has no room for a whole run's, it lists none from then on.
 template <typename Plot>
-void pass_blocks(PackedSystem* packed, RotationAngles angles_of_turn, SpawnAngles& angles, const Plot& plot) {
+void pass_blocks(PackedSystem* packed, RotationAngles angles_of_turn, SpawnAngles& angles, const Plot plot,
+                 PlotList* plotted) {
     if (packed->count == 0) {
         return;
     }
@@ -85,6 +88,8 @@ void pass_blocks(PackedSystem* packed, RotationAngles angles_of_turn, SpawnAngle
     // Every respawn of this update reads the radii as swung by it.
     swing_radii(packed->shared);
     const std::int32_t blocks = packed_blocks(packed);
+    // Where a run's plots are listed when there is no list to take them.
+    std::int32_t unlisted[RUN_BLOCKS * PACKED_LANES];
     Run runs[2];
     prepare_run(packed, 0, turn, turn_and_land, runs[0]);
     for (std::int32_t first = 0, current = 0; first < blocks; first += RUN_BLOCKS, current ^= 1) {
@@ -93,14 +98,19 @@ void pass_blocks(PackedSystem* packed, RotationAngles angles_of_turn, SpawnAngle
         }
         const Run& run = runs[current];
         const std::int32_t left = packed->count - first * PACKED_LANES;
+        const bool listing = plotted != nullptr && plot_list_room(plotted, run.count * PACKED_LANES);
+        std::int32_t* const list_start = listing ? plotted->index + plotted->count : unlisted;
+        std::int32_t* listed = list_start;
         for (int b = 0; b < run.count; ++b) {
             const int lanes = lanes_in_block(left, b);
             const Landing& landing = run.landings[b];
             for (int lane = 0; lane < lanes; ++lane) {
-                if (landing.index[lane] >= 0) {
-                    plot(landing.index[lane], landing.z[lane], landing.colour[lane]);
-                }
+                plot(landing.index[lane], landing.z[lane], landing.colour[lane]);
+                *listed++ = landing.index[lane];
             }
+        }
+        if (listing) {
+            plotted->count += static_cast<std::int32_t>(listed - list_start);
         }
         for (int b = 0; b < run.count; ++b) {
             const int lanes = lanes_in_block(left, b);
@@ -116,15 +126,15 @@ void pass_blocks(PackedSystem* packed, RotationAngles angles_of_turn, SpawnAngle
 }  // namespace
 
 void pass_packed_system_32(PackedSystem* packed, RotationAngles turn, SpawnAngles& angles, BackBuffer32* back,
-                           PackedDepth* depth) {
-    pass_blocks(packed, turn, angles, Plot32{back, depth});
+                           PackedDepth* depth, PlotList* plotted) {
+    pass_blocks(packed, turn, angles, Plot32{back, depth}, plotted);
 }
 
 void pass_packed_system_24(PackedSystem* packed, RotationAngles turn, SpawnAngles& angles, BackBuffer24* back,
-                           PackedDepth* depth) {
-    pass_blocks(packed, turn, angles, Plot24{back, depth});
+                           PackedDepth* depth, PlotList* plotted) {
+    pass_blocks(packed, turn, angles, Plot24{back, depth}, plotted);
 }
 
 void pass_packed_system_undrawn(PackedSystem* packed, RotationAngles turn, SpawnAngles& angles) {
-    pass_blocks(packed, turn, angles, NoPlot{});
+    pass_blocks(packed, turn, angles, NoPlot{}, nullptr);
 }

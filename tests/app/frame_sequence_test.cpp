@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "app/saver_run.h"
 #include "app/saver_state.h"
 #include "particles/motion.h"
+#include "saver_test_support.h"
 #include "seeded_saver_state.h"
 
 namespace {
@@ -166,4 +168,88 @@ TEST(AdvanceRotation, StopsChangingAt262144) {
     EXPECT_EQ(rotation_angles.x_angle, 262144.0f);
     EXPECT_EQ(rotation_angles.y_angle, 262144.0f);
     rotation_angles = saved;
+}
+
+namespace {
+
+// The saver's own full-size run over the capturing screen, stepped by
+// halves, so that the buffers can be looked at between them.
+class FrameFinish : public SaverModeTest {};
+
+bool back_buffer_black() {
+    if (Settings.pixel_format & PIXEL_32) {
+        for (std::uint32_t pixel : back_buffer_32->pixels) {
+            if (pixel != 0) {
+                return false;
+            }
+        }
+    }
+    if (Settings.pixel_format & PIXEL_24) {
+        for (std::uint8_t byte : back_buffer_24->bytes) {
+            if (byte != 0) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool depths_far() {
+    for (std::uint16_t key : packed_scene.depth->key) {
+        if (key != depth_key(DEPTH_FAR)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+// After every frame shown the depths are far again, and with trail None the
+// back buffer is black again: put back pixel by pixel where the walks listed
+// their plots, filled whole where the list cannot hold them all (the first
+// frame, a Box frame before, a pass drawn twice into each format). Marks:
+// frames after which a buffer was left lit or near, and None frames taken
+// back by the list.
+TEST_F(FrameFinish, EveryFrameShownLeavesTheBuffersBlackAndFar) {
+    struct Case {
+        const char* name;
+        std::uint8_t trails[3];  // the trail mode of each third of the run
+        std::uint8_t system_count;
+        bool refuse_32;
+    };
+    const Case cases[] = {
+        {"None", {TRAIL_NONE, TRAIL_NONE, TRAIL_NONE}, 2, false},
+        {"None, 24 bits", {TRAIL_NONE, TRAIL_NONE, TRAIL_NONE}, 2, true},
+        {"None, system 1 twice", {TRAIL_NONE, TRAIL_NONE, TRAIL_NONE}, 3, false},
+        {"Box, then None, then both", {TRAIL_BOX, TRAIL_NONE, TRAIL_NONE | TRAIL_BOX}, 2, false},
+        {"both, then Box, then None", {TRAIL_NONE | TRAIL_BOX, TRAIL_BOX, TRAIL_NONE}, 2, true},
+    };
+    constexpr int PASSES = 60;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SaverRunResult& run = run_in_child([&c] {
+            capture_set_32_bits(c.refuse_32 ? CAPTURE_32_BITS_REFUSED : CAPTURE_32_BITS_OFFERED);
+            Settings.system_count = c.system_count;
+            if (start_saver(nullptr) || !scene_is_packed(&packed_scene)) {
+                return 1;
+            }
+            for (int pass = 0; pass < PASSES; ++pass) {
+                Settings.trail_mode = c.trails[pass * 3 / PASSES];
+                step_frame();
+                const bool listed = packed_scene.plotted.every_pixel && packed_scene.plotted.count > 0;
+                finish_frame();
+                shared_run->marks[0] += !depths_far();
+                if (Settings.trail_mode & TRAIL_NONE) {
+                    shared_run->marks[1] += !back_buffer_black();
+                    shared_run->marks[2] += listed;
+                }
+            }
+            return end_saver();
+        });
+        EXPECT_EQ(0, run.exit_code);
+        EXPECT_EQ(0, run.marks[0]) << "frames after which a depth stayed near";
+        EXPECT_EQ(0, run.marks[1]) << "None frames after which a pixel stayed lit";
+        EXPECT_GT(run.marks[2], 0) << "no None frame was taken back by the list";
+    }
 }
