@@ -13,15 +13,19 @@
 //                        64-bit words, on the same state;
 //   BM_plain_pass/...    the plain pass (plain_pass.cpp), the pass written
 //                        the obvious way.
-// The ".../flushed" passes run with every cache flushed before each pass, as
-// a saver paced at 60 Hz finds them after 16 ms of other work.
+// Each is timed hot (pass after pass), paced (".../paced": each pass after
+// 16.6 ms asleep, as the saver runs at 60 Hz, when the machine has had the
+// time to put its caches and clocks to other uses) and flushed
+// (".../flushed": every cache written over before each pass).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/wait.h>
@@ -292,28 +296,42 @@ void flush_caches() {
     benchmark::ClobberMemory();
 }
 
+enum PassKind { PASS_HOT, PASS_PACED, PASS_FLUSHED };
+
+const char* const PASS_KIND_SUFFIX[] = {"", "/paced", "/flushed"};
+
 // Whole passes of one implementation, timed as a whole after 300 passes into
-// the steady state of the trail mode; flushed: every cache flushed before
-// each pass, the flush itself not timed.
+// the steady state of the trail mode; before each, nothing (hot), a sleep of
+// one refresh at 60 Hz (paced) or a flush of every cache (flushed), neither
+// timed. pass_us is the mean, median_us the middle pass.
 template <typename Pass>
-void time_passes(benchmark::State& state, Floor floor, bool flushed, Pass pass) {
+void time_passes(benchmark::State& state, Floor floor, PassKind kind, Pass pass) {
     const double floor_time = floor_seconds(floor);
     for (int warm = 0; warm < 300; ++warm) {
         pass();
     }
-    double pass_time = 0.0;
+    std::vector<double> times;
     for (auto _ : state) {
-        if (flushed) {
+        if (kind == PASS_FLUSHED) {
             flush_caches();
+        }
+        if (kind == PASS_PACED) {
+            std::this_thread::sleep_for(std::chrono::microseconds(16600));
         }
         const auto start = std::chrono::steady_clock::now();
         pass();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(seconds);
+        times.push_back(seconds);
+    }
+    double pass_time = 0.0;
+    for (double seconds : times) {
         pass_time += seconds;
     }
-    pass_time /= static_cast<double>(state.iterations());
+    pass_time /= static_cast<double>(times.size());
+    std::sort(times.begin(), times.end());
     state.counters["pass_us"] = pass_time * 1e6;
+    state.counters["median_us"] = times[times.size() / 2] * 1e6;
     state.counters["floor_us"] = floor_time * 1e6;
     state.counters["floor_ratio"] = pass_time / floor_time;
 }
@@ -321,46 +339,48 @@ void time_passes(benchmark::State& state, Floor floor, bool flushed, Pass pass) 
 // One whole saver pass over the capturing screen, run_pass: step_frame, then
 // finish_frame with its present into the screen's frame memory, then the
 // poll.
-void BM_pass(benchmark::State& state, std::uint8_t trail_mode, Floor floor, bool flushed) {
+void BM_pass(benchmark::State& state, std::uint8_t trail_mode, Floor floor, PassKind kind) {
     Settings.trail_mode = trail_mode;
-    time_passes(state, floor, flushed, run_pass);
+    time_passes(state, floor, kind, run_pass);
 }
 
-void BM_record_pass(benchmark::State& state, std::uint8_t trail_mode, Floor floor, bool flushed) {
+void BM_record_pass(benchmark::State& state, std::uint8_t trail_mode, Floor floor, PassKind kind) {
     Settings.trail_mode = trail_mode;
     // The records wait while the systems are packed; the record walks take
     // them over, and give them back packed for the benchmarks that follow.
     unpack_systems();
-    time_passes(state, floor, flushed, record_run_pass);
+    time_passes(state, floor, kind, record_run_pass);
     pack_systems();
 }
 
 // The plain pass on a state of its own, its present a copy into
 // frame memory of its own.
-void BM_plain_pass(benchmark::State& state, std::uint8_t trail_mode, Floor floor, bool flushed) {
+void BM_plain_pass(benchmark::State& state, std::uint8_t trail_mode, Floor floor, PassKind kind) {
     PlainRun run;
     const std::uint8_t format = Settings.pixel_format & PIXEL_24 ? PIXEL_24 : PIXEL_32;
     if (plain_start(&run, format, trail_mode, 2, Settings.colour1, Settings.colour2)) {
         state.SkipWithError("out of memory");
         return;
     }
-    time_passes(state, floor, flushed, [&run] { plain_pass(&run); });
+    time_passes(state, floor, kind, [&run] { plain_pass(&run); });
     plain_end(&run);
 }
 
-// A pass benchmark of each implementation for a trail mode, hot and flushed.
+// A pass benchmark of each implementation for a trail mode, hot, paced and
+// flushed.
 void register_passes(const char* name, std::uint8_t trail_mode, Floor floor) {
     const struct {
         const char* prefix;
-        void (*function)(benchmark::State&, std::uint8_t, Floor, bool);
+        void (*function)(benchmark::State&, std::uint8_t, Floor, PassKind);
     } passes[] = {{"BM_pass/", BM_pass}, {"BM_record_pass/", BM_record_pass}, {"BM_plain_pass/", BM_plain_pass}};
-    for (bool flushed : {false, true}) {
+    const int iterations[] = {2000, 150, 300};
+    for (PassKind kind : {PASS_HOT, PASS_PACED, PASS_FLUSHED}) {
         for (const auto& pass : passes) {
-            const std::string full = std::string(pass.prefix) + name + (flushed ? "/flushed" : "");
-            benchmark::RegisterBenchmark(full.c_str(), pass.function, trail_mode, floor, flushed)
+            const std::string full = std::string(pass.prefix) + name + PASS_KIND_SUFFIX[kind];
+            benchmark::RegisterBenchmark(full.c_str(), pass.function, trail_mode, floor, kind)
                 ->UseManualTime()
                 ->Unit(benchmark::kMicrosecond)
-                ->Iterations(flushed ? 300 : 2000);
+                ->Iterations(iterations[kind]);
         }
     }
 }
