@@ -18,13 +18,17 @@ struct Turn {
 
 Turn turn_of(RotationAngles angles);
 
-// Where each particle of a block lands: the flat index of its pixel and its
-// depth, the colour drawn (before the move fades it), and a bit per lane
+// Where each particle of a block lands: its turned offset, the flat index
+// of its pixel and its depth, the colour drawn (before the move fades it), and a bit per lane
 // whose life the move ran out. A particle that is not drawn (a world z of 0
 // or less, or a pixel outside the interior) lands on a pixel of the top row,
 // which no plot reaches, at DEPTH_FAR: no depth there is farther, so its plot
 // changes nothing, and the plots need no test of their own.
 struct Landing {
+    // The turned offsets, as rotate_system leaves them.
+    float rotated_x[PACKED_LANES];
+    float rotated_y[PACKED_LANES];
+    float rotated_z[PACKED_LANES];
     std::int32_t index[PACKED_LANES];
     std::int32_t z[PACKED_LANES];
     std::uint32_t colour[PACKED_LANES];

@@ -33,9 +33,9 @@
 namespace block_steps {
 namespace {
 
-// rotate_system's turn of the block, into rotated.
+// rotate_system's turn of the block, into the landing.
 template <typename L>
-inline void turn_block(ParticleBlock& block, const Turn& turn) {
+inline void turn_block(const ParticleBlock& block, const Turn& turn, Landing& landing) {
     const auto sx = L::constant(turn.sx);
     const auto cx = L::constant(turn.cx);
     const auto sy = L::constant(turn.sy);
@@ -54,9 +54,9 @@ inline void turn_block(ParticleBlock& block, const Turn& turn) {
         const auto y2 = L::difference_of_products(y1, cx, z, sx);
         const auto x3 = L::difference_of_products(x1, cy, z2, sy);
         const auto z3 = L::sum_of_products(x1, sy, z2, cy);
-        L::store(block.rotated_x + i, x3);
-        L::store(block.rotated_y + i, y2);
-        L::store(block.rotated_z + i, z3);
+        L::store(landing.rotated_x + i, x3);
+        L::store(landing.rotated_y + i, y2);
+        L::store(landing.rotated_z + i, z3);
     }
 }
 
@@ -77,8 +77,9 @@ inline unsigned move_block(ParticleBlock& block) {
     return due;
 }
 
-// render_system's projection of drift + rotated, then the block's move: the
-// landing keeps what the drawing and the respawns need from before it.
+// render_system's projection of drift + the turned offset, then the block's
+// move: the landing keeps what the drawing and the respawns need from before
+// it.
 template <typename L>
 inline void land_block(ParticleBlock& block, Landing& landing) {
     static_assert(SCREEN_WIDTH == 1 << 9, "pixel_index takes a row as 512 pixels");
@@ -86,9 +87,9 @@ inline void land_block(ParticleBlock& block, Landing& landing) {
     const auto centre_x = L::constant(SCREEN_CENTRE_X);
     const auto centre_y = L::constant(SCREEN_CENTRE_Y);
     for (int i = 0; i < PACKED_LANES; i += L::WIDTH) {
-        const auto world_x = L::nearest_int(L::add(L::load(block.drift_x + i), L::load(block.rotated_x + i)));
-        const auto world_y = L::nearest_int(L::add(L::load(block.drift_y + i), L::load(block.rotated_y + i)));
-        const auto world_z = L::nearest_int(L::add(L::load(block.drift_z + i), L::load(block.rotated_z + i)));
+        const auto world_x = L::nearest_int(L::add(L::load(block.drift_x + i), L::load(landing.rotated_x + i)));
+        const auto world_y = L::nearest_int(L::add(L::load(block.drift_y + i), L::load(landing.rotated_y + i)));
+        const auto world_z = L::nearest_int(L::add(L::load(block.drift_z + i), L::load(landing.rotated_z + i)));
         // Lanes with a world z of 0 or less divide by 0 or less here; their
         // results are never used, and no floating-point exception traps.
         const auto zf = L::to_float(world_z);
@@ -107,7 +108,7 @@ inline void land_block(ParticleBlock& block, Landing& landing) {
 template <typename L>
 inline void turn_and_land_run(ParticleBlock* blocks, int count, const Turn& turn, Landing* landings) {
     for (int b = 0; b < count; ++b) {
-        turn_block<L>(blocks[b], turn);
+        turn_block<L>(blocks[b], turn, landings[b]);
     }
     for (int b = 0; b < count; ++b) {
         land_block<L>(blocks[b], landings[b]);

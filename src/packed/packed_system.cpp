@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "particles/motion.h"
 #include "particles/particle_system.h"
 
 namespace {
@@ -69,9 +70,6 @@ void fill_blocks(const ParticleSystem* system, ParticleBlock* blocks) {
         block.local_x[lane] = particle->local.x;
         block.local_y[lane] = particle->local.y;
         block.local_z[lane] = particle->local.z;
-        block.rotated_x[lane] = particle->rotated.x;
-        block.rotated_y[lane] = particle->rotated.y;
-        block.rotated_z[lane] = particle->rotated.z;
         block.drift_x[lane] = particle->drift.x;
         block.drift_y[lane] = particle->drift.y;
         block.drift_z[lane] = particle->drift.z;
@@ -80,12 +78,14 @@ void fill_blocks(const ParticleSystem* system, ParticleBlock* blocks) {
         block.velocity_z[lane] = particle->velocity.z;
         block.colour[lane] = colour_word(particle->colour);
         block.life[lane] = particle->life;
+        block.respawned = 0;
     }
 }
 
 }  // namespace
 
 bool pack_system(const ParticleSystem* system, PackedSystem* packed) {
+    *packed = PackedSystem{};
     packed->blocks = nullptr;
     packed->count = 0;
     packed->shared = {};
@@ -100,11 +100,16 @@ bool pack_system(const ParticleSystem* system, PackedSystem* packed) {
     const std::int32_t block_count = (count + PACKED_LANES - 1) / PACKED_LANES;
     ParticleBlock* blocks =
         static_cast<ParticleBlock*>(std::calloc(static_cast<std::size_t>(block_count), sizeof(ParticleBlock)));
-    if (blocks == nullptr) {
+    RespawnedTurns* turns =
+        static_cast<RespawnedTurns*>(std::calloc(static_cast<std::size_t>(block_count), sizeof(RespawnedTurns)));
+    if (blocks == nullptr || turns == nullptr) {
+        std::free(blocks);
+        std::free(turns);
         return true;
     }
     fill_blocks(system, blocks);
     packed->blocks = blocks;
+    packed->respawned_turns = turns;
     packed->count = count;
     packed->shared = shared_fields_of(system->next);
     return false;
@@ -118,6 +123,7 @@ bool repack_system(const ParticleSystem* system, PackedSystem* packed) {
         fill_blocks(system, packed->blocks);
         packed->shared = shared_fields_of(system->next);
     }
+    packed->walked = false;
     return false;
 }
 
@@ -129,7 +135,6 @@ void unpack_system(const PackedSystem* packed, ParticleSystem* system) {
         const ParticleBlock& block = packed->blocks[index / PACKED_LANES];
         const int lane = index % PACKED_LANES;
         particle->local = {block.local_x[lane], block.local_y[lane], block.local_z[lane]};
-        particle->rotated = {block.rotated_x[lane], block.rotated_y[lane], block.rotated_z[lane]};
         particle->drift = {block.drift_x[lane], block.drift_y[lane], block.drift_z[lane]};
         particle->velocity = {block.velocity_x[lane], block.velocity_y[lane], block.velocity_z[lane]};
         const std::uint32_t colour = block.colour[lane];
@@ -149,10 +154,26 @@ void unpack_system(const PackedSystem* packed, ParticleSystem* system) {
         particle->z_max = shared.z_max;
         particle->z_min = shared.z_min;
     }
+    // Unwalked, the records still hold the turned offsets they were packed
+    // with.
+    if (!packed->walked) {
+        return;
+    }
+    rotate_system(system, packed->latest_turn);
+    index = 0;
+    for (Particle* particle = system->next; particle != nullptr && index < packed->count;
+         particle = particle->next, ++index) {
+        const std::int32_t b = index / PACKED_LANES;
+        const int lane = index % PACKED_LANES;
+        if (packed->blocks[b].respawned >> lane & 1u) {
+            const RespawnedTurns& turns = packed->respawned_turns[b];
+            particle->rotated = {turns.x[lane], turns.y[lane], turns.z[lane]};
+        }
+    }
 }
 
 void release_packed_system(PackedSystem* packed) {
     std::free(packed->blocks);
-    packed->blocks = nullptr;
-    packed->count = 0;
+    std::free(packed->respawned_turns);
+    *packed = PackedSystem{};
 }

@@ -11,6 +11,12 @@
 // Between pack_system and unpack_system the packed copy is the system's
 // state: its records are neither read nor written, and unpack_system writes
 // every field of every record back, as the record walks would have left them.
+//
+// A walk turns each particle's local offset and draws it at once, so the
+// turned offsets (rotated) are not kept in the blocks, which a pass would
+// otherwise write through every time; unpack_system turns the records again
+// by the latest walk's angles, and only a particle that respawned in that
+// walk, whose local offset has changed since, keeps its turned offset aside.
 #pragma once
 
 #include <cstdint>
@@ -25,9 +31,6 @@ struct ParticleBlock {
     float local_x[PACKED_LANES];
     float local_y[PACKED_LANES];
     float local_z[PACKED_LANES];
-    float rotated_x[PACKED_LANES];
-    float rotated_y[PACKED_LANES];
-    float rotated_z[PACKED_LANES];
     float drift_x[PACKED_LANES];
     float drift_y[PACKED_LANES];
     float drift_z[PACKED_LANES];
@@ -37,6 +40,16 @@ struct ParticleBlock {
     // red << 16 | green << 8 | blue: the word plot_32 writes.
     std::uint32_t colour[PACKED_LANES];
     std::int32_t life[PACKED_LANES];
+    // A bit per lane that respawned in the latest walk.
+    std::uint32_t respawned;
+};
+
+// A block's turned offsets of the lanes that respawned in the latest walk,
+// as that walk turned them, before their respawn.
+struct RespawnedTurns {
+    float x[PACKED_LANES];
+    float y[PACKED_LANES];
+    float z[PACKED_LANES];
 };
 
 // The fields every particle of the system holds alike.
@@ -52,6 +65,10 @@ struct SharedFields {
 
 struct PackedSystem {
     ParticleBlock* blocks;
+    RespawnedTurns* respawned_turns;  // one per block
+    // Whether a walk turned the system since it was packed, and by what.
+    bool walked;
+    RotationAngles latest_turn;
     // Particles in chain order; the lanes of the last block from count on
     // are padding, never drawn and never spawned.
     std::int32_t count;

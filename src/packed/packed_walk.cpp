@@ -85,6 +85,8 @@ void pass_blocks(PackedSystem* packed, RotationAngles angles_of_turn, SpawnAngle
     }
     const Turn turn = turn_of(angles_of_turn);
     const TurnAndLandRun turn_and_land = block_lanes().turn_and_land_run;
+    packed->walked = true;
+    packed->latest_turn = angles_of_turn;
     // Every respawn of this update reads the radii as swung by it.
     swing_radii(packed->shared);
     const std::int32_t blocks = packed_blocks(packed);
@@ -114,9 +116,16 @@ void pass_blocks(PackedSystem* packed, RotationAngles angles_of_turn, SpawnAngle
         }
         for (int b = 0; b < run.count; ++b) {
             const int lanes = lanes_in_block(left, b);
-            unsigned due = run.landings[b].due & ((1u << lanes) - 1u);
+            const Landing& landing = run.landings[b];
+            unsigned due = landing.due & ((1u << lanes) - 1u);
+            run.blocks[b].respawned = due;
+            RespawnedTurns& turns = packed->respawned_turns[first + b];
             while (due != 0) {
-                respawn_lane(&run.blocks[b], lowest_bit(due), packed->shared, angles, packed->spawn_cursor);
+                const int lane = lowest_bit(due);
+                turns.x[lane] = landing.rotated_x[lane];
+                turns.y[lane] = landing.rotated_y[lane];
+                turns.z[lane] = landing.rotated_z[lane];
+                respawn_lane(&run.blocks[b], lane, packed->shared, angles, packed->spawn_cursor);
                 due &= due - 1u;
             }
         }
