@@ -42,8 +42,10 @@ skip() {
 . "$here/../support/pictures.sh"
 
 # The display number given is the preferred one; a busy one gives way.
-start_xvfb() { # start_xvfb [DEPTH]: 24 bits unless given
-    start_own_xvfb "$display_number" "1920x1080x${1:-24}" "$work/xvfb.log" ||
+start_xvfb() { # start_xvfb [DEPTH [SERVER_ARGUMENT...]]: 24 bits unless given
+    local depth=${1:-24}
+    [ $# -gt 0 ] && shift
+    start_own_xvfb "$display_number" "1920x1080x$depth" "$work/xvfb.log" "$@" ||
         fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 }
 
@@ -264,6 +266,21 @@ screenshot)
     xdotool key Escape
     expect_exit 27
     expect_display_given_back
+    [ -s "$work/stderr" ] && fail "the saver said something: $(cat "$work/stderr")"
+    ;;
+no_shared_memory)
+    # An X server without MIT-SHM, as a remote display is: the frames are
+    # shown all the same, and the saver says once why they cost more.
+    start_xvfb 24 -extension MIT-SHM
+    write_settings 01
+    start_saver /s
+    wait_until_settled
+    eventually expect_screen_colours edged
+    xdotool key Escape
+    expect_exit 27
+    [ "$(wc -l <"$work/stderr")" = 1 ] || fail "not exactly one line on stderr: $(cat "$work/stderr")"
+    grep -q '^ashfly: the X server offers no shared memory (MIT-SHM), as on a remote display' "$work/stderr" ||
+        fail "no word of the missing MIT-SHM: $(cat "$work/stderr")"
     ;;
 screenshot_24_bits)
     start_xvfb

@@ -1,5 +1,5 @@
 # The saver end to end: the built program on an Xvfb of its own per test
-# (preferring displays :110 to :122 and :124 to :130; a busy number gives way
+# (preferring displays :110 to :122 and :124 to :131; a busy number gives way
 # to a free one), driven by xdotool, checked by exit code, screenshot and
 # stderr. See saver_e2e.sh for the cases.
 if(TARGET ashfly)
@@ -18,11 +18,12 @@ if(TARGET ashfly)
       ashfly_sanitized_tests(saver_e2e.${case})
       math(EXPR display_number "${display_number} + 1")
     endforeach()
-    # The scalers other than the default, and the screens of 16 and 15 bits,
-    # on displays of their own (:122 is the input probe's).
+    # The scalers other than the default, the screens of 16 and 15 bits and
+    # a server without shared memory, on displays of their own (:122 is the
+    # input probe's).
     set(display_number 124)
     foreach(case screenshot_nearest screenshot_nearest_24_bits screenshot_integer screenshot_16_bit_screen
-                 screenshot_15_bit_screen)
+                 screenshot_15_bit_screen no_shared_memory)
       add_test(NAME saver_e2e.${case}
                COMMAND ${CMAKE_CURRENT_LIST_DIR}/saver_e2e.sh $<TARGET_FILE:ashfly> ${display_number} ${case})
       set_tests_properties(saver_e2e.${case} PROPERTIES LABELS xvfb TIMEOUT 120 SKIP_RETURN_CODE 77)

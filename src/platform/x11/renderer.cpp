@@ -9,6 +9,7 @@
 // question is asked only where a GPU may be there.
 #include <dlfcn.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/desktop/settings.h"
@@ -52,6 +53,25 @@ bool opengl_is_software(SDL_Renderer* renderer) {
                                std::strstr(name, "Software Rasterizer") || std::strstr(name, "SWR"));
 }
 
+// The software renderer hands each frame to the X server in memory both
+// share, where the server offers MIT-SHM; a server that does not (a remote
+// display) is sent every frame over the connection, which costs both sides
+// several times the CPU. That is worth one line, once a run.
+void say_if_no_shared_memory(SDL_Window* window) {
+    static bool said = false;
+    XWindowOf x;
+    int opcode = 0;
+    int event = 0;
+    int error = 0;
+    if (said || !x_window_of(window, &x) || XQueryExtension(x.display, "MIT-SHM", &opcode, &event, &error)) {
+        return;
+    }
+    said = true;
+    std::fprintf(stderr,
+                 "ashfly: the X server offers no shared memory (MIT-SHM), as on a remote display: every frame is "
+                 "sent over the connection, at several times the CPU\n");
+}
+
 }  // namespace
 
 // ASHFLY_X11_RENDERER=software or accelerated skips the choice, for measuring.
@@ -71,5 +91,9 @@ SDL_Renderer* make_renderer(SDL_Window* window) {
     }
     // Read once, at the window's first framebuffer: set before it is made.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    SDL_Renderer* software = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (software != nullptr) {
+        say_if_no_shared_memory(window);
+    }
+    return software;
 }
