@@ -4,8 +4,8 @@
 //   portable   one pixel at a time (scaler_lanes_portable.cpp)
 //   SSE2       four pixels a step (scaler_lanes_sse2.cpp)
 //   AVX2       eight pixels a step, rows widened in groups of eight where the
-//              plan's groups fit, and the screen written with streaming
-//              stores (scaler_lanes_avx2.cpp)
+//              plan's groups fit (sharp's from the paired row), and the
+//              screen written with streaming stores (scaler_lanes_avx2.cpp)
 #pragma once
 
 #include <cstdint>
@@ -23,10 +23,18 @@ struct ScalerLanes {
     // edge pixels) or a null pointer.
     void (*widen_spans)(const ScalePlan& plan, const std::uint32_t* source, const std::uint32_t* mixed,
                         std::uint32_t* out);
-    // The same by the plan's groups, only where plan.groups_fit; a null
-    // pointer where the lanes have no such form.
-    void (*widen_groups)(const ScalePlan& plan, const std::uint32_t* source, const std::uint32_t* mixed,
-                         std::uint32_t* out);
+    // The same by the plan's groups, only where plan.groups_fit, from the
+    // frame row or, for sharp, the paired row pair_columns makes; both null
+    // where the lanes have no such form.
+    void (*pair_columns)(const ScalePlan& plan, const std::uint32_t* source, std::uint32_t* paired);
+    void (*widen_groups)(const ScalePlan& plan, const std::uint32_t* row, std::uint32_t* out);
+    // widen_groups that also stores each group, as it is made, into the
+    // screen rows that take it: the frame row's first screen row (pure), and
+    // the edge row above it, mixed with the buffered row above at w / 256
+    // (edge); either may be null. Both start on the screen's alignment
+    // (L::SCREEN_ALIGNMENT), and plan.width pixels of each are stored.
+    void (*widen_groups_onto[SCREEN_FORMATS])(const ScalePlan& plan, const std::uint32_t* row, std::uint32_t* out,
+                                              const std::uint32_t* above, int w, void* edge, void* pure);
     // A screen row from its buffer, and two buffered rows mixed at w / 256
     // into a screen row, each stored in the screen's format.
     void (*copy_row[SCREEN_FORMATS])(const std::uint32_t* row, void* out, int count);

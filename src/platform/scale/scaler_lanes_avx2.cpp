@@ -90,24 +90,73 @@ void widen_24_avx2(const unsigned char* row, std::uint32_t* wide) {
     }
 }
 
-// Each group of eight screen pixels from the eight frame columns from its
-// base, picked by the plan (and, at sharp's edges, from the mixed columns).
-void widen_groups_avx2(const ScalePlan& plan, const std::uint32_t* source, const std::uint32_t* mixed,
-                       std::uint32_t* out) {
+// Each column beside its mix with the next, as mix_columns mixes them: the
+// paired row sharp's groups are picked from.
+void pair_columns_avx2(const ScalePlan& plan, const std::uint32_t* source, std::uint32_t* paired) {
+    int x = 0;
+    for (; x + 9 <= SCREEN_WIDTH; x += 8) {
+        const __m256i here = Avx2Lanes::load(source + x);
+        const __m256i mixed = Avx2Lanes::mix(here, Avx2Lanes::load(source + x + 1), Avx2Lanes::column_mix(plan, x));
+        // Unpacking works within 128-bit halves: columns 0, 1 | 4, 5, then
+        // 2, 3 | 6, 7, each beside its mix; the halves put them in order.
+        const __m256i low = _mm256_unpacklo_epi32(here, mixed);
+        const __m256i high = _mm256_unpackhi_epi32(here, mixed);
+        Avx2Lanes::store(paired + 2 * x, _mm256_permute2x128_si256(low, high, 0x20));
+        Avx2Lanes::store(paired + 2 * x + 8, _mm256_permute2x128_si256(low, high, 0x31));
+    }
+    for (; x < SCREEN_WIDTH; ++x) {
+        const std::uint32_t next = source[x + 1 < SCREEN_WIDTH ? x + 1 : x];
+        paired[2 * x] = source[x];
+        paired[2 * x + 1] =
+            scaler_steps::mix_pixel(source[x], next, plan.share_of_next[4 * static_cast<std::size_t>(x)]);
+    }
+}
+
+// Each group of eight screen pixels from the eight entries of the row from
+// its base, picked by the plan.
+void widen_groups_avx2(const ScalePlan& plan, const std::uint32_t* row, std::uint32_t* out) {
     const int groups = static_cast<int>(plan.group_base.size());
     const __m256i* pick = reinterpret_cast<const __m256i*>(plan.group_pick.data());
-    const __m256i* edge = reinterpret_cast<const __m256i*>(plan.group_edge.data());
     for (int g = 0; g < groups; ++g) {
-        const int base = plan.group_base[static_cast<std::size_t>(g)];
-        const __m256i which = _mm256_loadu_si256(pick + g);
-        __m256i eight =
-            _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + base)), which);
-        if (mixed != nullptr) {
-            const __m256i edges =
-                _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(mixed + base)), which);
-            eight = _mm256_blendv_epi8(eight, edges, _mm256_loadu_si256(edge + g));
+        const __m256i eight =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + plan.group_base[static_cast<std::size_t>(g)]));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8 * g),
+                            _mm256_permutevar8x32_epi32(eight, _mm256_loadu_si256(pick + g)));
+    }
+}
+
+template <typename F>
+void widen_groups_onto_avx2(const ScalePlan& plan, const std::uint32_t* row, std::uint32_t* out,
+                            const std::uint32_t* above, int w, void* edge_row, void* pure_row) {
+    using Out = typename F::Out;
+    Out* edge = static_cast<Out*>(edge_row);
+    Out* pure = static_cast<Out*>(pure_row);
+    const Avx2Lanes::Mix by_weight = Avx2Lanes::mix_of(w);
+    const int whole = plan.width / 8;
+    const int groups = static_cast<int>(plan.group_base.size());
+    const __m256i* pick = reinterpret_cast<const __m256i*>(plan.group_pick.data());
+    for (int g = 0; g < groups; ++g) {
+        const __m256i eight = _mm256_permutevar8x32_epi32(
+            Avx2Lanes::load(row + plan.group_base[static_cast<std::size_t>(g)]), _mm256_loadu_si256(pick + g));
+        Avx2Lanes::store(out + 8 * g, eight);
+        if (g == whole) {
+            break;
         }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8 * g), eight);
+        if (pure != nullptr) {
+            F::template put<Avx2Lanes>(pure + 8 * g, eight);
+        }
+        if (edge != nullptr) {
+            F::template put<Avx2Lanes>(edge + 8 * g, Avx2Lanes::mix(Avx2Lanes::load(above + 8 * g), eight, by_weight));
+        }
+    }
+    // The last group past the whole ones reaches past the row's end.
+    for (int i = 8 * whole; i < plan.width; ++i) {
+        if (pure != nullptr) {
+            pure[i] = F::one(out[i]);
+        }
+        if (edge != nullptr) {
+            edge[i] = F::one(scaler_steps::mix_pixel(above[i], out[i], static_cast<std::uint32_t>(w)));
+        }
     }
 }
 
@@ -121,7 +170,11 @@ void finish_avx2() {
 void fill_scaler_lanes_avx2(ScalerLanes* lanes) {
     lanes->widen_24 = widen_24_avx2;
     lanes->mix_columns = scaler_steps::mix_columns<Avx2Lanes>;
+    lanes->pair_columns = pair_columns_avx2;
     lanes->widen_groups = widen_groups_avx2;
+    lanes->widen_groups_onto[SCREEN_XRGB8888] = widen_groups_onto_avx2<scaler_steps::Xrgb8888>;
+    lanes->widen_groups_onto[SCREEN_RGB565] = widen_groups_onto_avx2<scaler_steps::Rgb565>;
+    lanes->widen_groups_onto[SCREEN_XRGB1555] = widen_groups_onto_avx2<scaler_steps::Xrgb1555>;
     scaler_steps::fill_screen_steps<Avx2Lanes>(lanes);
     lanes->finish = finish_avx2;
 }

@@ -40,7 +40,11 @@ void fill_scaler_lanes_portable(ScalerLanes* lanes) {
     lanes->widen_24 = widen_24_portable;
     lanes->mix_columns = scaler_steps::mix_columns<ScalarLanes>;
     lanes->widen_spans = scaler_steps::widen_spans<ScalarLanes>;
+    lanes->pair_columns = nullptr;
     lanes->widen_groups = nullptr;
+    for (auto& onto : lanes->widen_groups_onto) {
+        onto = nullptr;
+    }
     scaler_steps::fill_screen_steps<ScalarLanes>(lanes);
     lanes->finish = nullptr;
 }

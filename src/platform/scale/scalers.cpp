@@ -3,6 +3,8 @@
 // row that repeats it; only sharp's edge rows are mixed from two of them. So
 // the screen's memory is written once per pixel, by copies of rows already
 // in the cache, and the per-pixel work is done 384 times a row, not 1080.
+// Where the lanes widen in groups, a row's first screen row and the edge row
+// above it are stored as each group is made, while it is in a register.
 #include "platform/scale/scalers.h"
 
 #include <cstring>
@@ -15,17 +17,37 @@ namespace {
 // run, and the last eight-pixel group, may reach past its last pixel.
 constexpr int ROW_SLACK = 8;
 
+// The alignment, in bytes, that the lanes' widest screen stores need.
+constexpr std::uintptr_t SCREEN_ROW_ALIGNMENT = 32;
+
 void widen_row(const ScalerLanes& lanes, ScalePlan* plan, const std::uint32_t* source, std::uint32_t* out) {
+    if (lanes.widen_groups != nullptr && plan->groups_fit) {
+        const std::uint32_t* row = source;
+        if (plan->scaler == SCALER_SHARP) {
+            lanes.pair_columns(*plan, source, plan->paired.data());
+            row = plan->paired.data();
+        }
+        lanes.widen_groups(*plan, row, out);
+        return;
+    }
     const std::uint32_t* mixed = nullptr;
     if (plan->scaler == SCALER_SHARP) {
         lanes.mix_columns(*plan, source, plan->mixed.data());
         mixed = plan->mixed.data();
     }
-    if (lanes.widen_groups != nullptr && plan->groups_fit) {
-        lanes.widen_groups(*plan, source, mixed, out);
-    } else {
-        lanes.widen_spans(*plan, source, mixed, out);
+    lanes.widen_spans(*plan, source, mixed, out);
+}
+
+// The frame row into its screen row buffer and, as the groups are made, into
+// the screen rows that take them (ScalerLanes::widen_groups_onto).
+void widen_row_onto(const ScalerLanes& lanes, ScalePlan* plan, const std::uint32_t* source, std::uint32_t* out,
+                    ScreenPixelFormat format, const std::uint32_t* above, int w, void* edge, void* pure) {
+    const std::uint32_t* row = source;
+    if (plan->scaler == SCALER_SHARP) {
+        lanes.pair_columns(*plan, source, plan->paired.data());
+        row = plan->paired.data();
     }
+    lanes.widen_groups_onto[format](*plan, row, out, above, w, edge, pure);
 }
 
 const std::uint32_t* source_row_pixels(const ScalerLanes& lanes, ScalePlan* plan, const unsigned char* source,
@@ -118,38 +140,38 @@ void sharp_spans(ScaleSpan* spans, int count, int length) {
     }
 }
 
-// Each screen column's frame column, and whether it is an edge (mixed).
+// Each screen column's entry of the row eight-pixel lanes widen: its frame
+// column, or for sharp 2 x its column, + 1 on an edge (its mix with the
+// next).
 void make_groups(ScalePlan* plan) {
-    std::vector<std::int32_t> owner(static_cast<std::size_t>(plan->width), SCREEN_WIDTH - 1);
-    std::vector<std::int32_t> edge(static_cast<std::size_t>(plan->width), 0);
+    const bool paired = plan->scaler == SCALER_SHARP;
+    const int length = paired ? 2 * SCREEN_WIDTH : SCREEN_WIDTH;
+    std::vector<std::int32_t> entry(static_cast<std::size_t>(plan->width), length - 1);
     for (int x = 0; x < SCREEN_WIDTH; ++x) {
         const ScaleSpan& span = plan->columns[x];
         for (int i = span.start; i < span.start + span.pure; ++i) {
-            owner[static_cast<std::size_t>(i)] = x;
+            entry[static_cast<std::size_t>(i)] = paired ? 2 * x : x;
         }
-        if (span.blend != 0 && plan->scaler == SCALER_SHARP) {
-            owner[static_cast<std::size_t>(span.start + span.pure)] = x;
-            edge[static_cast<std::size_t>(span.start + span.pure)] = -1;
+        if (span.blend != 0 && paired) {
+            entry[static_cast<std::size_t>(span.start + span.pure)] = 2 * x + 1;
         }
     }
     int groups = (plan->width + 7) / 8;
     plan->group_base.assign(static_cast<std::size_t>(groups), 0);
     plan->group_pick.assign(static_cast<std::size_t>(groups) * 8, 0);
-    plan->group_edge.assign(static_cast<std::size_t>(groups) * 8, 0);
     plan->groups_fit = true;
     for (int g = 0; g < groups; ++g) {
-        int first = owner[static_cast<std::size_t>(8 * g)];
-        int base = first < SCREEN_WIDTH - 8 ? first : SCREEN_WIDTH - 8;
+        int first = entry[static_cast<std::size_t>(8 * g)];
+        int base = first < length - 8 ? first : length - 8;
         plan->group_base[static_cast<std::size_t>(g)] = base;
         for (int i = 0; i < 8; ++i) {
             // Past the row's end the last column is picked, into the buffer's slack.
             std::size_t x = static_cast<std::size_t>(8 * g + i < plan->width ? 8 * g + i : plan->width - 1);
-            int pick = owner[x] - base;
+            int pick = entry[x] - base;
             if (pick < 0 || pick > 7) {
                 plan->groups_fit = false;
             }
             plan->group_pick[static_cast<std::size_t>(8 * g + i)] = pick;
-            plan->group_edge[static_cast<std::size_t>(8 * g + i)] = edge[x];
         }
     }
 }
@@ -263,6 +285,7 @@ bool scale_plan_make(ScalePlan* plan, Scaler scaler, int screen_width, int scree
     make_groups(plan);
     plan->source_row.assign(SCREEN_WIDTH, 0);
     plan->mixed.assign(SCREEN_WIDTH, 0);
+    plan->paired.assign(2 * SCREEN_WIDTH, 0);
     for (std::vector<std::uint32_t>& row : plan->screen_rows) {
         row.assign(static_cast<std::size_t>(plan->width + ROW_SLACK), 0);
     }
@@ -284,36 +307,60 @@ void scale_frame(ScalePlan* plan, const unsigned char* source, int source_bytes_
     }
     std::uint32_t* rows[2] = {plan->screen_rows[0].data(), plan->screen_rows[1].data()};
     const std::size_t row_bytes = static_cast<std::size_t>(SCREEN_WIDTH) * source_bytes_per_pixel;
+    auto screen_row = [&](int screen_y) { return screen_at(screen, screen_pitch, bytes, plan->left, screen_y); };
+    // Where the lanes widen by groups and every row of the area starts on
+    // the screen's alignment, a frame row's first screen row and the edge
+    // row above it are stored as its groups are made, not copied or mixed
+    // from the buffers after.
+    const bool onto = lanes.widen_groups_onto[format] != nullptr && plan->groups_fit &&
+                      screen_pitch % SCREEN_ROW_ALIGNMENT == 0 &&
+                      reinterpret_cast<std::uintptr_t>(screen_row(plan->top)) % SCREEN_ROW_ALIGNMENT == 0;
+    auto first_pure_row = [&](int y) {
+        return plan->rows[y].pure > 0 ? screen_row(plan->top + plan->rows[y].start) : nullptr;
+    };
     int current = 0;
-    widen_row(lanes, plan, source_row_pixels(lanes, plan, source, source_bytes_per_pixel, source_pitch, 0), rows[0]);
+    // The pure rows of the current frame row already stored.
+    int stored = 0;
+    const std::uint32_t* first = source_row_pixels(lanes, plan, source, source_bytes_per_pixel, source_pitch, 0);
+    if (onto) {
+        void* pure = first_pure_row(0);
+        widen_row_onto(lanes, plan, first, rows[0], format, nullptr, 0, nullptr, pure);
+        stored = pure != nullptr ? 1 : 0;
+    } else {
+        widen_row(lanes, plan, first, rows[0]);
+    }
     for (int y = 0; y < SCREEN_HEIGHT; ++y) {
         const ScaleSpan& span = plan->rows[y];
-        for (int i = 0; i < span.pure; ++i) {
-            copy_row(rows[current], screen_at(screen, screen_pitch, bytes, plan->left, plan->top + span.start + i),
-                     plan->width);
+        for (int i = stored; i < span.pure; ++i) {
+            copy_row(rows[current], screen_row(plan->top + span.start + i), plan->width);
         }
+        stored = 0;
         if (y + 1 == SCREEN_HEIGHT) {
             break;
         }
+        void* edge = span.blend != 0 ? screen_row(plan->top + span.start + span.pure) : nullptr;
         // A row the same as the one above it (black below black, at the
         // least) widens to the same screen row, and the two mix to it: it is
         // taken as it is. The comparison stops at the first difference.
         const unsigned char* above = source + static_cast<std::ptrdiff_t>(y) * source_pitch;
         if (std::memcmp(above, above + source_pitch, row_bytes) == 0) {
-            if (span.blend != 0) {
-                copy_row(rows[current],
-                         screen_at(screen, screen_pitch, bytes, plan->left, plan->top + span.start + span.pure),
-                         plan->width);
+            if (edge != nullptr) {
+                copy_row(rows[current], edge, plan->width);
             }
             continue;
         }
         int next = 1 - current;
-        widen_row(lanes, plan, source_row_pixels(lanes, plan, source, source_bytes_per_pixel, source_pitch, y + 1),
-                  rows[next]);
-        if (span.blend != 0) {
-            mix_rows(rows[current], rows[next], span.blend,
-                     screen_at(screen, screen_pitch, bytes, plan->left, plan->top + span.start + span.pure),
-                     plan->width);
+        const std::uint32_t* below =
+            source_row_pixels(lanes, plan, source, source_bytes_per_pixel, source_pitch, y + 1);
+        if (onto) {
+            void* pure = first_pure_row(y + 1);
+            widen_row_onto(lanes, plan, below, rows[next], format, rows[current], span.blend, edge, pure);
+            stored = pure != nullptr ? 1 : 0;
+        } else {
+            widen_row(lanes, plan, below, rows[next]);
+            if (edge != nullptr) {
+                mix_rows(rows[current], rows[next], span.blend, edge, plan->width);
+            }
         }
         current = next;
     }

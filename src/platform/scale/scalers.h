@@ -70,17 +70,19 @@ struct ScalePlan {
     // eight columns, the bytes of columns 0, 1, 4 and 5 of them, then of 2,
     // 3, 6 and 7, as unpacking within 128-bit halves orders them.
     std::vector<std::int16_t> rounding_shares;
-    // Eight screen pixels at a time, each eight from the eight frame columns
-    // from group_base, picked by group_pick (and, where group_edge is set,
-    // from the mixed columns): the form of rows that eight-pixel lanes take
-    // (platform/scale/scaler_lanes.h). groups_fit is false where eight screen
-    // pixels reach over more than eight columns.
+    // Eight screen pixels at a time, picked from eight entries of a row from
+    // group_base on by group_pick: the form of rows that eight-pixel lanes
+    // take (platform/scale/scaler_lanes.h). The row is the frame row, or for
+    // sharp the paired row, each column beside its mix with the next
+    // (entries 2x and 2x + 1), so that pure and edge pixels come from one
+    // row. groups_fit is false where eight screen pixels reach over more
+    // than eight entries.
     bool groups_fit;
     std::vector<std::int32_t> group_base;
     std::vector<std::int32_t> group_pick;
-    std::vector<std::int32_t> group_edge;
     std::vector<std::uint32_t> source_row;  // a 24-bit row widened
     std::vector<std::uint32_t> mixed;       // each column mixed with the next
+    std::vector<std::uint32_t> paired;      // each column beside that mix
     std::vector<std::uint32_t> screen_rows[2];
 };
 

@@ -128,8 +128,20 @@ TEST(ScalerLanes, RowsWidenAsThePortableOnesDo) {
                 got.resize(static_cast<std::size_t>(plan.width));
                 EXPECT_EQ(got, expected) << "spans, phase " << phase;
                 if (tables.wider.widen_groups != nullptr && plan.groups_fit) {
+                    // Sharp's groups come from each column beside its mix.
+                    std::vector<std::uint32_t> paired(2 * W, GUARD);
+                    const std::uint32_t* row = source.data();
+                    if (c.scaler == SCALER_SHARP) {
+                        tables.wider.pair_columns(plan, source.data(), paired.data());
+                        for (int x = 0; x < W; ++x) {
+                            ASSERT_EQ(paired[static_cast<std::size_t>(2 * x)], source[static_cast<std::size_t>(x)]);
+                            ASSERT_EQ(paired[static_cast<std::size_t>(2 * x + 1)], mixed[static_cast<std::size_t>(x)])
+                                << "column " << x;
+                        }
+                        row = paired.data();
+                    }
                     std::vector<std::uint32_t> grouped(length, GUARD);
-                    tables.wider.widen_groups(plan, source.data(), edges, grouped.data());
+                    tables.wider.widen_groups(plan, row, grouped.data());
                     grouped.resize(static_cast<std::size_t>(plan.width));
                     EXPECT_EQ(grouped, expected) << "groups, phase " << phase;
                 }

@@ -24,11 +24,13 @@ struct Monitor {
     int height;
 };
 
-// Wide, square-ish, exact and odd scales; the last two below two.
-const Monitor MONITORS[] = {{1920, 1080}, {1280, 1024}, {1366, 768},  {2560, 1440}, {3840, 2160},
-                            {1600, 900},  {1920, 1200}, {2048, 1536}, {1024, 600},  {800, 600}};
+// Wide, square-ish, exact and odd scales, the last two below two; 1349 x
+// 1000's area, 1333 pixels wide, is no whole number of groups of eight and
+// starts on a 32-byte boundary.
+const Monitor MONITORS[] = {{1920, 1080}, {1280, 1024}, {1366, 768},  {2560, 1440}, {3840, 2160}, {1600, 900},
+                            {1920, 1200}, {2048, 1536}, {1349, 1000}, {1024, 600},  {800, 600}};
 // Those whose scales have the most kinds of edge, for the scans of many frames.
-const Monitor ODD_SCALES[] = {{1920, 1080}, {1280, 1024}, {2560, 1440}, {1600, 900}, {1024, 600}};
+const Monitor ODD_SCALES[] = {{1920, 1080}, {1280, 1024}, {2560, 1440}, {1600, 900}, {1349, 1000}, {1024, 600}};
 
 struct Frame {
     std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(W * H, 0);
@@ -95,13 +97,26 @@ std::vector<unsigned char> packed_24(const Frame& frame) {
 }
 
 // A screen whose rows are longer than its width, so a pitch mistake shows.
+// Aligned, its rows are whole multiples of 32 bytes long from a 32-byte
+// boundary, as the screens' own memory is, so that the lanes may store
+// straight into them as they widen.
 struct Screen {
     int width;
     int height;
-    int stride;  // in pixels
+    int stride;              // in pixels
+    std::size_t offset = 0;  // of pixel (0, 0) in pixels
     std::vector<std::uint32_t> pixels;
-    Screen(int w, int h) : width(w), height(h), stride(w + 13), pixels(static_cast<std::size_t>(stride * h), GARBAGE) {}
-    std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y * stride + x)]; }
+    Screen(int w, int h, bool aligned = false)
+        : width(w),
+          height(h),
+          stride(aligned ? (w + 7) / 8 * 8 : w + 13),
+          pixels(static_cast<std::size_t>(stride * h) + (aligned ? 8 : 0), GARBAGE) {
+        while (aligned && reinterpret_cast<std::uintptr_t>(pixels.data() + offset) % 32 != 0) {
+            ++offset;
+        }
+    }
+    std::uint32_t at(int x, int y) const { return pixels[offset + static_cast<std::size_t>(y * stride + x)]; }
+    std::uint32_t* first() { return pixels.data() + offset; }
     int pitch() const { return stride * 4; }
 };
 
@@ -399,16 +414,19 @@ TEST(Scalers, EveryScreenPixelIsTheMixOfTheFramePixelsUnderIt) {
                 }
                 SCOPED_TRACE(lane_level_name(level));
                 for (int bytes_per_pixel : {4, 3}) {
-                    Screen screen(monitor.width, monitor.height);
-                    scale_frame(&plan, bytes_per_pixel == 4 ? frame.bytes() : packed.data(), bytes_per_pixel,
-                                W * bytes_per_pixel, screen.pixels.data(), screen.pitch(), true);
-                    int wrong = 0;
-                    for (int y = 0; y < monitor.height; ++y) {
-                        for (int x = 0; x < monitor.width; ++x) {
-                            wrong += screen.at(x, y) != expected.at(x, y);
+                    for (bool aligned : {false, true}) {
+                        Screen screen(monitor.width, monitor.height, aligned);
+                        scale_frame(&plan, bytes_per_pixel == 4 ? frame.bytes() : packed.data(), bytes_per_pixel,
+                                    W * bytes_per_pixel, screen.first(), screen.pitch(), true);
+                        int wrong = 0;
+                        for (int y = 0; y < monitor.height; ++y) {
+                            for (int x = 0; x < monitor.width; ++x) {
+                                wrong += screen.at(x, y) != expected.at(x, y);
+                            }
                         }
+                        EXPECT_EQ(wrong, 0)
+                            << "from " << 8 * bytes_per_pixel << "-bit frames" << (aligned ? ", rows aligned" : "");
                     }
-                    EXPECT_EQ(wrong, 0) << "from " << 8 * bytes_per_pixel << "-bit frames";
                 }
             }
             choose_lane_level(lane_level_offered());
@@ -484,26 +502,36 @@ TEST(Scalers, SixteenAndFifteenBitScreensTakeTheHighBitsOfTheThirtyTwoBitPixels)
                 for (const auto& entry : formats) {
                     SCOPED_TRACE(testing::Message() << "format " << entry.format);
                     for (int bytes_per_pixel : {4, 3}) {
-                        // Rows of an odd number of pixels, so that no row starts aligned.
-                        const int stride = monitor.width + 13;
-                        std::vector<std::uint16_t> screen(static_cast<std::size_t>(stride * monitor.height),
-                                                          GARBAGE_16);
-                        scale_frame(&plan, bytes_per_pixel == 4 ? frame.bytes() : packed.data(), bytes_per_pixel,
-                                    W * bytes_per_pixel, screen.data(), stride * 2, true, entry.format);
-                        int wrong = 0;
-                        int slack_touched = 0;
-                        for (int y = 0; y < monitor.height; ++y) {
-                            for (int x = 0; x < stride; ++x) {
-                                const std::uint16_t got = screen[static_cast<std::size_t>(y * stride + x)];
-                                if (x >= monitor.width) {
-                                    slack_touched += got != GARBAGE_16;
-                                } else {
-                                    wrong += got != entry.cut(wide.at(x, y));
+                        // Rows of an odd number of pixels, so that no row starts
+                        // aligned, and rows of whole 32-byte lines from a 32-byte
+                        // boundary, with slack after each.
+                        for (bool aligned : {false, true}) {
+                            const int stride = aligned ? (monitor.width + 15) / 16 * 16 + 16 : monitor.width + 13;
+                            std::vector<std::uint16_t> memory(static_cast<std::size_t>(stride * monitor.height) + 16,
+                                                              GARBAGE_16);
+                            std::size_t offset = 0;
+                            while (aligned && reinterpret_cast<std::uintptr_t>(memory.data() + offset) % 32 != 0) {
+                                ++offset;
+                            }
+                            std::uint16_t* screen = memory.data() + offset;
+                            scale_frame(&plan, bytes_per_pixel == 4 ? frame.bytes() : packed.data(), bytes_per_pixel,
+                                        W * bytes_per_pixel, screen, stride * 2, true, entry.format);
+                            int wrong = 0;
+                            int slack_touched = 0;
+                            for (int y = 0; y < monitor.height; ++y) {
+                                for (int x = 0; x < stride; ++x) {
+                                    const std::uint16_t got = screen[static_cast<std::size_t>(y * stride + x)];
+                                    if (x >= monitor.width) {
+                                        slack_touched += got != GARBAGE_16;
+                                    } else {
+                                        wrong += got != entry.cut(wide.at(x, y));
+                                    }
                                 }
                             }
+                            EXPECT_EQ(wrong, 0)
+                                << "from " << 8 * bytes_per_pixel << "-bit frames" << (aligned ? ", rows aligned" : "");
+                            EXPECT_EQ(slack_touched, 0);
                         }
-                        EXPECT_EQ(wrong, 0) << "from " << 8 * bytes_per_pixel << "-bit frames";
-                        EXPECT_EQ(slack_touched, 0);
                     }
                 }
             }
