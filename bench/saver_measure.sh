@@ -79,11 +79,13 @@ cpu_ns() { # cpu_ns PID
     awk -v hz="$(getconf CLK_TCK)" '{ sub(/^.*\) /, ""); printf "%.0f\n", ($12 + $13) * 1e9 / hz }' "/proc/$1/stat"
 }
 
-# The servers whose CPU each run reports: "NAME PID" lines.
+# The servers whose CPU each run reports: "NAME PID" lines. sway starts its
+# Xwayland detached from itself; it is the one serving this session's
+# DISPLAY.
 servers() {
     if [ "$session" = sway ]; then
         echo "sway ${_session_pid:-}"
-        echo "xwayland $(pgrep -P "${_session_pid:-1}" -x Xwayland | head -n 1)"
+        echo "xwayland $(pgrep -f "^Xwayland ${DISPLAY:-none}( |\$)" | head -n 1)"
     else
         echo "xvfb $xvfb_pid"
     fi
