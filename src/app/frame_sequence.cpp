@@ -136,20 +136,20 @@ void reset_frame_depth() {
 }
 
 // After a frame shown with trail None: the back buffers black and the depths
-// far again. Where the walks' list (packed/plot_list.h) holds every pixel and
-// depth drawn since, only those are put back; otherwise (the record walks
-// list nothing) every buffer is filled whole. They come out the same.
+// far again. Where the walks' marks (packed/plot_marks.h) hold every pixel
+// and depth drawn since, only the marked places are put back; otherwise (the
+// record walks mark nothing) every buffer is filled whole. They come out the
+// same.
 static void clear_after_frame() {
-    PlotList* listed = scene_is_packed(&packed_scene) ? &packed_scene.plotted : nullptr;
-    const bool one_format = (Settings.pixel_format & (PIXEL_32 | PIXEL_24)) != (PIXEL_32 | PIXEL_24);
-    if (listed != nullptr && listed->every_pixel && listed->every_depth && one_format) {
+    PlotMarks* marks = scene_is_packed(&packed_scene) ? &packed_scene.plotted : nullptr;
+    const std::uint8_t formats = Settings.pixel_format & (PIXEL_32 | PIXEL_24);
+    const bool one_format = formats == PIXEL_32 || formats == PIXEL_24;
+    if (marks != nullptr && marks->every_pixel && marks->every_depth && one_format) {
         if (Settings.pixel_format & PIXEL_32) {
-            clear_listed_32(back_buffer_32, packed_scene.depth, listed);
+            clear_marked_32(back_buffer_32, packed_scene.depth, marks);
+        } else {
+            clear_marked_24(back_buffer_24, packed_scene.depth, marks);
         }
-        if (Settings.pixel_format & PIXEL_24) {
-            clear_listed_24(back_buffer_24, packed_scene.depth, listed);
-        }
-        plot_list_empty(listed, true);
         return;
     }
     if (Settings.pixel_format & PIXEL_32) {
@@ -159,24 +159,24 @@ static void clear_after_frame() {
         std::memset(back_buffer_24, 0, sizeof(BackBuffer24));
     }
     reset_frame_depth();
-    if (listed != nullptr) {
-        plot_list_empty(listed, true);
+    if (marks != nullptr) {
+        plot_marks_cleared(marks, true);
     }
 }
 
 // After a frame shown with Box trails: the depths far again, put back where
-// the list holds every depth drawn since, else filled whole.
+// the marks hold every depth drawn since, else filled whole.
 static void reset_depth_after_blur() {
     if (!scene_is_packed(&packed_scene)) {
         reset_depth(depth_buffer);
         return;
     }
     if (packed_scene.plotted.every_depth) {
-        reset_listed_depth(packed_scene.depth, &packed_scene.plotted);
+        reset_marked_depth(packed_scene.depth, &packed_scene.plotted);
     } else {
         reset_packed_depth(packed_scene.depth);
+        plot_marks_cleared(&packed_scene.plotted, false);
     }
-    plot_list_empty(&packed_scene.plotted, false);
 }
 
 // A blur writes every pixel of the back buffer.

@@ -16,11 +16,11 @@ bool pack_scene(const ParticleSystem* system1, const ParticleSystem* system2, co
         return true;
     }
     scene->depth = static_cast<PackedDepth*>(std::malloc(sizeof(PackedDepth)));
-    if (scene->depth == nullptr || pack_depth(depth, scene->depth) ||
-        plot_list_make(&scene->plotted, 2 * scene->system1.count + scene->system2.count)) {
+    if (scene->depth == nullptr || pack_depth(depth, scene->depth)) {
         release_scene(scene);
         return true;
     }
+    plot_marks_start(&scene->plotted);
     return false;
 }
 
@@ -47,5 +47,4 @@ void release_scene(PackedScene* scene) {
     release_packed_system(&scene->system2);
     std::free(scene->depth);
     scene->depth = nullptr;
-    plot_list_free(&scene->plotted);
 }

@@ -8,16 +8,14 @@
 
 #include "packed/packed_depth.h"
 #include "packed/packed_system.h"
-#include "packed/plot_list.h"
+#include "packed/plot_marks.h"
 #include "raster/buffers.h"
 
 struct PackedScene {
     PackedSystem system1;
     PackedSystem system2;
     PackedDepth* depth;  // a null pointer while not packed
-    // Room for the plots of a pass in which system 1 is drawn twice and
-    // system 2 once, the most any pass draws.
-    PlotList plotted;
+    PlotMarks plotted;
 };
 
 // Whether the scene holds the state: it has its depth buffer exactly then.
@@ -26,7 +24,7 @@ inline bool scene_is_packed(const PackedScene* scene) {
 }
 
 // Packs both systems and the depth buffer into scene, which must be empty
-// (not packed), with an empty plot list that makes no promise yet. True when they cannot be packed (two systems that are one, a
+// (not packed), with plot marks that make no promise yet. True when they cannot be packed (two systems that are one, a
 // buffer missing, no memory, particles whose shared fields differ, a depth
 // the packed buffer cannot hold): scene stays empty and the records stay the
 // state.
@@ -38,8 +36,8 @@ bool pack_scene(const ParticleSystem* system1, const ParticleSystem* system2, co
 void unpack_scene(const PackedScene* scene, ParticleSystem* system1, ParticleSystem* system2, DepthBuffer* depth);
 
 // Packs the records and the depth buffer again into the scene's own blocks,
-// after they were worked on; the plot list's promises are withdrawn, as the
-// record walks list nothing. True when they do not fit them: the scene is
+// after they were worked on; the plot marks' promises are withdrawn, as the
+// record walks mark nothing. True when they do not fit them: the scene is
 // released then, and the records are the state.
 bool repack_scene(const ParticleSystem* system1, const ParticleSystem* system2, const DepthBuffer* depth,
                   PackedScene* scene);

@@ -15,19 +15,30 @@ namespace {
 // No entry is asked for ahead with a prefetch: the plots of a run, all
 // independent loads, already wait for their entries together, and a
 // prefetch only slows the walk, at any distance ahead.
+// With MARKED, each plot also marks its group (packed/plot_marks.h).
+template <bool MARKED>
 struct Plot32 {
     BackBuffer32* back;
     PackedDepth* depth;
+    PlotMarks* marks;
     void operator()(std::int32_t index, std::int32_t z, std::uint32_t colour) const {
         plot_nearer_32(back, depth->key, index, depth_key(z), colour);
+        if (MARKED) {
+            mark_plot(marks, index);
+        }
     }
 };
 
+template <bool MARKED>
 struct Plot24 {
     BackBuffer24* back;
     PackedDepth* depth;
+    PlotMarks* marks;
     void operator()(std::int32_t index, std::int32_t z, std::uint32_t colour) const {
         plot_nearer_24(back, depth->key, index, depth_key(z), colour);
+        if (MARKED) {
+            mark_plot(marks, index);
+        }
     }
 };
 
@@ -75,11 +86,8 @@ inline int lanes_in_block(std::int32_t left, int b) {
     return in_block < PACKED_LANES ? static_cast<int>(in_block) : PACKED_LANES;
 }
 
-// plotted, where there is one, lists the pixels of the run's plots; where
-// it has no room for a whole run's, it lists none from then on.
 template <typename Plot>
-void pass_blocks(PackedSystem* packed, RotationAngles angles_of_turn, SpawnAngles& angles, const Plot plot,
-                 PlotList* plotted) {
+void pass_blocks(PackedSystem* packed, RotationAngles angles_of_turn, SpawnAngles& angles, const Plot plot) {
     if (packed->count == 0) {
         return;
     }
@@ -90,8 +98,6 @@ void pass_blocks(PackedSystem* packed, RotationAngles angles_of_turn, SpawnAngle
     // Every respawn of this update reads the radii as swung by it.
     swing_radii(packed->shared);
     const std::int32_t blocks = packed_blocks(packed);
-    // Where a run's plots are listed when there is no list to take them.
-    std::int32_t unlisted[RUN_BLOCKS * PACKED_LANES];
     Run runs[2];
     prepare_run(packed, 0, turn, turn_and_land, runs[0]);
     for (std::int32_t first = 0, current = 0; first < blocks; first += RUN_BLOCKS, current ^= 1) {
@@ -100,19 +106,19 @@ void pass_blocks(PackedSystem* packed, RotationAngles angles_of_turn, SpawnAngle
         }
         const Run& run = runs[current];
         const std::int32_t left = packed->count - first * PACKED_LANES;
-        const bool listing = plotted != nullptr && plot_list_room(plotted, run.count * PACKED_LANES);
-        std::int32_t* const list_start = listing ? plotted->index + plotted->count : unlisted;
-        std::int32_t* listed = list_start;
         for (int b = 0; b < run.count; ++b) {
             const int lanes = lanes_in_block(left, b);
             const Landing& landing = run.landings[b];
+            // A whole block's plots in one straight run, but in the last block.
+            if (lanes == PACKED_LANES) {
+                for (int lane = 0; lane < PACKED_LANES; ++lane) {
+                    plot(landing.index[lane], landing.z[lane], landing.colour[lane]);
+                }
+                continue;
+            }
             for (int lane = 0; lane < lanes; ++lane) {
                 plot(landing.index[lane], landing.z[lane], landing.colour[lane]);
-                *listed++ = landing.index[lane];
             }
-        }
-        if (listing) {
-            plotted->count += static_cast<std::int32_t>(listed - list_start);
         }
         for (int b = 0; b < run.count; ++b) {
             const int lanes = lanes_in_block(left, b);
@@ -135,15 +141,23 @@ void pass_blocks(PackedSystem* packed, RotationAngles angles_of_turn, SpawnAngle
 }  // namespace
 
 void pass_packed_system_32(PackedSystem* packed, RotationAngles turn, SpawnAngles& angles, BackBuffer32* back,
-                           PackedDepth* depth, PlotList* plotted) {
-    pass_blocks(packed, turn, angles, Plot32{back, depth}, plotted);
+                           PackedDepth* depth, PlotMarks* plotted) {
+    if (plotted != nullptr) {
+        pass_blocks(packed, turn, angles, Plot32<true>{back, depth, plotted});
+    } else {
+        pass_blocks(packed, turn, angles, Plot32<false>{back, depth, nullptr});
+    }
 }
 
 void pass_packed_system_24(PackedSystem* packed, RotationAngles turn, SpawnAngles& angles, BackBuffer24* back,
-                           PackedDepth* depth, PlotList* plotted) {
-    pass_blocks(packed, turn, angles, Plot24{back, depth}, plotted);
+                           PackedDepth* depth, PlotMarks* plotted) {
+    if (plotted != nullptr) {
+        pass_blocks(packed, turn, angles, Plot24<true>{back, depth, plotted});
+    } else {
+        pass_blocks(packed, turn, angles, Plot24<false>{back, depth, nullptr});
+    }
 }
 
 void pass_packed_system_undrawn(PackedSystem* packed, RotationAngles turn, SpawnAngles& angles) {
-    pass_blocks(packed, turn, angles, NoPlot{}, nullptr);
+    pass_blocks(packed, turn, angles, NoPlot{});
 }

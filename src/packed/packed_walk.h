@@ -15,16 +15,16 @@
 
 #include "packed/packed_depth.h"
 #include "packed/packed_system.h"
-#include "packed/plot_list.h"
+#include "packed/plot_marks.h"
 #include "raster/buffers.h"
 
 // The walks draw with the packed depth buffer (packed/packed_depth.h) and
-// list the pixels they plot in plotted (packed/plot_list.h), or in none
-// where it is a null pointer.
+// mark where they plot in plotted (packed/plot_marks.h), or nowhere where it
+// is a null pointer.
 void pass_packed_system_32(PackedSystem* packed, RotationAngles turn, SpawnAngles& angles, BackBuffer32* back,
-                           PackedDepth* depth, PlotList* plotted);
+                           PackedDepth* depth, PlotMarks* plotted);
 void pass_packed_system_24(PackedSystem* packed, RotationAngles turn, SpawnAngles& angles, BackBuffer24* back,
-                           PackedDepth* depth, PlotList* plotted);
+                           PackedDepth* depth, PlotMarks* plotted);
 
 // The same walk for a pass that draws into no back buffer.
 void pass_packed_system_undrawn(PackedSystem* packed, RotationAngles turn, SpawnAngles& angles);

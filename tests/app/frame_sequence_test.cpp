@@ -206,11 +206,10 @@ bool depths_far() {
 }  // namespace
 
 // After every frame shown the depths are far again, and with trail None the
-// back buffer is black again: put back pixel by pixel where the walks listed
-// their plots, filled whole where the list cannot hold them all (the first
-// frame, a Box frame before, a pass drawn twice into each format). Marks:
-// frames after which a buffer was left lit or near, and None frames taken
-// back by the list.
+// back buffer is black again: put back group by group where the walks marked
+// their plots, filled whole where the marks do not hold everything drawn
+// (the first frame, a Box frame before). Marks: frames after which a buffer
+// was left lit or near, and None frames taken back by the plot marks.
 TEST_F(FrameFinish, EveryFrameShownLeavesTheBuffersBlackAndFar) {
     struct Case {
         const char* name;
@@ -237,12 +236,16 @@ TEST_F(FrameFinish, EveryFrameShownLeavesTheBuffersBlackAndFar) {
             for (int pass = 0; pass < PASSES; ++pass) {
                 Settings.trail_mode = c.trails[pass * 3 / PASSES];
                 step_frame();
-                const bool listed = packed_scene.plotted.every_pixel && packed_scene.plotted.count > 0;
+                bool any_marked = false;
+                for (GroupMark mark : packed_scene.plotted.marked) {
+                    any_marked = any_marked || mark != GroupMark::CLEAR;
+                }
+                const bool by_marks = packed_scene.plotted.every_pixel && any_marked;
                 finish_frame();
                 shared_run->marks[0] += !depths_far();
                 if (Settings.trail_mode & TRAIL_NONE) {
                     shared_run->marks[1] += !back_buffer_black();
-                    shared_run->marks[2] += listed;
+                    shared_run->marks[2] += by_marks;
                 }
             }
             return end_saver();
@@ -250,6 +253,6 @@ TEST_F(FrameFinish, EveryFrameShownLeavesTheBuffersBlackAndFar) {
         EXPECT_EQ(0, run.exit_code);
         EXPECT_EQ(0, run.marks[0]) << "frames after which a depth stayed near";
         EXPECT_EQ(0, run.marks[1]) << "None frames after which a pixel stayed lit";
-        EXPECT_GT(run.marks[2], 0) << "no None frame was taken back by the list";
+        EXPECT_GT(run.marks[2], 0) << "no None frame was taken back by the plot marks";
     }
 }
