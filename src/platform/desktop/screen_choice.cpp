@@ -7,7 +7,8 @@
 //                           screen needs, else X. A screen-saver host's
 //                           window (XSCREENSAVER_WINDOW) is X's.
 // X is the last one tried: without DISPLAY there is nothing left to show
-// on, and the one line said names what was missing.
+// on, and the one line said names what was missing, and what kept the
+// Wayland screen from showing.
 //
 // The cursor's display count is kept here, for the screen chosen and for
 // one chosen later: the count may change before the choice and between runs.
@@ -27,31 +28,44 @@ bool set(const char* name) {
     return value != nullptr && value[0] != '\0';
 }
 
-// The X screen, unless DISPLAY is unset: then null, after one line.
-const DesktopScreen* x11_screen_if_displayed(ScreenAsked asked) {
+// The X screen, unless DISPLAY is unset: then null, after one line that
+// names what the Wayland screen lacked (wayland_refusal), where it was tried.
+const DesktopScreen* x11_screen_if_displayed(ScreenAsked asked, const char* wayland_refusal) {
     if (set("DISPLAY")) {
         return &X11_SCREEN;
     }
-    const char* missing = "DISPLAY is not set (ASHFLY_SCREEN=x11)";
-    if (asked != SCREEN_ASKED_X11) {
-        missing = !set("WAYLAND_DISPLAY") ? "neither WAYLAND_DISPLAY nor DISPLAY is set"
-                                          : "DISPLAY is not set, and the compositor WAYLAND_DISPLAY names does not "
-                                            "answer or lacks what the Wayland screen needs";
+    if (asked == SCREEN_ASKED_X11) {
+        std::fprintf(stderr, "ashfly: cannot open the display: DISPLAY is not set (ASHFLY_SCREEN=x11)\n");
+    } else if (wayland_refusal != nullptr) {
+        std::fprintf(stderr, "ashfly: cannot open the display: DISPLAY is not set, and %s\n", wayland_refusal);
+    } else if (set("WAYLAND_DISPLAY")) {
+        std::fprintf(stderr,
+                     "ashfly: cannot open the display: DISPLAY is not set, and a host's window "
+                     "(XSCREENSAVER_WINDOW) is shown only through X\n");
+    } else {
+        std::fprintf(stderr, "ashfly: cannot open the display: neither WAYLAND_DISPLAY nor DISPLAY is set\n");
     }
-    std::fprintf(stderr, "ashfly: cannot open the display: %s\n", missing);
     return nullptr;
 }
 
 const DesktopScreen* screen_for_session() {
     ScreenAsked asked = screen_setting();
     if (asked == SCREEN_ASKED_WAYLAND) {
-        return wayland_screen_offered(true) ? &WAYLAND_SCREEN : nullptr;
-    }
-    if (asked == SCREEN_ASKED_NONE && set("WAYLAND_DISPLAY") && !set("XSCREENSAVER_WINDOW") &&
-        wayland_screen_offered(false)) {
+        const char* refusal = wayland_screen_refusal();
+        if (refusal != nullptr) {
+            std::fprintf(stderr, "ashfly: cannot open the display: %s\n", refusal);
+            return nullptr;
+        }
         return &WAYLAND_SCREEN;
     }
-    return x11_screen_if_displayed(asked);
+    const char* refusal = nullptr;
+    if (asked == SCREEN_ASKED_NONE && set("WAYLAND_DISPLAY") && !set("XSCREENSAVER_WINDOW")) {
+        refusal = wayland_screen_refusal();
+        if (refusal == nullptr) {
+            return &WAYLAND_SCREEN;
+        }
+    }
+    return x11_screen_if_displayed(asked, refusal);
 }
 
 }  // namespace

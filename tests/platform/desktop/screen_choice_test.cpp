@@ -30,14 +30,18 @@ TEST(ScreenChoice, TheSessionOrTheSettingChoosesAndNothingToShowOnIsSaid) {
         {"a host's window", nullptr, "wayland-1", ":0", "0x400001", true, X11, ""},
         {"X asked", "x11", "wayland-1", ":0", nullptr, true, X11, ""},
         {"Wayland asked", "wayland", nullptr, ":0", nullptr, true, WAYLAND, ""},
-        {"Wayland asked, not served", "wayland", "wayland-1", ":0", nullptr, false, NONE, ""},
+        {"Wayland asked, not served", "wayland", "wayland-1", ":0", nullptr, false, NONE,
+         "ashfly: cannot open the display: the Wayland compositor on wayland-1 offers no wl_shm\n"},
         {"an unknown screen", "mir", nullptr, ":0", nullptr, true, X11,
          "ashfly: ASHFLY_SCREEN=mir ignored: it takes wayland or x11 (unset, the session decides)\n"},
         {"no display at all", nullptr, nullptr, nullptr, nullptr, true, NONE,
          "ashfly: cannot open the display: neither WAYLAND_DISPLAY nor DISPLAY is set\n"},
         {"a compositor that cannot serve, no X", nullptr, "wayland-1", nullptr, nullptr, false, NONE,
-         "ashfly: cannot open the display: DISPLAY is not set, and the compositor WAYLAND_DISPLAY names does not "
-         "answer or lacks what the Wayland screen needs\n"},
+         "ashfly: cannot open the display: DISPLAY is not set, and the Wayland compositor on wayland-1 offers no "
+         "wl_shm\n"},
+        {"a host's window, no X", nullptr, "wayland-1", nullptr, "0x400001", true, NONE,
+         "ashfly: cannot open the display: DISPLAY is not set, and a host's window (XSCREENSAVER_WINDOW) is shown "
+         "only through X\n"},
         {"X asked, no X", "x11", "wayland-1", nullptr, nullptr, true, NONE,
          "ashfly: cannot open the display: DISPLAY is not set (ASHFLY_SCREEN=x11)\n"},
     };
