@@ -18,6 +18,9 @@
 #   idle        (sway) swayidle's `timeout 1 'ashfly /s'` starts a saver that
 #               stays and shows its frames
 #   gone        (sway) the compositor's end: exit 1 and one line on stderr
+#   stopped     (sway) the compositor stopped (SIGSTOP): SIGTERM, SIGINT and
+#               SIGHUP still end the saver, with 0, and it carries on after
+#               SIGCONT
 #   scale_2     (weston) outputs at scale 2: the frame's buffers at the
 #               output's real pixels, frames shown, SIGTERM ends it
 #   fractional  (kde) outputs at scale 1.5: the frame's buffers at the
@@ -229,6 +232,19 @@ gone)
     kill "$_session_pid"
     expect_exit 1
     [ "$(grep -vc '^ashfly timing' "$work/stderr")" = 1 ] || fail "not one line on stderr"
+    ;;
+stopped)
+    for signal in TERM INT HUP; do
+        start_saver
+        expect_running 1
+        kill -STOP "$_session_pid"
+        kill "-$signal" "$saver_pid"
+        started=$(date +%s%N)
+        expect_exit 0
+        echo "$case_name: SIG$signal with sway stopped: ended after $((($(date +%s%N) - started) / 1000000)) ms"
+        kill -CONT "$_session_pid"
+    done
+    expect_desktop_back
     ;;
 scale_2 | fractional)
     # The protocol's log shows the frame's two buffers at the output's real
