@@ -9,6 +9,8 @@
 #           weston  weston with one 1280 x 1024 output
 #           gnome   gnome-shell with two virtual monitors, 1920 x 1080 and 1280 x 1024
 #           kde     kwin_wayland with two virtual outputs of 1920 x 1080
+#           cage    cage (a kiosk: xdg-shell only, every toplevel given the
+#                   whole layout) with two outputs of 1280 x 720 side by side
 #     WORK  the caller's scratch directory; the session keeps everything under
 #           WORK/session, and nothing outside it.
 #   session_scale, when the caller sets it, is every output's scale: a whole
@@ -160,6 +162,7 @@ start_wayland_session() { # start_wayland_session KIND WORK
     weston) _start_weston "$dir" ;;
     gnome) _start_gnome "$dir" ;;
     kde) _start_kde "$dir" ;;
+    cage) _start_cage "$dir" ;;
     *)
         session_failure="no session kind '$session_kind'"
         return 1
@@ -221,6 +224,33 @@ _start_weston() {
     export DISPLAY
     if ! _session_wait 10 _session_x_answers; then
         session_failure="weston's Xwayland does not answer"
+        return 1
+    fi
+}
+
+# cage runs one application and ends with it: here one that says which X
+# display cage gave it and then waits for the session's end.
+_start_cage() {
+    _session_has cage grim Xwayland xdpyinfo || return 2
+    session_outputs="1280x720+0+0 1280x720+1280+0"
+    session_extra_environment="WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 WLR_HEADLESS_OUTPUTS=2"
+    start_session_client "$1/compositor.log" "$1/compositor.log" cage -- sh -c \
+        "echo \$DISPLAY >$session_home/x-display; exec sleep 1000000"
+    _session_pid=$session_client_pid
+    session_extra_environment=""
+    if ! _session_wait 10 _session_socket_named; then
+        session_failure="cage did not start: $(tail -3 "$1/compositor.log")"
+        return 1
+    fi
+    export WAYLAND_DISPLAY
+    if ! _session_wait 10 test -s "$session_home/x-display"; then
+        session_failure="cage started no application: $(tail -3 "$1/compositor.log")"
+        return 1
+    fi
+    DISPLAY=$(cat "$session_home/x-display")
+    export DISPLAY
+    if ! _session_wait 10 _session_x_answers; then
+        session_failure="cage's Xwayland does not answer"
         return 1
     fi
 }
@@ -328,7 +358,7 @@ _kde_x_display() {
 
 session_screenshot() { # session_screenshot FILE
     case $session_kind in
-    sway)
+    sway | cage)
         as_session grim "$session_home/shot.png" && cp "$session_home/shot.png" "$1"
         ;;
     weston)
@@ -413,7 +443,7 @@ stop_wayland_session() {
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
     set -u
-    kind=${1:?usage: wayland_session.sh sway|weston|gnome|kde [COMMAND...]}
+    kind=${1:?usage: wayland_session.sh sway|weston|gnome|kde|cage [COMMAND...]}
     shift
     work=$(mktemp -d)
     trap 'stop_wayland_session; rm -rf "$work"' EXIT

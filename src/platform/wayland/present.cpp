@@ -80,10 +80,12 @@ WaylandBuffer* frame_buffer_for(WaylandOutput* output, const OutputBuffer& size,
     return idle_output_buffer(output);
 }
 
-// A surface that reaches past its output would cover the frame: it stays
-// unshown, and one shown before it reached so far is made anew, unshown.
+// A surface that reaches past its output would cover the frame, and under
+// a compositor that gives toplevels the whole layout so would every other
+// one, whatever size it was given first: it stays unshown, and one shown
+// before that was known is made anew, unshown.
 bool kept_unshown(WaylandOutput* output) {
-    if (output->shows_frame || surface_on_own_output(output)) {
+    if (output->shows_frame || (surface_on_own_output(output) && !wayland_screen.toplevels_over_layout)) {
         return false;
     }
     if (output->mapped) {

@@ -30,6 +30,9 @@ void take_size(WaylandOutput* output, int width, int height) {
     output->surface_width = width;
     output->surface_height = height;
     output->configured = width > 0 && height > 0;
+    if (output->toplevel != nullptr && !surface_fits_output(width, height, output->place)) {
+        wayland_screen.toplevels_over_layout = true;
+    }
 }
 
 void on_layer_configure(void* data, zwlr_layer_surface_v1* surface, std::uint32_t serial, std::uint32_t width,

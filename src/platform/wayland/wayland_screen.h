@@ -84,6 +84,9 @@ struct WaylandScreen {
     // the next one (its listeners point into it, so none is ever moved).
     std::deque<WaylandOutput> outputs;
     WaylandOutput* frame_output;  // the one that shows the frame, or none
+    // A toplevel was given more than its output: a kiosk compositor, which
+    // shows every toplevel over the whole layout, the latest on top.
+    bool toplevels_over_layout;
 
     bool shown;               // the first mode set made the surfaces
     ScalePlan plan;           // the frame output's scaling

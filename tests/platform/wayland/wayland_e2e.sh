@@ -4,7 +4,8 @@
 # WAYLAND_DISPLAY and DISPLAY both set, the session decides.
 #   wayland_e2e.sh ASHFLY_BINARY KIND CASE
 # KIND sway (layer shell, two outputs), weston (xdg-shell), gnome (xdg-shell,
-# two monitors), kde (layer shell, two outputs).
+# two monitors), kde (layer shell, two outputs), cage (a kiosk: xdg-shell,
+# every toplevel over the whole layout of two outputs).
 # CASE
 #   saver       the frame on one output and every other black, drawn by the
 #               Wayland screen; 'a' ends it with 65 where the session can
