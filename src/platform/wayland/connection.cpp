@@ -35,8 +35,12 @@ char library_line[512];  // libwayland's latest line, unprinted
 char refusal[768];
 char loss[768];
 
+// Kept without its "error: " and its newline, to follow a line of ours.
 void keep_library_line(const char* format, va_list arguments) {
-    std::vsnprintf(library_line, sizeof library_line, format, arguments);
+    char line[sizeof library_line];
+    std::vsnprintf(line, sizeof line, format, arguments);
+    const char* start = std::strncmp(line, "error: ", 7) == 0 ? line + 7 : line;
+    std::snprintf(library_line, sizeof library_line, "%s", start);
     std::size_t length = std::strlen(library_line);
     while (length > 0 && (library_line[length - 1] == '\n' || library_line[length - 1] == ' ')) {
         library_line[--length] = '\0';
@@ -56,12 +60,22 @@ const char* socket_path_problem() {
         return nullptr;
     }
     const char* name = display_name();
+    if (name[0] == '\0') {
+        std::snprintf(refusal, sizeof refusal, "WAYLAND_DISPLAY is empty: it names no Wayland socket");
+        return refusal;
+    }
     std::string path = name;
     if (name[0] != '/') {
         const char* runtime = std::getenv("XDG_RUNTIME_DIR");
         if (runtime == nullptr || runtime[0] == '\0') {
             std::snprintf(refusal, sizeof refusal,
                           "XDG_RUNTIME_DIR is not set, so the Wayland socket %s cannot be found", name);
+            return refusal;
+        }
+        if (runtime[0] != '/') {
+            std::snprintf(refusal, sizeof refusal,
+                          "XDG_RUNTIME_DIR (%s) is not an absolute path, so the Wayland socket %s cannot be found",
+                          runtime, name);
             return refusal;
         }
         path = std::string(runtime) + "/" + name;
