@@ -213,9 +213,17 @@ void choose_frame_output() {
 }
 
 OutputPlace surface_place(const WaylandOutput* output) {
-    return surface_place_for(output->surface_width, output->surface_height, output->place, layout_box());
+    return surface_place_for(output->surface_width, output->surface_height, output->place, layout_box(),
+                             surface_on_own_output(output));
 }
 
+// A layer surface lies on its output by what it is; a toplevel larger than
+// its output's logical size does not, where that size is known: from
+// xdg-output, or at scale 1, where it is the mode's (a compositor says a
+// fractional scale as the whole one above it, which the mode divides into
+// no logical size).
 bool surface_on_own_output(const WaylandOutput* output) {
-    return surface_fits_output(output->surface_width, output->surface_height, output->place);
+    bool size_known = output->xdg_output != nullptr || output->place.scale == 1;
+    return output->layer_surface != nullptr || !size_known ||
+           surface_fits_output(output->surface_width, output->surface_height, output->place);
 }

@@ -68,9 +68,9 @@ bool surface_fits_output(int surface_width, int surface_height, const OutputPlac
 }
 
 OutputPlace surface_place_for(int surface_width, int surface_height, const OutputPlace& place,
-                              const OutputPlace& layout) {
+                              const OutputPlace& layout, bool on_own_output) {
     OutputPlace surface = place;
-    if (!surface_fits_output(surface_width, surface_height, place)) {
+    if (!on_own_output) {
         surface.x = layout.x;
         surface.y = layout.y;
     }
@@ -79,9 +79,10 @@ OutputPlace surface_place_for(int surface_width, int surface_height, const Outpu
     return surface;
 }
 
-BufferArea own_output_area(const OutputPlace& surface, const OutputPlace& place, const OutputBuffer& buffer) {
+BufferArea own_output_area(const OutputPlace& surface, const OutputPlace& place, const OutputBuffer& buffer,
+                           bool on_own_output) {
     BufferArea area = {0, 0, buffer.width, buffer.height};
-    if (surface_fits_output(surface.width, surface.height, place) || surface.width <= 0 || surface.height <= 0) {
+    if (on_own_output || surface.width <= 0 || surface.height <= 0) {
         return area;
     }
     // Surface units to buffer pixels, on each axis at the buffer's own ratio.

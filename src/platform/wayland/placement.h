@@ -52,10 +52,10 @@ bool surface_fits_output(int surface_width, int surface_height, const OutputPlac
 
 // Where a surface of that size on the output lies in the layout (the
 // outputs' bounding box), in surface units: on the output, or, where it is
-// larger than the output, from the layout's top-left corner, as a kiosk
-// compositor shows it.
+// not on its own output alone, from the layout's top-left corner, as a
+// kiosk compositor shows it.
 OutputPlace surface_place_for(int surface_width, int surface_height, const OutputPlace& place,
-                              const OutputPlace& layout);
+                              const OutputPlace& layout, bool on_own_output);
 
 // A rectangle of a buffer, in buffer pixels.
 struct BufferArea {
@@ -66,9 +66,10 @@ struct BufferArea {
 };
 
 // The part of a surface's buffer (laid in the layout at surface) that shows
-// on the output at place: the whole buffer where the surface fits its
-// output, else the output's own part of it, clipped to the buffer.
-BufferArea own_output_area(const OutputPlace& surface, const OutputPlace& place, const OutputBuffer& buffer);
+// on the output at place: the whole buffer where the surface is on its own
+// output alone, else the output's own part of it, clipped to the buffer.
+BufferArea own_output_area(const OutputPlace& surface, const OutputPlace& place, const OutputBuffer& buffer,
+                           bool on_own_output);
 
 // A black output's one buffer is its surface's size divided by this (the
 // largest of 8, 4 and 2 that divides both sides, else 1), stretched back by

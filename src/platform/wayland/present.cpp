@@ -103,7 +103,7 @@ OutputBuffer output_buffer(const WaylandOutput* output) {
 }
 
 BufferArea frame_buffer_area(const WaylandOutput* output, const OutputBuffer& size) {
-    return own_output_area(surface_place(output), output->place, size);
+    return own_output_area(surface_place(output), output->place, size, surface_on_own_output(output));
 }
 
 void attach_buffer(WaylandOutput* output, WaylandBuffer* buffer, const OutputBuffer& size, int left, int top, int width,

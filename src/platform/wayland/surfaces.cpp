@@ -30,7 +30,7 @@ void take_size(WaylandOutput* output, int width, int height) {
     output->surface_width = width;
     output->surface_height = height;
     output->configured = width > 0 && height > 0;
-    if (output->toplevel != nullptr && !surface_fits_output(width, height, output->place)) {
+    if (!surface_on_own_output(output)) {
         wayland_screen.toplevels_over_layout = true;
     }
 }

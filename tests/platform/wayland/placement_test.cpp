@@ -73,20 +73,20 @@ TEST(Placement, ASurfaceOverTheLayoutShowsEachOutputInItsOwnPart) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(surface_fits_output(c.surface_width, c.surface_height, c.place), c.fits);
-        OutputPlace surface = surface_place_for(c.surface_width, c.surface_height, c.place, layout);
+        OutputPlace surface = surface_place_for(c.surface_width, c.surface_height, c.place, layout, c.fits);
         EXPECT_EQ(surface.x, c.fits ? c.place.x : 0);
         EXPECT_EQ(surface.width, c.surface_width);
         OutputBuffer buffer = output_buffer_for(c.surface_width, c.surface_height, c.place, true);
-        BufferArea area = own_output_area(surface, c.place, buffer);
+        BufferArea area = own_output_area(surface, c.place, buffer, c.fits);
         EXPECT_EQ(area.left, c.area.left);
         EXPECT_EQ(area.top, c.area.top);
         EXPECT_EQ(area.width, c.area.width);
         EXPECT_EQ(area.height, c.area.height);
     }
     // The pointer at the right output's centre, on a frame there: its centre.
-    OutputPlace surface = surface_place_for(2560, 720, right, layout);
+    OutputPlace surface = surface_place_for(2560, 720, right, layout, false);
     OutputBuffer buffer = output_buffer_for(2560, 720, right, true);
-    BufferArea area = own_output_area(surface, right, buffer);
+    BufferArea area = own_output_area(surface, right, buffer, false);
     // The 4:3 area of 2560 x 1440: 1920 x 1440 from x 320 of the part.
     FramePoint centre =
         frame_point_of(1920.25, 360.25, surface, surface, buffer, area.left + 320, area.top, 1920, 1440);
