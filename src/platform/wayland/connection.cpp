@@ -53,16 +53,16 @@ const char* display_name() {
 }
 
 // What keeps libwayland from finding the socket, which it would say only
-// in a line of its own: null when nothing does. A socket inherited through
-// WAYLAND_SOCKET needs neither.
-const char* socket_path_problem() {
+// in a line of its own: true, with the refusal said, where something does.
+// A socket inherited through WAYLAND_SOCKET needs no path.
+bool socket_path_refused() {
     if (std::getenv("WAYLAND_SOCKET") != nullptr) {
-        return nullptr;
+        return false;
     }
     const char* name = display_name();
     if (name[0] == '\0') {
         std::snprintf(refusal, sizeof refusal, "WAYLAND_DISPLAY is empty: it names no Wayland socket");
-        return refusal;
+        return true;
     }
     std::string path = name;
     if (name[0] != '/') {
@@ -70,13 +70,13 @@ const char* socket_path_problem() {
         if (runtime == nullptr || runtime[0] == '\0') {
             std::snprintf(refusal, sizeof refusal,
                           "XDG_RUNTIME_DIR is not set, so the Wayland socket %s cannot be found", name);
-            return refusal;
+            return true;
         }
         if (runtime[0] != '/') {
             std::snprintf(refusal, sizeof refusal,
                           "XDG_RUNTIME_DIR (%s) is not an absolute path, so the Wayland socket %s cannot be found",
                           runtime, name);
-            return refusal;
+            return true;
         }
         path = std::string(runtime) + "/" + name;
     }
@@ -85,9 +85,9 @@ const char* socket_path_problem() {
                       "the Wayland socket's path (XDG_RUNTIME_DIR and WAYLAND_DISPLAY) is %zu bytes long, more than "
                       "the %zu a socket's path may have",
                       path.size(), sizeof(sockaddr_un{}.sun_path) - 1);
-        return refusal;
+        return true;
     }
-    return nullptr;
+    return false;
 }
 
 void on_round_trip_done(void* data, wl_callback* callback, std::uint32_t) {
@@ -212,7 +212,7 @@ bool connect_to_compositor() {
     library_line[0] = '\0';
     refusal[0] = '\0';
     const char* name = display_name();
-    if (socket_path_problem() != nullptr) {
+    if (socket_path_refused()) {
         return true;
     }
     wayland_screen.display = wl_display_connect(nullptr);
