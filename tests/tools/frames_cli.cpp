@@ -493,7 +493,7 @@ TEST_F(FramesTool, DescriptorNamesWriteThroughTheDescriptor) {
         {"--raw /dev/fd/1", ">'" + file + "'", 2 * FRAME_32},
         {"--raw /proc/self/fd/1", ">'" + file + "'", 2 * FRAME_32},
         {"--raw /dev/fd/3", ">/dev/null 3>'" + file + "'", 2 * FRAME_32},
-        {"--y4m -", ">'" + file + "'", y4m_header(512, 384).size() + 2 * (6 + 3 * 512 * 384)},
+        {"--y4m -", ">'" + file + "'", y4m_header(512, 384, 1).size() + 2 * (6 + 3 * 512 * 384)},
         // A regular file is not truncated by its name being opened again.
         {"--raw /dev/fd/1", ">>'" + file + "'", 5 + 2 * FRAME_32},
     };
@@ -765,9 +765,10 @@ TEST_F(FramesTool, TheY4mStreamHoldsTheFramesShown) {
     struct Case {
         const char* arguments;
         std::size_t frames;
+        const char* rate;  // of the frames written: 60 a second, or 60 / K with --every K
     };
-    const Case cases[] = {{"--passes 4 --colour1 255,0,0 --colour2 0,0,255", 4},
-                          {"--passes 5 --trail 3 --every 3 --depth 24", 3}};
+    const Case cases[] = {{"--passes 4 --colour1 255,0,0 --colour2 0,0,255", 4, "F60:1"},
+                          {"--passes 5 --trail 3 --every 3 --depth 24", 3, "F20:1"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
         std::string raw = root + "/frames.raw";
@@ -778,7 +779,7 @@ TEST_F(FramesTool, TheY4mStreamHoldsTheFramesShown) {
         ASSERT_EQ(run(arguments + " --y4m '" + y4m + "'"), 0) << said;
         EXPECT_NE(said.find(y4m + " ("), std::string::npos) << said;
         std::string stream = read_file(y4m);
-        std::string header = "YUV4MPEG2 W512 H384 F60:1 Ip A1:1 C444 XCOLORRANGE=LIMITED\n";
+        std::string header = std::string("YUV4MPEG2 W512 H384 ") + c.rate + " Ip A1:1 C444 XCOLORRANGE=LIMITED\n";
         ASSERT_EQ(stream.compare(0, header.size(), header), 0) << stream.substr(0, 80);
         const std::size_t plane = 512 * 384;
         std::size_t frames = 0;
