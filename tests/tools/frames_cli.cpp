@@ -20,6 +20,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "../support/scratch_directory.h"
@@ -238,6 +239,24 @@ TEST_F(FramesTool, AFileSizeLimitIsAnOutputError) {
         }
     }
     EXPECT_EQ(access((root + "/frames.raw").c_str(), F_OK), -1);
+}
+
+// A disk that fills while a PNG is encoded (a frame's or the sheet's name
+// leading to /dev/full, which the run's checks take for a device): one line
+// with the system's words for the failed write, none of libpng's own.
+TEST_F(FramesTool, AFullDiskInsideAPngIsSaidInTheSystemsWords) {
+    std::string pngs = root + "/pngs";
+    ASSERT_EQ(mkdir(pngs.c_str(), 0755), 0);
+    ASSERT_EQ(symlink("/dev/full", (pngs + "/frame-000003.png").c_str()), 0);
+    const std::pair<std::string, std::string> cases[] = {
+        {"--png '" + pngs + "'", pngs + "/frame-000003.png"},
+        {"--raw /dev/null --sheet /dev/full", "/dev/full"},
+    };
+    for (const auto& [output, failed] : cases) {
+        SCOPED_TRACE(output);
+        EXPECT_EQ(run("--passes 30 " + output), 1) << said;
+        EXPECT_EQ(said, "ashfly-frames: cannot write " + failed + ": No space left on device\n");
+    }
 }
 
 // Ended by SIGTERM or SIGINT, the tool removes its hidden partial output and
