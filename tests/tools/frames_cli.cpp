@@ -769,6 +769,20 @@ TEST_F(FramesTool, HelpAndVersionThatCannotBeWrittenFail) {
     }
 }
 
+// Started with standard output closed, the tool opens nothing on its number:
+// the stream asked for there is an error, not bytes in the sheet's file, and
+// outputs named elsewhere are written as usual.
+TEST_F(FramesTool, AClosedStandardOutputTakesNoOutput) {
+    std::string sheet = root + "/s.png";
+    EXPECT_EQ(run("--passes 10 --y4m - --sheet '" + sheet + "'", "", "", ">&-"), 1) << said;
+    EXPECT_EQ(said, "ashfly-frames: cannot write -: standard output is closed\n");
+    EXPECT_EQ(access(sheet.c_str(), F_OK), -1) << "a sheet was left";
+    std::string raw = root + "/frames.raw";
+    ASSERT_EQ(run("--passes 3 --raw '" + raw + "' --sheet '" + sheet + "'", "", "", ">&-"), 0) << said;
+    EXPECT_EQ(read_file(raw).size(), 3 * FRAME_32);
+    EXPECT_EQ(read_file(sheet).compare(0, 4, "\x89PNG"), 0) << "the sheet is no PNG";
+}
+
 // A directory given with its slash names its frames with one; a sheet alone
 // is pointed to the output that writes nothing.
 TEST_F(FramesTool, SmallWordingsAreRight) {

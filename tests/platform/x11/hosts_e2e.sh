@@ -5,6 +5,7 @@
 # host_window, host_window_too_large, host_window_destroyed, bad_host_windows,
 #   root_switches: a window made by the test (host_window.py) named in
 #   XSCREENSAVER_WINDOW;
+# closed_descriptors: the saver started with 0, 1 and 2 closed;
 # xscreensaver, xscreensaver_settings: the XScreenSaver daemon, and its
 #   settings program's preview, run as an unprivileged user;
 # xsecurelock, saver_multiplex: the locker, and its saver_multiplex alone;
@@ -520,6 +521,23 @@ saver_multiplex)
     saver_pid=""
     expect_gone "$saver" "ashfly still runs after saver_multiplex was ended"
     [ -s "$work/stderr" ] && fail "something was printed"
+    ;;
+closed_descriptors)
+    # Started with the three standard descriptors closed, and a warning to
+    # say on the closed stderr: /dev/null stands on each before anything is
+    # opened, so the X connection takes none of their numbers (the warning
+    # would go into it), and the saver runs as usual.
+    start_xvfb
+    write_settings "$work/config"
+    ASHFLY_SCALER=bogus XDG_CONFIG_HOME="$work/config" "$binary" /s <&- >&- 2>&- &
+    saver_pid=$!
+    eventually root_drawn "$work/root.png"
+    for descriptor in 0 1 2; do
+        target=$(readlink "/proc/$saver_pid/fd/$descriptor")
+        [ "$target" = /dev/null ] || fail "descriptor $descriptor is $target, not /dev/null"
+    done
+    kill -TERM "$saver_pid"
+    expect_exit 0
     ;;
 two_monitors)
     # Xvfb and Xephyr give SDL one monitor; Xorg's dummy driver gives two.
