@@ -1,11 +1,14 @@
 // The choice between the desktop screens, made once at DirectDrawCreate.
 //
+//   XSCREENSAVER_WINDOW     a screen-saver host's window, which is an X
+//                           window: the X screen, whatever ASHFLY_SCREEN
+//                           says, so that a saver started in a host's window
+//                           never takes the whole screen.
 //   ASHFLY_SCREEN=wayland   the Wayland screen, or the display fails.
 //   ASHFLY_SCREEN=x11       the X screen (Xwayland in a Wayland session).
 //   unset                   the Wayland screen when WAYLAND_DISPLAY is set
 //                           and its compositor answers and offers what the
-//                           screen needs, else X. A screen-saver host's
-//                           window (XSCREENSAVER_WINDOW) is X's.
+//                           screen needs, else X.
 // X is the last one tried: without DISPLAY there is nothing left to show
 // on, and the one line said names what was missing.
 //
@@ -27,13 +30,21 @@ bool set(const char* name) {
     return value != nullptr && value[0] != '\0';
 }
 
+// Set at all, even empty: a host's window the X screen says it cannot find,
+// never one taken for none.
+bool host_window_named() {
+    return std::getenv("XSCREENSAVER_WINDOW") != nullptr;
+}
+
 // The X screen, unless DISPLAY is unset: then null, after one line.
 const DesktopScreen* x11_screen_if_displayed(ScreenAsked asked) {
     if (set("DISPLAY")) {
         return &X11_SCREEN;
     }
     const char* missing = "DISPLAY is not set (ASHFLY_SCREEN=x11)";
-    if (asked != SCREEN_ASKED_X11) {
+    if (host_window_named()) {
+        missing = "XSCREENSAVER_WINDOW names a screen-saver host's X window, and DISPLAY is not set";
+    } else if (asked != SCREEN_ASKED_X11) {
         missing = !set("WAYLAND_DISPLAY") ? "neither WAYLAND_DISPLAY nor DISPLAY is set"
                                           : "DISPLAY is not set, and the compositor WAYLAND_DISPLAY names does not "
                                             "answer or lacks what the Wayland screen needs";
@@ -44,11 +55,13 @@ const DesktopScreen* x11_screen_if_displayed(ScreenAsked asked) {
 
 const DesktopScreen* screen_for_session() {
     ScreenAsked asked = screen_setting();
+    if (host_window_named()) {
+        return x11_screen_if_displayed(asked);
+    }
     if (asked == SCREEN_ASKED_WAYLAND) {
         return wayland_screen_offered(true) ? &WAYLAND_SCREEN : nullptr;
     }
-    if (asked == SCREEN_ASKED_NONE && set("WAYLAND_DISPLAY") && !set("XSCREENSAVER_WINDOW") &&
-        wayland_screen_offered(false)) {
+    if (asked == SCREEN_ASKED_NONE && set("WAYLAND_DISPLAY") && wayland_screen_offered(false)) {
         return &WAYLAND_SCREEN;
     }
     return x11_screen_if_displayed(asked);

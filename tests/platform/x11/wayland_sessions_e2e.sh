@@ -10,6 +10,11 @@
 #            (on sway the second run has no WAYLAND_DISPLAY)
 #   idle     (sway) swayidle's `timeout 1 'ashfly /s'` starts a saver that
 #            stays and shows its frames
+#   host_window  (sway) a screen-saver host's X window named in
+#            XSCREENSAVER_WINDOW, with ASHFLY_SCREEN=wayland: the frame goes
+#            into that window and the other output still shows the desktop;
+#            a value that names no window, and the same without DISPLAY, give
+#            one line each and exit 1
 #   pointer  sway: with a pointer device resting on the second output the
 #            saver stays there, and a move of 30 pixels ends it with 0;
 #            kde: a pointer device appearing on a seat that had none while
@@ -28,6 +33,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 chmod 755 "$work"
 saver_pid=""
+host_pid=""
 
 . "$here/../../support/wayland_session.sh"
 . "$here/../../support/pictures.sh"
@@ -35,6 +41,7 @@ saver_pid=""
 
 cleanup() {
     [ -n "$saver_pid" ] && kill -KILL "$saver_pid" 2>/dev/null
+    [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null
     stop_wayland_session
     rm -rf "$work"
 }
@@ -71,8 +78,18 @@ xwayland_process() {
 }
 
 start_saver() {
-    start_session_client "$work/stdout" "$work/stderr" "$session_home/ashfly" /s
+    start_saver_with /s
+}
+
+start_saver_with() { # start_saver_with ARGUMENT...
+    start_session_client "$work/stdout" "$work/stderr" "$session_home/ashfly" "$@"
     saver_pid=$session_client_pid
+}
+
+# Stderr holds exactly one line, and it says TEXT.
+said_one_line() { # said_one_line TEXT
+    [ "$(wc -l <"$work/stderr")" = 1 ] || fail "not one line on stderr"
+    grep -qF "$1" "$work/stderr" || fail "the line does not say '$1'"
 }
 
 # The frame on exactly one output (or on the one given), all the others
@@ -123,6 +140,49 @@ idle)
     saver_pid=""
     kill -TERM "$idle_pid"
     wait "$idle_pid"
+    ;;
+host_window)
+    [ "$kind" = sway ] || fail "a host's window is tried on sway only"
+    # The host's window in a colour of its own, made by the session's user
+    # and driven through descriptor 3.
+    mkfifo -m 666 "$work/host.fifo"
+    _session_command python3 "$here/host_window.py" 640 480 00c0c0
+    "${_session_line[@]}" <"$work/host.fifo" >"$work/host.out" 2>"$work/host.err" &
+    host_pid=$!
+    exec 3>"$work/host.fifo"
+    host_named() { [ -s "$work/host.out" ] || fail "no host's window: $(cat "$work/host.err")"; }
+    eventually host_named
+    host_window=$(head -n 1 "$work/host.out")
+    # A forced Wayland screen gives way to the host's window, which is X's.
+    install_session_saver "$binary" ASHFLY_SCREEN=wayland XSCREENSAVER_WINDOW="$host_window"
+    start_session_client "$work/stdout" "$work/stderr" "$session_home/ashfly" -root
+    saver_pid=$session_client_pid
+    drawn_in_the_host_window() {
+        session_screenshot "$work/shot.png" || fail "no screenshot"
+        expect_both_colours "$work/shot.png" "" 300
+        # The second output is the desktop's still: no surface of the saver's.
+        eval "$(count_colours "$work/shot.png" 1280x1024+1920+0)"
+        [ "$BLUE" -ge $((1280 * 1024 * 9 / 10)) ] || fail "the second output is covered ($BLUE of the desktop's blue)"
+    }
+    eventually drawn_in_the_host_window
+    kill -TERM "$saver_pid"
+    expect_exit 0
+    [ -s "$work/stderr" ] && fail "the saver printed something"
+    # A window that names nothing, and a host's window with no X to reach it.
+    install_session_saver "$binary" ASHFLY_SCREEN=wayland XSCREENSAVER_WINDOW=0x1234
+    start_saver_with -root
+    expect_exit 1
+    said_one_line "XSCREENSAVER_WINDOW=0x1234 names no window"
+    install_session_saver "$binary" XSCREENSAVER_WINDOW="$host_window"
+    x_display=$DISPLAY
+    unset DISPLAY
+    start_saver_with -root
+    export DISPLAY=$x_display
+    expect_exit 1
+    said_one_line "XSCREENSAVER_WINDOW names a screen-saver host's X window, and DISPLAY is not set"
+    exec 3>&-
+    wait "$host_pid"
+    host_pid=""
     ;;
 pointer)
     if [ "$kind" = sway ]; then
