@@ -59,7 +59,7 @@ extern const DesktopScreen X11_SCREEN;  // x11/
 extern const DesktopScreen WAYLAND_SCREEN;
 bool wayland_screen_offered(bool report);
 
-// At most this many monitors are covered; more are left as they are.
+// The Wayland screen's outputs, at most (the X screen covers every monitor).
 constexpr int MOST_MONITORS = 16;
 
 // --- What the shared room offers the screens ----------------------------

@@ -57,8 +57,8 @@ void start_following_monitors() {
     // rectangles, nothing has changed.
     MonitorLayout now;
     read_monitor_layout(&now);
-    bool same_places = now.count == followed.count;
-    for (int i = 0; same_places && i < now.count; ++i) {
+    bool same_places = now.monitors.size() == followed.monitors.size();
+    for (int i = 0; same_places && i < monitor_count(now); ++i) {
         same_places = SDL_RectEquals(&now.monitors[i].bounds, &followed.monitors[i].bounds);
     }
     if (same_places) {
@@ -73,7 +73,7 @@ bool follow_monitors() {
     }
     MonitorLayout now;
     read_monitor_layout(&now);
-    if (now.count == 0 || same_monitor_layout(now, followed)) {
+    if (now.monitors.empty() || same_monitor_layout(now, followed)) {
         return false;
     }
     int monitor = monitor_named(now, saver_monitor);

@@ -6,6 +6,8 @@
 
 #include <SDL.h>
 
+#include <vector>
+
 #include "platform/desktop/desktop_screen.h"
 
 struct X11Screen {
@@ -59,10 +61,12 @@ struct Monitor {
     SDL_Rect bounds;     // in desktop coordinates
     unsigned long name;  // the same for one monitor from layout to layout
 };
+// As many as the server has: a video wall or a monitor split in parts by
+// xrandr --setmonitor may make dozens, and every one is covered.
 struct MonitorLayout {
-    int count;
-    Monitor monitors[MOST_MONITORS];
+    std::vector<Monitor> monitors;
 };
+int monitor_count(const MonitorLayout& layout);
 // The monitors as the X server has them now.
 void read_monitor_layout(MonitorLayout* layout);
 // SDL's displays, in its order: a display's index is its place here.

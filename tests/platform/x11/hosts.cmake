@@ -8,7 +8,7 @@ if(TARGET ashfly)
   if(ASHFLY_XVFB AND ASHFLY_XDOTOOL AND ASHFLY_IMPORT)
     set(hosts_e2e_cases
         host_window host_window_too_large host_window_destroyed bad_host_windows root_switches xscreensaver xscreensaver_settings xsecurelock saver_multiplex two_monitors
-        monitors_come_and_grow own_monitor_changes closed_descriptors
+        monitors_come_and_grow own_monitor_changes many_monitors closed_descriptors
         xwayland xwayland_wayland_driver)
     set(display_number 160)
     foreach(case ${hosts_e2e_cases})
