@@ -7,6 +7,9 @@
 #   start_wayland_session KIND WORK
 #     KIND  sway    sway with two outputs, 1920 x 1080 and 1280 x 1024 to its right
 #           weston  weston with one 1280 x 1024 output
+#           phoc    phoc (phosh's wlroots compositor) with two outputs, 1920 x 1080
+#                   and 1280 x 1024 to its right, and a blue background
+#                   (swaybg), which phoc has not of its own
 #           gnome   gnome-shell with two virtual monitors, 1920 x 1080 and 1280 x 1024
 #           kde     kwin_wayland with two virtual outputs of 1920 x 1080
 #     WORK  the caller's scratch directory; the session keeps everything under
@@ -158,6 +161,7 @@ start_wayland_session() { # start_wayland_session KIND WORK
     case $session_kind in
     sway) _start_sway "$dir" ;;
     weston) _start_weston "$dir" ;;
+    phoc) _start_phoc "$dir" ;;
     gnome) _start_gnome "$dir" ;;
     kde) _start_kde "$dir" ;;
     *)
@@ -203,6 +207,49 @@ EOF
         session_failure="sway's Xwayland does not answer"
         return 1
     fi
+}
+
+_start_phoc() {
+    _session_has phoc wlr-randr swaybg grim Xwayland xdpyinfo || return 2
+    session_outputs="1920x1080+0+0 1280x1024+1920+0"
+    cat >"$1/phoc.ini" <<EOF
+[core]
+xwayland=true
+
+[output:HEADLESS-1]
+mode=1920x1080
+x=0
+y=0
+
+[output:HEADLESS-2]
+mode=1280x1024
+x=1920
+y=0
+EOF
+    chmod 644 "$1/phoc.ini"
+    # phoc sets DISPLAY for the command it runs at its start, which names it
+    # and stays for the session.
+    session_extra_environment="WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 WLR_HEADLESS_OUTPUTS=2"
+    start_session_client "$1/compositor.log" "$1/compositor.log" phoc -C "$1/phoc.ini" \
+        -E "sh -c 'echo \$DISPLAY >$session_home/x-display; exec sleep infinity'"
+    _session_pid=$session_client_pid
+    session_extra_environment=""
+    if ! _session_wait 10 _session_socket_named; then
+        session_failure="phoc did not start: $(tail -3 "$1/compositor.log")"
+        return 1
+    fi
+    export WAYLAND_DISPLAY
+    if ! _session_wait 10 test -s "$session_home/x-display"; then
+        session_failure="phoc named no X display: $(tail -3 "$1/compositor.log")"
+        return 1
+    fi
+    DISPLAY=$(cat "$session_home/x-display")
+    export DISPLAY
+    if ! _session_wait 10 _session_x_answers; then
+        session_failure="phoc's Xwayland does not answer"
+        return 1
+    fi
+    start_session_client /dev/null "$1/background.log" swaybg -c '#0000c0'
 }
 
 _start_weston() {
@@ -328,7 +375,7 @@ _kde_x_display() {
 
 session_screenshot() { # session_screenshot FILE
     case $session_kind in
-    sway)
+    sway | phoc)
         as_session grim "$session_home/shot.png" && cp "$session_home/shot.png" "$1"
         ;;
     weston)

@@ -3,6 +3,10 @@
 // (the frame refits when that monitor changes its mode or place) and moves
 // to the monitor under the pointer when its own goes away.
 //
+// Under Xwayland the compositor places the saver's window, full screen, on
+// an output of its choice: there a change is handed to xwayland.cpp, which
+// finds where the window is now and covers the other monitors again.
+//
 // A change moves the pointer without the user: the X server keeps it on a
 // monitor, and the window moves or grows under it. Those moves must not end
 // the saver, so after every change the pointer is put at the frame's centre
@@ -44,15 +48,9 @@ void cover_other_monitors() {
     open_monitor_covers(followed, monitor_named(followed, saver_monitor), x11_screen.xwayland);
 }
 
-// Under Xwayland the compositor places the windows and the X server's
-// monitors are its emulation, which changes with a full-screen window:
-// there the layout of the start stays.
 void start_following_monitors() {
-    following = !x11_screen.xwayland;
+    following = true;
     next_look = SDL_GetTicks64() + LOOK_EVERY_MS;
-    if (!following) {
-        return;
-    }
     // The server's names for the monitors SDL saw: where both see the same
     // rectangles, nothing has changed.
     MonitorLayout now;
@@ -75,6 +73,12 @@ bool follow_monitors() {
     read_monitor_layout(&now);
     if (now.monitors.empty() || same_monitor_layout(now, followed)) {
         return false;
+    }
+    if (x11_screen.xwayland) {
+        followed = now;
+        follow_placement_under_xwayland();
+        x11_screen.clears_left = FRAMES_CLEARED_AFTER_CHANGE;
+        return true;
     }
     int monitor = monitor_named(now, saver_monitor);
     if (monitor < 0) {

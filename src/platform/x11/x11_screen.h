@@ -106,8 +106,11 @@ bool x_server_is_xwayland(SDL_Window* window);
 // first seconds, asked again when it was dropped (the pump calls the
 // second). The frame goes to the monitor the compositor puts the window on,
 // and the covers to the others.
-void start_full_screen_under_xwayland(int monitor);
+void start_full_screen_under_xwayland(const SDL_Rect& monitor);
 void keep_full_screen_under_xwayland();
+// The monitors changed: the monitor the compositor now has the window on is
+// looked for again, and the others are covered afresh.
+void follow_placement_under_xwayland();
 
 // --- refresh_clock.cpp ---
 // A steady clock at the monitor's refresh rate, for where presents do not wait.

@@ -2,7 +2,8 @@
 # The saver through the Xwayland of headless Wayland desktops
 # (tests/support/wayland_session.sh), run as a new user would run it:
 #   wayland_sessions_e2e.sh ASHFLY_BINARY KIND CASE
-# KIND sway (two outputs), gnome (two monitors), kde (two outputs).
+# KIND sway (two outputs), phoc (two outputs), gnome (two monitors), kde (two
+# outputs).
 # CASE
 #   saver    it stays until input: the frame on one output and every other
 #            black, a key ends it with the key's code, SIGTERM with 0, and
@@ -15,6 +16,10 @@
 #            into that window and the other output still shows the desktop;
 #            a value that names no window, and the same without DISPLAY, give
 #            one line each and exit 1
+#   outputs  monitors followed through Xwayland: on sway an output added
+#            while the saver runs is covered; on phoc and GNOME the frame's
+#            output switched off moves the frame to the other, and with it
+#            switched on again the frame is on one and the other covered
 #   pointer  sway: with a pointer device resting on the second output the
 #            saver stays there, and a move of 30 pixels ends it with 0;
 #            kde: a pointer device appearing on a seat that had none while
@@ -98,6 +103,7 @@ frame_on_one_output() { # frame_on_one_output [FRAMED_OUTPUT]
     session_screenshot "$work/shot.png" || fail "no screenshot"
     expect_frame_on_one_of "$work/shot.png" $session_outputs
     [ -z "${1:-}" ] || [ "$framed_output" = "$1" ] || fail "the frame is on $framed_output, not $1"
+    echo "$framed_output" >"$work/framed"
 }
 
 xwayland=$(xwayland_process)
@@ -140,6 +146,52 @@ idle)
     saver_pid=""
     kill -TERM "$idle_pid"
     wait "$idle_pid"
+    ;;
+outputs)
+    start_saver
+    expect_running 2
+    eventually frame_on_one_output
+    if [ "$kind" = sway ]; then
+        # sway 1.7's headless outputs stay on when told to turn off: here an
+        # output comes (right of the others), and the frame stays where it is.
+        framed=$(cat "$work/framed")
+        as_session swaymsg create_output >/dev/null || fail "no output added"
+        session_outputs="$session_outputs 1920x1080+3200+0"
+        eventually frame_on_one_output "$framed"
+    elif [ "$kind" = phoc ]; then
+        # The frame's output switched off: phoc moves the window to the
+        # other, which is then the frame's; switched on again at its place,
+        # it is covered (phoc keeps the window where it is).
+        framed=$(cat "$work/framed")
+        output=HEADLESS-2
+        remaining="1920x1080+0+0"
+        place=1920,0
+        if [ "$framed" = 1920x1080+0+0 ]; then
+            output=HEADLESS-1
+            remaining="1280x1024+0+0"
+            place=0,0
+        fi
+        # wlr-randr says it failed, headless, and switches the output off all the same.
+        as_session wlr-randr --output "$output" --off >/dev/null 2>&1
+        session_outputs=$remaining
+        eventually frame_on_one_output
+        as_session wlr-randr --output "$output" --on --pos "$place" >/dev/null 2>&1
+        session_outputs="1920x1080+0+0 1280x1024+1920+0"
+        eventually frame_on_one_output
+    else
+        [ "$kind" = gnome ] || fail "only sway, phoc and GNOME change their outputs here"
+        as_session python3 "$here/../wayland/gnome_monitors.py" Meta-1 || fail "Meta-0 not turned off"
+        session_outputs="1280x1024+0+0"
+        eventually frame_on_one_output
+        as_session python3 "$here/../wayland/gnome_monitors.py" Meta-0 Meta-1 || fail "Meta-0 not turned on"
+        # The compositor puts the window back on the monitor it came from:
+        # wherever it is, the other monitor is covered.
+        session_outputs="1920x1080+0+0 1280x1024+1920+0"
+        eventually frame_on_one_output
+    fi
+    kill -TERM "$saver_pid"
+    expect_exit 0
+    [ -s "$work/stderr" ] && fail "the saver printed something"
     ;;
 host_window)
     [ "$kind" = sway ] || fail "a host's window is tried on sway only"
