@@ -183,28 +183,42 @@ default_border none
 EOF
     # No input devices: the seat is as a machine's with nothing plugged in,
     # and the keys come through the virtual keyboard wtype makes.
-    session_extra_environment="WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 WLR_HEADLESS_OUTPUTS=2"
-    start_session_client "$1/compositor.log" "$1/compositor.log" sway -c "$1/sway.config"
-    _session_pid=$session_client_pid
-    session_extra_environment=""
-    if ! _session_wait 10 _session_socket_named; then
-        session_failure="sway did not start: $(tail -3 "$1/compositor.log")"
-        return 1
-    fi
-    export WAYLAND_DISPLAY
+    _session_start_wlroots "$1" sway -c "$1/sway.config" || return 1
     SWAYSOCK=$(ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock 2>/dev/null | head -n 1)
     export SWAYSOCK
     # sway starts its Xwayland for the first X client and sets DISPLAY for
     # the programs it starts; one of them says which display that is.
     as_session swaymsg exec "echo \$DISPLAY >$session_home/x-display" >/dev/null 2>&1
+    _session_named_x_display sway "$1/compositor.log"
+}
+
+# A wlroots compositor, headless with two outputs, once its socket is there:
+# _session_start_wlroots DIR COMPOSITOR ARGUMENT...
+_session_start_wlroots() {
+    local dir=$1
+    shift
+    session_extra_environment="WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 WLR_HEADLESS_OUTPUTS=2"
+    start_session_client "$dir/compositor.log" "$dir/compositor.log" "$@"
+    _session_pid=$session_client_pid
+    session_extra_environment=""
+    if ! _session_wait 10 _session_socket_named; then
+        session_failure="$1 did not start: $(tail -3 "$dir/compositor.log")"
+        return 1
+    fi
+    export WAYLAND_DISPLAY
+}
+
+# The X display a program the compositor started wrote down, once its
+# Xwayland answers: _session_named_x_display COMPOSITOR LOG
+_session_named_x_display() {
     if ! _session_wait 10 test -s "$session_home/x-display"; then
-        session_failure="sway named no X display: $(tail -3 "$1/compositor.log")"
+        session_failure="$1 named no X display: $(tail -3 "$2")"
         return 1
     fi
     DISPLAY=$(cat "$session_home/x-display")
     export DISPLAY
     if ! _session_wait 10 _session_x_answers; then
-        session_failure="sway's Xwayland does not answer"
+        session_failure="$1's Xwayland does not answer"
         return 1
     fi
 }
@@ -229,26 +243,9 @@ EOF
     chmod 644 "$1/phoc.ini"
     # phoc sets DISPLAY for the command it runs at its start, which names it
     # and stays for the session.
-    session_extra_environment="WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 WLR_HEADLESS_OUTPUTS=2"
-    start_session_client "$1/compositor.log" "$1/compositor.log" phoc -C "$1/phoc.ini" \
-        -E "sh -c 'echo \$DISPLAY >$session_home/x-display; exec sleep infinity'"
-    _session_pid=$session_client_pid
-    session_extra_environment=""
-    if ! _session_wait 10 _session_socket_named; then
-        session_failure="phoc did not start: $(tail -3 "$1/compositor.log")"
-        return 1
-    fi
-    export WAYLAND_DISPLAY
-    if ! _session_wait 10 test -s "$session_home/x-display"; then
-        session_failure="phoc named no X display: $(tail -3 "$1/compositor.log")"
-        return 1
-    fi
-    DISPLAY=$(cat "$session_home/x-display")
-    export DISPLAY
-    if ! _session_wait 10 _session_x_answers; then
-        session_failure="phoc's Xwayland does not answer"
-        return 1
-    fi
+    _session_start_wlroots "$1" phoc -C "$1/phoc.ini" \
+        -E "sh -c 'echo \$DISPLAY >$session_home/x-display; exec sleep infinity'" || return 1
+    _session_named_x_display phoc "$1/compositor.log" || return 1
     start_session_client /dev/null "$1/background.log" swaybg -c '#0000c0'
 }
 

@@ -7,11 +7,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
 #include <utility>
+
+#include "../../support/child_stderr.h"
 
 namespace {
 
@@ -22,21 +23,14 @@ bool is_dev_null(int descriptor) {
            status.st_rdev == null_device.st_rdev;
 }
 
-// In a child with the descriptors of closed (a mask of 0, 1, 2) closed, and
-// the open ones left on a pipe: what the start made of them, as a word of
-// letters per descriptor ('n' /dev/null, 'p' the pipe, 'r'/'w' its
-// direction, 'c' closed at the start), then whether the next file opened
-// takes a number past them ('3').
+// In a child with the descriptors of closed (a mask of 0, 1, 2) closed and
+// the others on a pipe: what the start made of them, a word per descriptor
+// ('n' /dev/null or 'p' the pipe, then 'r' or 'w' its direction, then 'c'
+// when it was closed at the start), and whether the next file opened takes
+// a number past them ('3').
 std::string after_start(int closed) {
-    int channel[2];
-    if (pipe(channel) != 0) {
-        return "no pipe";
-    }
-    pid_t child = fork();
-    if (child == 0) {
-        close(channel[0]);
-        int report = fcntl(channel[1], F_DUPFD, 10);
-        close(channel[1]);
+    return stderr_of_child([closed] {
+        int report = fcntl(2, F_DUPFD, 10);
         int held[2];
         if (pipe(held) != 0) {
             _exit(2);
@@ -60,23 +54,12 @@ std::string after_start(int closed) {
                 word += access == O_RDONLY ? 'r' : access == O_WRONLY ? 'w' : '?';
                 word += standard_descriptor_was_closed(descriptor) ? "c " : " ";
             }
-            int next = open("/dev/null", O_RDONLY);
-            word += next > 2 ? '3' : static_cast<char>('0' + next);
+            word += open("/dev/null", O_RDONLY) > 2 ? "3" : "taken";
         }
-        ssize_t written = write(report, word.data(), word.size());
-        _exit(written == static_cast<ssize_t>(word.size()) ? 0 : 1);
-    }
-    close(channel[1]);
-    std::string word;
-    char chunk[64];
-    ssize_t got;
-    while ((got = read(channel[0], chunk, sizeof chunk)) > 0) {
-        word.append(chunk, static_cast<std::size_t>(got));
-    }
-    close(channel[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? word : "the child failed: " + word;
+        if (write(report, word.data(), word.size()) != static_cast<ssize_t>(word.size())) {
+            _exit(1);
+        }
+    });
 }
 
 TEST(StandardDescriptors, EachClosedOneIsDevNullAndTheOpenOnesStay) {

@@ -91,6 +91,14 @@ start_saver_with() { # start_saver_with ARGUMENT...
     saver_pid=$session_client_pid
 }
 
+# SIGTERM ends the saver with 0 and nothing said.
+end_with_sigterm() {
+    kill -TERM "$saver_pid"
+    expect_exit 0
+    [ -s "$work/stderr" ] && fail "the saver printed something"
+    return 0
+}
+
 # Stderr holds exactly one line, and it says TEXT.
 said_one_line() { # said_one_line TEXT
     [ "$(wc -l <"$work/stderr")" = 1 ] || fail "not one line on stderr"
@@ -124,9 +132,7 @@ saver)
     export WAYLAND_DISPLAY=$compositor
     # Signalled once it shows, when its own handling of the signal stands.
     eventually frame_on_one_output
-    kill -TERM "$saver_pid"
-    expect_exit 0
-    [ -s "$work/stderr" ] && fail "the saver printed something"
+    end_with_sigterm
     ;;
 idle)
     [ "$kind" = sway ] || fail "only sway's swayidle is tried"
@@ -189,9 +195,7 @@ outputs)
         session_outputs="1920x1080+0+0 1280x1024+1920+0"
         eventually frame_on_one_output
     fi
-    kill -TERM "$saver_pid"
-    expect_exit 0
-    [ -s "$work/stderr" ] && fail "the saver printed something"
+    end_with_sigterm
     ;;
 host_window)
     [ "$kind" = sway ] || fail "a host's window is tried on sway only"
@@ -217,9 +221,7 @@ host_window)
         [ "$BLUE" -ge $((1280 * 1024 * 9 / 10)) ] || fail "the second output is covered ($BLUE of the desktop's blue)"
     }
     eventually drawn_in_the_host_window
-    kill -TERM "$saver_pid"
-    expect_exit 0
-    [ -s "$work/stderr" ] && fail "the saver printed something"
+    end_with_sigterm
     # A window that names nothing, and a host's window with no X to reach it.
     install_session_saver "$binary" ASHFLY_SCREEN=wayland XSCREENSAVER_WINDOW=0x1234
     start_saver_with -root
