@@ -59,9 +59,6 @@ extern const DesktopScreen X11_SCREEN;  // x11/
 extern const DesktopScreen WAYLAND_SCREEN;
 const char* wayland_screen_refusal();
 
-// At most this many monitors are covered; more are left as they are.
-constexpr int MOST_MONITORS = 16;
-
 // --- What the shared room offers the screens ----------------------------
 
 // The window given to SetCooperativeLevel, or null.

@@ -20,8 +20,9 @@ void advance_pointer_centring();
 void pointer_focus_gained();
 // The saver window was moved or resized.
 void pointer_window_moved();
-// The saver window was found on another monitor than the one it was made for.
-void pointer_monitor_changed(int monitor);
+// The saver window was found on another monitor (its desktop bounds) than
+// the one it was made for.
+void pointer_monitor_changed(const SDL_Rect& monitor);
 
 // A pointer position reported on the desktop as the saver is to hear it;
 // false when it is to be dropped.

@@ -295,12 +295,25 @@ cycle)
     press_key Escape
     if [ "$kind" = x ]; then
         # A plain X session has no lock of its own: said, and the saver runs.
-        start_watch --after 2 --lock-after 30
+        # Started with standard input and output closed, as a careless
+        # launcher may: /dev/null stands on both before the watch opens
+        # anything, and the saver it starts gets the same.
+        watch_started=$(uptime_now)
+        "$work/bin/ashfly-idle" --after 2 --lock-after 30 <&- >&- 2>"$work/watch.err" &
+        watch_pid=$!
     else
         start_watch --after 2
     fi
     wait_for_lines start 1 15
     not_before "$watch_started" "$(line_field start 1 3)" 1.5
+    if [ "$kind" = x ]; then
+        for process in "$watch_pid" "$(line_field start 1 2)"; do
+            for descriptor in 0 1; do
+                target=$(readlink "/proc/$process/fd/$descriptor")
+                [ "$target" = /dev/null ] || fail "descriptor $descriptor of $process is $target, not /dev/null"
+            done
+        done
+    fi
     # One watch per session.
     as_user "$work/bin/ashfly-idle" --after 2 >/dev/null 2>"$work/second.err"
     second=$?
