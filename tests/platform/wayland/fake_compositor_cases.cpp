@@ -30,8 +30,9 @@
 //                       one line that says so, exit status 1
 //   many_outputs        eighteen outputs: every one is covered
 //   late_output_removal layer shell: the frame output's surface closed, the
-//                       output leaving the registry 200 ms later: not a
-//                       close; the frame moves to the other output
+//                       output leaving the registry a fifth of a second
+//                       later: not a close; the frame moves to the other
+//                       output
 //   surface_closed      layer shell: a surface closed while its output
 //                       stays: the saver's close, exit status 0
 //   layout_toplevels    xdg-shell, every toplevel the whole layout of two
@@ -76,6 +77,22 @@ bool output_covered(const Output& output) {
         }
     }
     return false;
+}
+
+int outputs_covered() {
+    int covered = 0;
+    for (const Output& output : fake.outputs) {
+        covered += output_covered(output) ? 1 : 0;
+    }
+    return covered;
+}
+
+void wait_for_every_output_covered() {
+    auto all_covered = [] { return outputs_covered() == static_cast<int>(fake.outputs.size()) || fake.saver_ended; };
+    if (!run_until(all_covered, bound_ms(20000)) || fake.saver_ended) {
+        fail(std::to_string(outputs_covered()) + " of " + std::to_string(fake.outputs.size()) + " outputs covered:\n" +
+             saver_stderr());
+    }
 }
 
 // --- the cases ---
@@ -238,30 +255,12 @@ void check_protocol_error() {
 }
 
 void check_many_outputs() {
-    auto all_covered = [] {
-        for (const Output& output : fake.outputs) {
-            if (!output_covered(output)) {
-                return fake.saver_ended;
-            }
-        }
-        return true;
-    };
-    if (!run_until(all_covered, bound_ms(20000)) || fake.saver_ended) {
-        int covered = 0;
-        for (const Output& output : fake.outputs) {
-            covered += output_covered(output) ? 1 : 0;
-        }
-        fail(std::to_string(covered) + " of " + std::to_string(fake.outputs.size()) + " outputs covered:\n" +
-             saver_stderr());
-    }
+    wait_for_every_output_covered();
     end_saver_with(SIGTERM);
 }
 
 void check_late_output_removal() {
-    if (!run_until([] { return output_covered(fake.outputs[1]) || fake.saver_ended; }, bound_ms(20000)) ||
-        fake.saver_ended) {
-        fail("not every output covered:\n" + saver_stderr());
-    }
+    wait_for_every_output_covered();
     close_layer_surfaces(fake.outputs[0]);
     serve_for(200);
     remove_output(fake.outputs[0]);
@@ -274,10 +273,7 @@ void check_late_output_removal() {
 }
 
 void check_surface_closed() {
-    if (!run_until([] { return output_covered(fake.outputs[1]) || fake.saver_ended; }, bound_ms(20000)) ||
-        fake.saver_ended) {
-        fail("not every output covered:\n" + saver_stderr());
-    }
+    wait_for_every_output_covered();
     close_layer_surfaces(fake.outputs[1]);
     expect_saver_exit(0);
 }
