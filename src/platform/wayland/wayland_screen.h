@@ -133,7 +133,7 @@ bool remove_output(std::uint32_t name);
 // The output that shows the frame, chosen again after one came or went.
 void choose_frame_output();
 // Where the output's surface lies in the layout: its origin and its size
-// in surface units (surface_origin_for in placement.h).
+// in surface units (surface_place_for in placement.h).
 OutputPlace surface_place(const WaylandOutput* output);
 // Whether the output's surface lies on its output alone.
 bool surface_on_own_output(const WaylandOutput* output);
