@@ -25,13 +25,15 @@ build_packages=(cmake g++ make pkg-config libsdl2-dev libx11-dev libxrandr-dev l
 # (their own packages only, no other savers): xsecurelock, Xorg's dummy
 # driver for two monitors with xrandr and xsetroot, weston and sway (with
 # swaybg, swayidle, grim and wtype for the desktop's colour, the idle start,
-# screenshots and keys; swaylock, the locker ashfly-idle is tried with) with Xwayland for Wayland sessions, and the libraries of the XScreenSaver daemon, whose own
+# screenshots and keys; swaylock, the locker ashfly-idle is tried with) with Xwayland for Wayland sessions, phoc
+# with wlr-randr (an output switched off and on under the X screen), cage (a kiosk that gives every window the
+# whole layout), and the libraries of the XScreenSaver daemon, whose own
 # package scripts/xscreensaver_daemon.sh unpacks (installing it would bring
 # the collection of savers it depends on). Mesa's drivers draw the accelerated
 # renderer's tests under Xvfb.
 test_packages=(clang-format xvfb xauth xdotool imagemagick x11-utils openbox python3 desktop-file-utils appstream man-db file
                dpkg-dev lintian procps xsecurelock xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
-               weston xwayland sway swaybg swayidle swaylock grim wtype wayland-utils libatk1.0-0 libcrypt1 libpam0g libsystemd0 libxft2 libxi6 libxinerama1 libxml2
+               weston xwayland sway swaybg swayidle swaylock grim wtype wayland-utils phoc wlr-randr cage libatk1.0-0 libcrypt1 libpam0g libsystemd0 libxft2 libxi6 libxinerama1 libxml2
                libxrandr2 libxt6 libxxf86vm1 libgl1-mesa-dri libglx-mesa0)
 # The desktops the saver is tried in through their Xwayland: GNOME Shell and
 # KWin headless, run in a D-Bus session of their own (dbus-daemon), driven

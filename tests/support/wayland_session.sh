@@ -7,8 +7,13 @@
 #   start_wayland_session KIND WORK
 #     KIND  sway    sway with two outputs, 1920 x 1080 and 1280 x 1024 to its right
 #           weston  weston with one 1280 x 1024 output
+#           phoc    phoc (phosh's wlroots compositor) with two outputs, 1920 x 1080
+#                   and 1280 x 1024 to its right, and a blue background
+#                   (swaybg), which phoc has not of its own
 #           gnome   gnome-shell with two virtual monitors, 1920 x 1080 and 1280 x 1024
 #           kde     kwin_wayland with two virtual outputs of 1920 x 1080
+#           cage    cage (a kiosk: xdg-shell only, every toplevel given the
+#                   whole layout) with two outputs of 1280 x 720 side by side
 #     WORK  the caller's scratch directory; the session keeps everything under
 #           WORK/session, and nothing outside it.
 #   session_scale, when the caller sets it, is every output's scale: a whole
@@ -158,8 +163,10 @@ start_wayland_session() { # start_wayland_session KIND WORK
     case $session_kind in
     sway) _start_sway "$dir" ;;
     weston) _start_weston "$dir" ;;
+    phoc) _start_phoc "$dir" ;;
     gnome) _start_gnome "$dir" ;;
     kde) _start_kde "$dir" ;;
+    cage) _start_cage "$dir" ;;
     *)
         session_failure="no session kind '$session_kind'"
         return 1
@@ -179,30 +186,70 @@ default_border none
 EOF
     # No input devices: the seat is as a machine's with nothing plugged in,
     # and the keys come through the virtual keyboard wtype makes.
-    session_extra_environment="WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 WLR_HEADLESS_OUTPUTS=2"
-    start_session_client "$1/compositor.log" "$1/compositor.log" sway -c "$1/sway.config"
-    _session_pid=$session_client_pid
-    session_extra_environment=""
-    if ! _session_wait 10 _session_socket_named; then
-        session_failure="sway did not start: $(tail -3 "$1/compositor.log")"
-        return 1
-    fi
-    export WAYLAND_DISPLAY
+    _session_start_wlroots "$1" sway -c "$1/sway.config" || return 1
     SWAYSOCK=$(ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock 2>/dev/null | head -n 1)
     export SWAYSOCK
     # sway starts its Xwayland for the first X client and sets DISPLAY for
     # the programs it starts; one of them says which display that is.
     as_session swaymsg exec "echo \$DISPLAY >$session_home/x-display" >/dev/null 2>&1
+    _session_named_x_display sway "$1/compositor.log"
+}
+
+# A wlroots compositor, headless with two outputs, once its socket is there:
+# _session_start_wlroots DIR COMPOSITOR ARGUMENT...
+_session_start_wlroots() {
+    local dir=$1
+    shift
+    session_extra_environment="WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 WLR_HEADLESS_OUTPUTS=2"
+    start_session_client "$dir/compositor.log" "$dir/compositor.log" "$@"
+    _session_pid=$session_client_pid
+    session_extra_environment=""
+    if ! _session_wait 10 _session_socket_named; then
+        session_failure="$1 did not start: $(tail -3 "$dir/compositor.log")"
+        return 1
+    fi
+    export WAYLAND_DISPLAY
+}
+
+# The X display a program the compositor started wrote down, once its
+# Xwayland answers: _session_named_x_display COMPOSITOR LOG
+_session_named_x_display() {
     if ! _session_wait 10 test -s "$session_home/x-display"; then
-        session_failure="sway named no X display: $(tail -3 "$1/compositor.log")"
+        session_failure="$1 named no X display: $(tail -3 "$2")"
         return 1
     fi
     DISPLAY=$(cat "$session_home/x-display")
     export DISPLAY
     if ! _session_wait 10 _session_x_answers; then
-        session_failure="sway's Xwayland does not answer"
+        session_failure="$1's Xwayland does not answer"
         return 1
     fi
+}
+
+_start_phoc() {
+    _session_has phoc wlr-randr swaybg grim Xwayland xdpyinfo || return 2
+    session_outputs="1920x1080+0+0 1280x1024+1920+0"
+    cat >"$1/phoc.ini" <<EOF
+[core]
+xwayland=true
+
+[output:HEADLESS-1]
+mode=1920x1080
+x=0
+y=0
+
+[output:HEADLESS-2]
+mode=1280x1024
+x=1920
+y=0
+EOF
+    chmod 644 "$1/phoc.ini"
+    # phoc sets DISPLAY for the command it runs at its start, which names it
+    # and stays for the session.
+    _session_start_wlroots "$1" phoc -C "$1/phoc.ini" \
+        -E "sh -c 'echo \$DISPLAY >$session_home/x-display; exec sleep infinity'" || return 1
+    _session_named_x_display phoc "$1/compositor.log" || return 1
+    start_session_client /dev/null "$1/background.log" swaybg -c '#0000c0'
 }
 
 _start_weston() {
@@ -223,6 +270,16 @@ _start_weston() {
         session_failure="weston's Xwayland does not answer"
         return 1
     fi
+}
+
+# cage runs one application and ends with it: here one that says which X
+# display cage gave it and then waits for the session's end.
+_start_cage() {
+    _session_has cage grim Xwayland xdpyinfo || return 2
+    session_outputs="1280x720+0+0 1280x720+1280+0"
+    _session_start_wlroots "$1" cage -- sh -c "echo \$DISPLAY >$session_home/x-display; exec sleep infinity" ||
+        return 1
+    _session_named_x_display cage "$1/compositor.log"
 }
 
 # GNOME and KDE run inside a D-Bus session of their own, with a stand-in for
@@ -328,7 +385,7 @@ _kde_x_display() {
 
 session_screenshot() { # session_screenshot FILE
     case $session_kind in
-    sway)
+    sway | phoc | cage)
         as_session grim "$session_home/shot.png" && cp "$session_home/shot.png" "$1"
         ;;
     weston)
@@ -413,7 +470,7 @@ stop_wayland_session() {
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
     set -u
-    kind=${1:?usage: wayland_session.sh sway|weston|gnome|kde [COMMAND...]}
+    kind=${1:?usage: wayland_session.sh sway|weston|phoc|gnome|kde|cage [COMMAND...]}
     shift
     work=$(mktemp -d)
     trap 'stop_wayland_session; rm -rf "$work"' EXIT

@@ -1,6 +1,7 @@
 """Just enough of the Wayland wire protocol for a test's driver to bind one
 global and send it requests: the session's socket from XDG_RUNTIME_DIR and
 WAYLAND_DISPLAY, messages as the protocol lays them out."""
+import array
 import os
 import socket
 import struct
@@ -22,6 +23,11 @@ class Wayland:
 
     def send(self, target, opcode, arguments=b''):
         self.socket.sendall(struct.pack('<II', target, (8 + len(arguments)) << 16 | opcode) + arguments)
+
+    def send_with_file(self, target, opcode, arguments, file):
+        """A request whose fd argument is file, which goes beside the message."""
+        message = struct.pack('<II', target, (8 + len(arguments)) << 16 | opcode) + arguments
+        self.socket.sendmsg([message], [(socket.SOL_SOCKET, socket.SCM_RIGHTS, array.array('i', [file]))])
 
     def message(self):
         while len(self.received) < 8 or len(self.received) < struct.unpack_from('<I', self.received, 4)[0] >> 16:
@@ -53,19 +59,42 @@ def string(text):
     return struct.pack('<I', len(data)) + data + b'\0' * (-len(data) % 4)
 
 
+def read_string(body, offset=0):
+    """The string at offset of a message's body, and the offset after it."""
+    length = struct.unpack_from('<I', body, offset)[0]
+    return body[offset + 4:offset + 4 + length - 1].decode(), offset + 4 + length + (-length % 4)
+
+
+def offered(wayland, interface, version):
+    """The registry, and the names of the globals of that interface it offers
+    at that version or a later one, in its order."""
+    registry = wayland.new_id()
+    wayland.send(1, 1, struct.pack('<I', registry))  # wl_display.get_registry
+    names = []
+    for target, opcode, body in wayland.roundtrip():
+        if target == registry and opcode == 0:  # wl_registry.global
+            name = struct.unpack_from('<I', body)[0]
+            named, after = read_string(body, 4)
+            if named == interface and struct.unpack_from('<I', body, after)[0] >= version:
+                names.append(name)
+    return registry, names
+
+
+def bind_global(wayland, registry, name, interface, version):
+    made = wayland.new_id()
+    wayland.send(registry, 0, struct.pack('<I', name) + string(interface) + struct.pack('<II', version, made))
+    return made
+
+
+def bind_all(wayland, interface, version):
+    """The new objects' ids for every global of that interface offered at
+    that version or a later one."""
+    registry, names = offered(wayland, interface, version)
+    return [bind_global(wayland, registry, name, interface, version) for name in names]
+
+
 def bind(wayland, interface, version):
     """The new object's id for the global of that interface at that version,
     or None where the compositor offers none (or an older one)."""
-    registry = wayland.new_id()
-    wayland.send(1, 1, struct.pack('<I', registry))  # wl_display.get_registry
-    offered = None
-    for target, opcode, body in wayland.roundtrip():
-        if target == registry and opcode == 0:  # wl_registry.global
-            name, length = struct.unpack_from('<II', body)
-            if body[8:8 + length - 1].decode() == interface:
-                offered = (name, struct.unpack_from('<I', body, 8 + length + (-length % 4))[0])
-    if offered is None or offered[1] < version:
-        return None
-    made = wayland.new_id()
-    wayland.send(registry, 0, struct.pack('<I', offered[0]) + string(interface) + struct.pack('<II', version, made))
-    return made
+    registry, names = offered(wayland, interface, version)
+    return bind_global(wayland, registry, names[-1], interface, version) if names else None

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../support/scratch_directory.h"
@@ -230,7 +231,18 @@ TEST(Y4mStream, PlanesHoldEveryPixelInRowOrder) {
         EXPECT_EQ(planes[plane + at], colour.cb) << c.x << "," << c.y;
         EXPECT_EQ(planes[2 * plane + at], colour.cr) << c.x << "," << c.y;
     }
-    EXPECT_EQ(y4m_header(512, 384), "YUV4MPEG2 W512 H384 F60:1 Ip A1:1 C444 XCOLORRANGE=LIMITED\n");
+}
+
+// The header's rate is that of the frames written, one in every K of the 60
+// shown a second, as the lowest fraction.
+TEST(Y4mStream, HeaderSaysTheRateOfTheFramesWritten) {
+    const std::pair<int, const char*> cases[] = {{1, "F60:1"}, {2, "F30:1"}, {3, "F20:1"},   {7, "F60:7"},
+                                                 {60, "F1:1"}, {90, "F2:3"}, {3600, "F1:60"}};
+    for (const auto& [every, rate] : cases) {
+        EXPECT_EQ(y4m_header(512, 384, every),
+                  std::string("YUV4MPEG2 W512 H384 ") + rate + " Ip A1:1 C444 XCOLORRANGE=LIMITED\n")
+            << "--every " << every;
+    }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "../support/scratch_directory.h"
@@ -238,6 +239,24 @@ TEST_F(FramesTool, AFileSizeLimitIsAnOutputError) {
         }
     }
     EXPECT_EQ(access((root + "/frames.raw").c_str(), F_OK), -1);
+}
+
+// A disk that fills while a PNG is encoded (a frame's or the sheet's name
+// leading to /dev/full, which the run's checks take for a device): one line
+// with the system's words for the failed write, none of libpng's own.
+TEST_F(FramesTool, AFullDiskInsideAPngIsSaidInTheSystemsWords) {
+    std::string pngs = root + "/pngs";
+    ASSERT_EQ(mkdir(pngs.c_str(), 0755), 0);
+    ASSERT_EQ(symlink("/dev/full", (pngs + "/frame-000003.png").c_str()), 0);
+    const std::pair<std::string, std::string> cases[] = {
+        {"--png '" + pngs + "'", pngs + "/frame-000003.png"},
+        {"--raw /dev/null --sheet /dev/full", "/dev/full"},
+    };
+    for (const auto& [output, failed] : cases) {
+        SCOPED_TRACE(output);
+        EXPECT_EQ(run("--passes 30 " + output), 1) << said;
+        EXPECT_EQ(said, "ashfly-frames: cannot write " + failed + ": No space left on device\n");
+    }
 }
 
 // Ended by SIGTERM or SIGINT, the tool removes its hidden partial output and
@@ -493,7 +512,7 @@ TEST_F(FramesTool, DescriptorNamesWriteThroughTheDescriptor) {
         {"--raw /dev/fd/1", ">'" + file + "'", 2 * FRAME_32},
         {"--raw /proc/self/fd/1", ">'" + file + "'", 2 * FRAME_32},
         {"--raw /dev/fd/3", ">/dev/null 3>'" + file + "'", 2 * FRAME_32},
-        {"--y4m -", ">'" + file + "'", y4m_header(512, 384).size() + 2 * (6 + 3 * 512 * 384)},
+        {"--y4m -", ">'" + file + "'", y4m_header(512, 384, 1).size() + 2 * (6 + 3 * 512 * 384)},
         // A regular file is not truncated by its name being opened again.
         {"--raw /dev/fd/1", ">>'" + file + "'", 5 + 2 * FRAME_32},
     };
@@ -750,6 +769,20 @@ TEST_F(FramesTool, HelpAndVersionThatCannotBeWrittenFail) {
     }
 }
 
+// Started with standard output closed, the tool opens nothing on its number:
+// the stream asked for there is an error, not bytes in the sheet's file, and
+// outputs named elsewhere are written as usual.
+TEST_F(FramesTool, AClosedStandardOutputTakesNoOutput) {
+    std::string sheet = root + "/s.png";
+    EXPECT_EQ(run("--passes 10 --y4m - --sheet '" + sheet + "'", "", "", ">&-"), 1) << said;
+    EXPECT_EQ(said, "ashfly-frames: cannot write -: standard output is closed\n");
+    EXPECT_EQ(access(sheet.c_str(), F_OK), -1) << "a sheet was left";
+    std::string raw = root + "/frames.raw";
+    ASSERT_EQ(run("--passes 3 --raw '" + raw + "' --sheet '" + sheet + "'", "", "", ">&-"), 0) << said;
+    EXPECT_EQ(read_file(raw).size(), 3 * FRAME_32);
+    EXPECT_EQ(read_file(sheet).compare(0, 4, "\x89PNG"), 0) << "the sheet is no PNG";
+}
+
 // A directory given with its slash names its frames with one; a sheet alone
 // is pointed to the output that writes nothing.
 TEST_F(FramesTool, SmallWordingsAreRight) {
@@ -765,9 +798,10 @@ TEST_F(FramesTool, TheY4mStreamHoldsTheFramesShown) {
     struct Case {
         const char* arguments;
         std::size_t frames;
+        const char* rate;  // of the frames written: 60 a second, or 60 / K with --every K
     };
-    const Case cases[] = {{"--passes 4 --colour1 255,0,0 --colour2 0,0,255", 4},
-                          {"--passes 5 --trail 3 --every 3 --depth 24", 3}};
+    const Case cases[] = {{"--passes 4 --colour1 255,0,0 --colour2 0,0,255", 4, "F60:1"},
+                          {"--passes 5 --trail 3 --every 3 --depth 24", 3, "F20:1"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
         std::string raw = root + "/frames.raw";
@@ -778,7 +812,7 @@ TEST_F(FramesTool, TheY4mStreamHoldsTheFramesShown) {
         ASSERT_EQ(run(arguments + " --y4m '" + y4m + "'"), 0) << said;
         EXPECT_NE(said.find(y4m + " ("), std::string::npos) << said;
         std::string stream = read_file(y4m);
-        std::string header = "YUV4MPEG2 W512 H384 F60:1 Ip A1:1 C444 XCOLORRANGE=LIMITED\n";
+        std::string header = std::string("YUV4MPEG2 W512 H384 ") + c.rate + " Ip A1:1 C444 XCOLORRANGE=LIMITED\n";
         ASSERT_EQ(stream.compare(0, header.size(), header), 0) << stream.substr(0, 80);
         const std::size_t plane = 512 * 384;
         std::size_t frames = 0;

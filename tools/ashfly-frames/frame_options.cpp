@@ -27,8 +27,9 @@ const char FRAME_USAGE[] =
     "  --png DIR        DIR/frame-NNNNNN.png, RGB, NNNNNN the frame's number\n"
     "                   among the frames shown (as the sheet labels it)\n"
     "  --raw FILE       the written frames' bytes back to back, as presented\n"
-    "  --y4m FILE       a YUV4MPEG2 video stream, 60 frames a second, 4:4:4\n"
-    "                   (- for standard output: --y4m - | ffplay -)\n"
+    "  --y4m FILE       a YUV4MPEG2 video stream, 4:4:4, 60 frames a second (or\n"
+    "                   60 / K with --every K; - for standard output:\n"
+    "                   --y4m - | ffplay -)\n"
 #ifdef ASHFLY_FRAMES_WEBP
     "  --anim FILE      a lossless animated WebP picture, looping, 60 frames a\n"
     "                   second (or 60 / K with --every K), at most 3600 frames\n"

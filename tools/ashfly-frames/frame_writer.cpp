@@ -183,8 +183,9 @@ bool finish_outputs(FrameWriter* writer, std::string* error) {
         return true;
     }
     if (!writer->options->sheet_file.empty()) {
-        if (write_png(writer->sheet_file.stream, render_sheet(writer->sheet))) {
-            *error = "cannot write " + writer->options->sheet_file + ": the PNG could not be encoded or stored";
+        std::string reason;
+        if (write_png(writer->sheet_file.stream, render_sheet(writer->sheet), &reason)) {
+            *error = "cannot write " + writer->options->sheet_file + ": " + reason;
             return true;
         }
         if (commit_file(&writer->sheet_file, error)) {

@@ -13,6 +13,7 @@
 #include "frame_writer.h"
 #include "output_checks.h"
 #include "platform/null_screen/null_screen.h"
+#include "platform/process/standard_descriptors.h"
 #include "settings/settings.h"
 #include "tool_answers.h"
 
@@ -100,6 +101,9 @@ int render_frames(const FrameOptions& options, FrameWriter* writer) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (open_standard_descriptors(TOOL)) {
+        return EXIT_FAILURE_SAID;
+    }
     handle_end_signals();
     FrameOptions options;
     std::string error;

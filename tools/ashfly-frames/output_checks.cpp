@@ -37,7 +37,7 @@ std::vector<SpaceNeed> space_needs(const FrameWriter& writer, long long frames) 
         break;
     case OUTPUT_Y4M:
         needs.push_back({writer.stream_path,
-                         y4m_header(SCREEN_WIDTH, SCREEN_HEIGHT).size() +
+                         y4m_header(SCREEN_WIDTH, SCREEN_HEIGHT, options.every).size() +
                              count * (std::strlen(Y4M_FRAME_LINE) + y4m_frame_bytes(SCREEN_WIDTH, SCREEN_HEIGHT))});
         break;
     case OUTPUT_ANIM:
@@ -168,7 +168,7 @@ OutputsReady prepare_outputs(FrameWriter* writer, long long frames, long long sh
     failed = failed || (!options.sheet_file.empty() && begin_file(options.sheet_file, &writer->sheet_file, error));
     failed = failed || (writer->output != OUTPUT_PNG && begin_file(writer->stream_path, &writer->stream, error));
     if (!failed && writer->output == OUTPUT_Y4M) {
-        std::string header = y4m_header(SCREEN_WIDTH, SCREEN_HEIGHT);
+        std::string header = y4m_header(SCREEN_WIDTH, SCREEN_HEIGHT, options.every);
         write_stream(writer, header.data(), header.size());
         failed = writer->failed;
         *error = writer->error;

@@ -2,18 +2,57 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "output_files.h"
 
 namespace {
 
+// Where libpng's bytes go, and why they stopped: the system's error number
+// of the write that failed, or libpng's own words for a failure of its own.
+// libpng's default handlers print their own line ("libpng error: Write
+// Error") and lose errno; these keep both for the one line the tool says.
+struct PngSink {
+    std::FILE* stream;
+    int error_number;
+    std::string failure;
+};
+
+void write_to_sink(png_structp png, png_bytep data, std::size_t length) {
+    PngSink* sink = static_cast<PngSink*>(png_get_io_ptr(png));
+    errno = 0;
+    if (std::fwrite(data, 1, length, sink->stream) != length) {
+        sink->error_number = errno != 0 ? errno : EIO;
+        png_error(png, "write");
+    }
+}
+
+void flush_sink(png_structp png) {
+    PngSink* sink = static_cast<PngSink*>(png_get_io_ptr(png));
+    if (std::fflush(sink->stream) != 0) {
+        sink->error_number = errno != 0 ? errno : EIO;
+        png_error(png, "flush");
+    }
+}
+
+void on_png_error(png_structp png, png_const_charp message) {
+    PngSink* sink = static_cast<PngSink*>(png_get_error_ptr(png));
+    if (sink->error_number == 0) {
+        sink->failure = message;
+    }
+    png_longjmp(png, 1);
+}
+
+void on_png_warning(png_structp, png_const_charp) {}
+
 // libpng reports errors by longjmp; nothing with a destructor lives between
 // the setjmp and the calls that may jump.
-bool write_png_stream(std::FILE* stream, const RgbImage& image, png_bytep* rows) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+bool write_png_stream(PngSink* sink, const RgbImage& image, png_bytep* rows) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, sink, on_png_error, on_png_warning);
     if (png == nullptr) {
         return true;
     }
@@ -26,7 +65,7 @@ bool write_png_stream(std::FILE* stream, const RgbImage& image, png_bytep* rows)
         png_destroy_write_struct(&png, &info);
         return true;
     }
-    png_init_io(png, stream);
+    png_set_write_fn(png, sink, write_to_sink, flush_sink);
     png_set_compression_level(png, 6);
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -38,7 +77,8 @@ bool write_png_stream(std::FILE* stream, const RgbImage& image, png_bytep* rows)
 }
 
 bool read_png_stream(std::FILE* stream, RgbImage* image, std::vector<png_bytep>* rows) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    PngSink quiet = {stream, 0, ""};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &quiet, on_png_error, on_png_warning);
     if (png == nullptr) {
         return true;
     }
@@ -76,12 +116,19 @@ bool read_png_stream(std::FILE* stream, RgbImage* image, std::vector<png_bytep>*
 
 }  // namespace
 
-bool write_png(std::FILE* stream, const RgbImage& image) {
+bool write_png(std::FILE* stream, const RgbImage& image, std::string* reason) {
     std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
     for (int y = 0; y < image.height; ++y) {
         rows[y] = const_cast<png_bytep>(image.rgb.data() + static_cast<std::size_t>(y) * image.width * 3);
     }
-    return write_png_stream(stream, image, rows.data());
+    PngSink sink = {stream, 0, ""};
+    if (!write_png_stream(&sink, image, rows.data())) {
+        return false;
+    }
+    *reason = sink.error_number != 0 ? std::strerror(sink.error_number)
+              : sink.failure.empty() ? "the PNG could not be encoded (out of memory)"
+                                     : "the PNG could not be encoded (libpng: " + sink.failure + ")";
+    return true;
 }
 
 bool write_png_file(const std::string& path, const RgbImage& image, std::string* error) {
@@ -89,8 +136,9 @@ bool write_png_file(const std::string& path, const RgbImage& image, std::string*
     if (begin_file(path, &file, error)) {
         return true;
     }
-    if (write_png(file.stream, image)) {
-        *error = "cannot write " + path + ": the PNG could not be encoded or stored";
+    std::string reason;
+    if (write_png(file.stream, image, &reason)) {
+        *error = "cannot write " + path + ": " + reason;
         discard_file(&file);
         return true;
     }

@@ -1,5 +1,7 @@
 #include "y4m_stream.h"
 
+#include <numeric>
+
 const char Y4M_FRAME_LINE[] = "FRAME\n";
 
 namespace {
@@ -20,9 +22,11 @@ std::uint8_t apply(const std::int32_t* row, std::int32_t offset, std::int32_t re
 
 }  // namespace
 
-std::string y4m_header(int width, int height) {
+std::string y4m_header(int width, int height, int every) {
+    int common = std::gcd(Y4M_FRAMES_PER_SECOND, every);
     return "YUV4MPEG2 W" + std::to_string(width) + " H" + std::to_string(height) + " F" +
-           std::to_string(Y4M_FRAMES_PER_SECOND) + ":1 Ip A1:1 C444 XCOLORRANGE=LIMITED\n";
+           std::to_string(Y4M_FRAMES_PER_SECOND / common) + ":" + std::to_string(every / common) +
+           " Ip A1:1 C444 XCOLORRANGE=LIMITED\n";
 }
 
 Ycbcr ycbcr_of(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {

@@ -1,7 +1,10 @@
 // Frames as a YUV4MPEG2 video stream: a header line, then per frame the line
 // "FRAME" and three full-size planes, Y', Cb and Cr (4:4:4, so a particle one
 // pixel wide keeps its own colour instead of sharing it with three
-// neighbours), 60 frames a second, progressive, square pixels.
+// neighbours), progressive, square pixels, at the rate of the frames
+// written: the saver shows 60 frames a second, and with --every K one in K
+// of them is written, so the header says 60 / K, as the lowest fraction
+// (F60:1, F30:1, F60:7), which is how players read the rate.
 //
 // The colours are ITU-R BT.601 in studio range, as players take a stream
 // that says nothing else (the header also says XCOLORRANGE=LIMITED):
@@ -21,8 +24,9 @@ constexpr int Y4M_FRAMES_PER_SECOND = 60;
 constexpr int Y4M_MOST_CHANNEL_ERROR = 2;
 extern const char Y4M_FRAME_LINE[];  // "FRAME\n"
 
-// The stream's first line, newline included.
-std::string y4m_header(int width, int height);
+// The stream's first line, newline included, for one frame written in
+// every frames shown.
+std::string y4m_header(int width, int height, int every);
 
 // The bytes of one frame after its FRAME line.
 inline std::size_t y4m_frame_bytes(int width, int height) {

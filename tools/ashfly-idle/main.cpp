@@ -11,6 +11,7 @@
 #include "autostart_entry.h"
 #include "child_processes.h"
 #include "idle_options.h"
+#include "platform/process/standard_descriptors.h"
 #include "tool_answers.h"
 #include "watch_run.h"
 
@@ -78,6 +79,10 @@ int disable() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The saver it starts gets the same three.
+    if (open_standard_descriptors(TOOL)) {
+        return EXIT_FAILURE_SAID;
+    }
     IdleOptions options;
     std::string error;
     if (parse_idle_options(argc, argv, &options, &error)) {

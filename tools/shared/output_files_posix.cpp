@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "output_files.h"
+#include "platform/process/standard_descriptors.h"
 
 namespace {
 
@@ -106,6 +107,11 @@ std::string target_or_path(const std::string& path) {
 bool open_straight_through(const std::string& path, const std::string& target, PendingFile* file, std::string* error) {
     int descriptor;
     int named = named_descriptor(target);
+    if (standard_descriptor_was_closed(named)) {
+        const char* names[] = {"standard input", "standard output", "standard error"};
+        *error = "cannot write " + path + ": " + names[named] + " is closed";
+        return true;
+    }
     if (named >= 0) {
         int flags = fcntl(named, F_GETFL);
         if (flags < 0) {

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/process/standard_descriptors.h"
+
 int usage_error(const char* tool, const std::string& reason) {
     std::fprintf(stderr, "%s: %s\nTry '%s --help' for the usage.\n", tool, reason.c_str(), tool);
     return EXIT_USAGE;
@@ -15,6 +17,9 @@ int failure_said(const char* tool, const std::string& reason) {
 }
 
 int print_text(const char* tool, const std::string& text) {
+    if (standard_descriptor_was_closed(1)) {
+        return failure_said(tool, std::string("cannot write to standard output: ") + std::strerror(EBADF));
+    }
     errno = 0;
     if (std::fputs(text.c_str(), stdout) == EOF || std::fflush(stdout) != 0 || std::ferror(stdout)) {
         return failure_said(tool, std::string("cannot write to standard output: ") +

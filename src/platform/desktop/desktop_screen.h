@@ -53,14 +53,11 @@ struct DesktopScreen {
 };
 
 extern const DesktopScreen X11_SCREEN;  // x11/
-// wayland/: usable when wayland_screen_offered says so, which connects to
-// WAYLAND_DISPLAY and keeps the connection for connect; with report, a
-// refusal says why in one line on stderr.
+// wayland/: usable when wayland_screen_refusal, which connects to
+// WAYLAND_DISPLAY and keeps the connection for connect, gives null; else it
+// says why not, in words that follow "cannot open the display: ".
 extern const DesktopScreen WAYLAND_SCREEN;
-bool wayland_screen_offered(bool report);
-
-// At most this many monitors are covered; more are left as they are.
-constexpr int MOST_MONITORS = 16;
+const char* wayland_screen_refusal();
 
 // --- What the shared room offers the screens ----------------------------
 

@@ -1,13 +1,17 @@
 // The choice between the desktop screens, made once at DirectDrawCreate.
 //
+//   XSCREENSAVER_WINDOW     a screen-saver host's window, which is an X
+//                           window: the X screen, whatever ASHFLY_SCREEN
+//                           says, so that a saver started in a host's window
+//                           never takes the whole screen.
 //   ASHFLY_SCREEN=wayland   the Wayland screen, or the display fails.
 //   ASHFLY_SCREEN=x11       the X screen (Xwayland in a Wayland session).
 //   unset                   the Wayland screen when WAYLAND_DISPLAY is set
 //                           and its compositor answers and offers what the
-//                           screen needs, else X. A screen-saver host's
-//                           window (XSCREENSAVER_WINDOW) is X's.
+//                           screen needs, else X.
 // X is the last one tried: without DISPLAY there is nothing left to show
-// on, and the one line said names what was missing.
+// on, and the one line said names what was missing, and what kept the
+// Wayland screen from showing.
 //
 // The cursor's display count is kept here, for the screen chosen and for
 // one chosen later: the count may change before the choice and between runs.
@@ -27,31 +31,53 @@ bool set(const char* name) {
     return value != nullptr && value[0] != '\0';
 }
 
-// The X screen, unless DISPLAY is unset: then null, after one line.
-const DesktopScreen* x11_screen_if_displayed(ScreenAsked asked) {
+// Set at all, even empty: a host's window the X screen says it cannot find,
+// never one taken for none.
+bool host_window_named() {
+    return std::getenv("XSCREENSAVER_WINDOW") != nullptr;
+}
+
+// The X screen, unless DISPLAY is unset: then null, after one line that
+// names what the Wayland screen lacked (wayland_refusal), where it was tried.
+const DesktopScreen* x11_screen_if_displayed(ScreenAsked asked, const char* wayland_refusal) {
     if (set("DISPLAY")) {
         return &X11_SCREEN;
     }
-    const char* missing = "DISPLAY is not set (ASHFLY_SCREEN=x11)";
-    if (asked != SCREEN_ASKED_X11) {
-        missing = !set("WAYLAND_DISPLAY") ? "neither WAYLAND_DISPLAY nor DISPLAY is set"
-                                          : "DISPLAY is not set, and the compositor WAYLAND_DISPLAY names does not "
-                                            "answer or lacks what the Wayland screen needs";
+    if (host_window_named()) {
+        std::fprintf(stderr,
+                     "ashfly: cannot open the display: XSCREENSAVER_WINDOW names a screen-saver host's X "
+                     "window, and DISPLAY is not set\n");
+    } else if (asked == SCREEN_ASKED_X11) {
+        std::fprintf(stderr, "ashfly: cannot open the display: DISPLAY is not set (ASHFLY_SCREEN=x11)\n");
+    } else if (wayland_refusal != nullptr) {
+        std::fprintf(stderr, "ashfly: cannot open the display: DISPLAY is not set, and %s\n", wayland_refusal);
+    } else {
+        std::fprintf(stderr, "ashfly: cannot open the display: neither WAYLAND_DISPLAY nor DISPLAY is set\n");
     }
-    std::fprintf(stderr, "ashfly: cannot open the display: %s\n", missing);
     return nullptr;
 }
 
 const DesktopScreen* screen_for_session() {
     ScreenAsked asked = screen_setting();
-    if (asked == SCREEN_ASKED_WAYLAND) {
-        return wayland_screen_offered(true) ? &WAYLAND_SCREEN : nullptr;
+    if (host_window_named()) {
+        return x11_screen_if_displayed(asked, nullptr);
     }
-    if (asked == SCREEN_ASKED_NONE && set("WAYLAND_DISPLAY") && !set("XSCREENSAVER_WINDOW") &&
-        wayland_screen_offered(false)) {
+    if (asked == SCREEN_ASKED_WAYLAND) {
+        const char* refusal = wayland_screen_refusal();
+        if (refusal != nullptr) {
+            std::fprintf(stderr, "ashfly: cannot open the display: %s\n", refusal);
+            return nullptr;
+        }
         return &WAYLAND_SCREEN;
     }
-    return x11_screen_if_displayed(asked);
+    const char* refusal = nullptr;
+    if (asked == SCREEN_ASKED_NONE && set("WAYLAND_DISPLAY")) {
+        refusal = wayland_screen_refusal();
+        if (refusal == nullptr) {
+            return &WAYLAND_SCREEN;
+        }
+    }
+    return x11_screen_if_displayed(asked, refusal);
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 //   ashfly timing: renderer NAME first_present_ms S first_present_unix_ns U
 //   ashfly timing: frames N fps F cpu_per_frame_ms C core_ms K present_ms P
 //     wait_ms W poll_ms Q peak_rss_kb R
+// and when the run ends, the whole run's passes against what it showed, so
+// that a run whose screen shows nothing can be seen to be paced all the same:
+//   ashfly timing: run_s S refresh_waits V shown H
 // Frames, fps and CPU are counted from the first present to the last (the
 // start-up is left out); C is the process's CPU time per shown frame, split
 // into the presents (P), the vertical-blank waits (W), the message polls (Q)
@@ -29,6 +32,10 @@ double first_wall = 0;
 double first_cpu = 0;
 double spent[TIMING_PARTS];
 double started_at[TIMING_PARTS];
+// The whole run's, from DirectDrawCreate to the release.
+double run_started = 0;
+long run_waits = 0;
+long run_shown = 0;
 
 double clock_seconds(clockid_t clock) {
     timespec now;
@@ -101,12 +108,16 @@ void timing_started() {
     frames_wanted = timing_setting();
     presents = 0;
     reported = false;
+    run_started = clock_seconds(CLOCK_MONOTONIC);
+    run_waits = 0;
+    run_shown = 0;
     for (int part = 0; part < TIMING_PARTS; ++part) {
         spent[part] = 0;
     }
 }
 
 void timing_begins(TimingPart part) {
+    run_waits += part == TIMING_WAIT ? 1 : 0;
     if (measuring()) {
         started_at[part] = clock_seconds(CLOCK_PROCESS_CPUTIME_ID);
     }
@@ -120,6 +131,7 @@ void timing_ends(TimingPart part) {
 
 // Called after each present; the first one starts the count.
 void timing_presented(const char* renderer) {
+    ++run_shown;
     if (frames_wanted <= 0 || reported) {
         return;
     }
@@ -135,5 +147,9 @@ void timing_presented(const char* renderer) {
 }
 
 void timing_released() {
+    if (frames_wanted > 0) {
+        std::fprintf(stderr, "ashfly timing: run_s %.2f refresh_waits %ld shown %ld\n",
+                     clock_seconds(CLOCK_MONOTONIC) - run_started, run_waits, run_shown);
+    }
     frames_wanted = 0;
 }

@@ -148,13 +148,14 @@ FramePoint pointer_on_frame() {
         return FramePoint{SCREEN_CENTRE_X, SCREEN_CENTRE_Y};
     }
     OutputBuffer buffer = output_buffer(frame);
+    BufferArea own = frame_buffer_area(frame, buffer);
     int left = 0;
     int top = 0;
     int width = 0;
     int height = 0;
-    scale_area_4_3(buffer.width, buffer.height, &left, &top, &width, &height);
-    return frame_point_of(pointer_input.x, pointer_input.y, pointer_input.over->place, frame->place, buffer, left, top,
-                          width, height);
+    scale_area_4_3(own.width, own.height, &left, &top, &width, &height);
+    return frame_point_of(pointer_input.x, pointer_input.y, surface_place(pointer_input.over), surface_place(frame),
+                          buffer, own.left + left, own.top + top, width, height);
 }
 
 // No compositor moves a surface of ours once it is placed, so the

@@ -1,8 +1,11 @@
 // The compositor's outputs: where each lies in the layout, its size and
-// scale, and which one shows the frame (placement.h says which). An output
+// scale, and which one shows the frame (placement.h says which). Every output
+// the compositor announces is covered, however many there are. An output
 // that appears while the saver runs gets its surface at once; one that goes
 // takes its surface with it, and the frame moves to the output chosen next.
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "platform/wayland/wayland_screen.h"
 
@@ -12,9 +15,15 @@ WaylandOutput* output_of(void* data) {
     return static_cast<WaylandOutput*>(data);
 }
 
+// The transforms that turn an output a quarter, with or without a flip.
+bool turned_a_quarter(int transform) {
+    return (transform & WL_OUTPUT_TRANSFORM_90) != 0;
+}
+
 void on_geometry(void* data, wl_output*, std::int32_t x, std::int32_t y, std::int32_t, std::int32_t, std::int32_t,
-                 const char*, const char*, std::int32_t) {
+                 const char*, const char*, std::int32_t transform) {
     WaylandOutput* output = output_of(data);
+    output->transform = transform;
     // The xdg-output position is the logical one; this is only a fallback.
     if (output->xdg_output == nullptr) {
         output->place.x = x;
@@ -22,17 +31,37 @@ void on_geometry(void* data, wl_output*, std::int32_t x, std::int32_t y, std::in
     }
 }
 
-void on_mode(void* data, wl_output*, std::uint32_t flags, std::int32_t width, std::int32_t height, std::int32_t) {
+void on_mode(void* data, wl_output*, std::uint32_t flags, std::int32_t width, std::int32_t height,
+             std::int32_t refresh) {
     WaylandOutput* output = output_of(data);
-    if ((flags & WL_OUTPUT_MODE_CURRENT) != 0 && output->xdg_output == nullptr) {
+    if ((flags & WL_OUTPUT_MODE_CURRENT) != 0) {
+        output->mode_width = width;
+        output->mode_height = height;
+        output->refresh_mhz = refresh;
+    }
+}
+
+// The mode's pixels as the layout shows them, and without xdg-output the
+// size in the layout they give at the whole scale.
+void take_mode(WaylandOutput* output) {
+    bool turned = turned_a_quarter(output->transform);
+    output->place.pixel_width = turned ? output->mode_height : output->mode_width;
+    output->place.pixel_height = turned ? output->mode_width : output->mode_height;
+    if (output->xdg_output == nullptr) {
         int scale = std::max(output->place.scale, 1);
-        output->place.width = width / scale;
-        output->place.height = height / scale;
+        output->place.width = output->place.pixel_width / scale;
+        output->place.height = output->place.pixel_height / scale;
     }
 }
 
 void on_done(void* data, wl_output*) {
     WaylandOutput* output = output_of(data);
+    take_mode(output);
+    // A new size or scale gives the frame a new plan.
+    output->black_shown = false;
+    if (output->shows_frame) {
+        wayland_screen.planned = false;
+    }
     bool first = !output->described;
     output->described = true;
     if (first && wayland_screen.shown) {
@@ -57,11 +86,8 @@ void on_logical_position(void* data, zxdg_output_v1*, std::int32_t x, std::int32
 }
 
 void on_logical_size(void* data, zxdg_output_v1*, std::int32_t width, std::int32_t height) {
-    WaylandOutput* output = output_of(data);
-    if (!output->configured) {
-        output->place.width = width;
-        output->place.height = height;
-    }
+    output_of(data)->place.width = width;
+    output_of(data)->place.height = height;
 }
 
 void on_xdg_done(void*, zxdg_output_v1*) {}
@@ -71,9 +97,38 @@ void on_xdg_description(void*, zxdg_output_v1*, const char*) {}
 const zxdg_output_v1_listener xdg_output_listener = {on_logical_position, on_logical_size, on_xdg_done, on_xdg_name,
                                                      on_xdg_description};
 
+// The outputs' bounding box in the layout.
+OutputPlace layout_box() {
+    bool any = false;
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    for (const WaylandOutput& output : wayland_screen.outputs) {
+        if (!output.in_use || !output.described) {
+            continue;
+        }
+        const OutputPlace& place = output.place;
+        left = any ? std::min(left, place.x) : place.x;
+        top = any ? std::min(top, place.y) : place.y;
+        right = any ? std::max(right, place.x + place.width) : place.x + place.width;
+        bottom = any ? std::max(bottom, place.y + place.height) : place.y + place.height;
+        any = true;
+    }
+    OutputPlace box = {};
+    box.x = left;
+    box.y = top;
+    box.width = right - left;
+    box.height = bottom - top;
+    return box;
+}
+
 }  // namespace
 
 void add_output(std::uint32_t name, std::uint32_t version) {
+    if (version < 2) {
+        return;
+    }
     WaylandOutput* output = nullptr;
     for (WaylandOutput& slot : wayland_screen.outputs) {
         if (!slot.in_use) {
@@ -81,9 +136,9 @@ void add_output(std::uint32_t name, std::uint32_t version) {
             break;
         }
     }
-    // More outputs than this are left uncovered rather than refused.
-    if (output == nullptr || version < 2) {
-        return;
+    if (output == nullptr) {
+        wayland_screen.outputs.emplace_back();
+        output = &wayland_screen.outputs.back();
     }
     *output = WaylandOutput{};
     output->in_use = true;
@@ -128,15 +183,17 @@ bool remove_output(std::uint32_t name) {
 }
 
 void choose_frame_output() {
-    OutputPlace places[MOST_MONITORS];
-    bool usable[MOST_MONITORS];
-    for (int i = 0; i < MOST_MONITORS; ++i) {
-        const WaylandOutput& output = wayland_screen.outputs[i];
-        places[i] = output.place;
+    std::deque<WaylandOutput>& outputs = wayland_screen.outputs;
+    int count = static_cast<int>(outputs.size());
+    std::vector<OutputPlace> places(outputs.size());
+    std::unique_ptr<bool[]> usable(new bool[outputs.size() + 1]);
+    for (int i = 0; i < count; ++i) {
+        const WaylandOutput& output = outputs[static_cast<std::size_t>(i)];
+        places[static_cast<std::size_t>(i)] = output.place;
         usable[i] = output.in_use && output.described && !output.closed;
     }
-    int chosen = frame_output_index(places, usable, MOST_MONITORS);
-    WaylandOutput* frame_output = chosen >= 0 ? &wayland_screen.outputs[chosen] : nullptr;
+    int chosen = frame_output_index(places.data(), usable.get(), count);
+    WaylandOutput* frame_output = chosen >= 0 ? &outputs[static_cast<std::size_t>(chosen)] : nullptr;
     // The frame stays where it is while that output lasts.
     if (wayland_screen.frame_output != nullptr && wayland_screen.frame_output->in_use &&
         !wayland_screen.frame_output->closed) {
@@ -145,11 +202,28 @@ void choose_frame_output() {
     wayland_screen.frame_output = frame_output;
     wayland_screen.planned = false;
     wayland_screen.frame_pending = false;
-    for (WaylandOutput& output : wayland_screen.outputs) {
+    for (WaylandOutput& output : outputs) {
         bool shows = &output == frame_output;
         if (output.shows_frame != shows) {
             output.shows_frame = shows;
             output.black_shown = false;
+            output.framed = false;
         }
     }
+}
+
+OutputPlace surface_place(const WaylandOutput* output) {
+    return surface_place_for(output->surface_width, output->surface_height, output->place, layout_box(),
+                             surface_on_own_output(output));
+}
+
+// A layer surface lies on its output by what it is; a toplevel larger than
+// its output's logical size does not, where that size is known: from
+// xdg-output, or at scale 1, where it is the mode's (a compositor says a
+// fractional scale as the whole one above it, which the mode divides into
+// no logical size).
+bool surface_on_own_output(const WaylandOutput* output) {
+    bool size_known = output->xdg_output != nullptr || output->place.scale == 1;
+    return output->layer_surface != nullptr || !size_known ||
+           surface_fits_output(output->surface_width, output->surface_height, output->place);
 }

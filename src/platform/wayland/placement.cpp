@@ -1,6 +1,8 @@
 #include "platform/wayland/placement.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/frame_geometry.h"
 
@@ -24,6 +26,12 @@ int rounded_half_away(double value) {
     return static_cast<int>(std::floor(value + 0.5));
 }
 
+// The surface is the output's size, a unit of rounding aside.
+bool covers_output_exactly(int surface_width, int surface_height, const OutputPlace& place) {
+    return place.width > 0 && place.height > 0 && std::abs(surface_width - place.width) <= 1 &&
+           std::abs(surface_height - place.height) <= 1;
+}
+
 }  // namespace
 
 OutputBuffer output_buffer_for(int surface_width, int surface_height, const OutputPlace& place, bool viewporter) {
@@ -36,11 +44,60 @@ OutputBuffer output_buffer_for(int surface_width, int surface_height, const Outp
         return buffer;
     }
     int scale = place.scale > 0 ? place.scale : 1;
+    bool whole_scale = place.pixel_width <= 0 || place.pixel_height <= 0 ||
+                       (surface_width * scale == place.pixel_width && surface_height * scale == place.pixel_height);
+    if (!whole_scale && viewporter && covers_output_exactly(surface_width, surface_height, place)) {
+        buffer.width = place.pixel_width;
+        buffer.height = place.pixel_height;
+        buffer.buffer_scale = 1;
+        buffer.through_viewport = true;
+        return buffer;
+    }
     buffer.width = surface_width * scale;
     buffer.height = surface_height * scale;
     buffer.buffer_scale = scale;
     buffer.through_viewport = false;
     return buffer;
+}
+
+bool surface_fits_output(int surface_width, int surface_height, const OutputPlace& place) {
+    if (place.width <= 0 || place.height <= 0) {
+        return true;
+    }
+    return surface_width <= place.width + 1 && surface_height <= place.height + 1;
+}
+
+OutputPlace surface_place_for(int surface_width, int surface_height, const OutputPlace& place,
+                              const OutputPlace& layout, bool on_own_output) {
+    OutputPlace surface = place;
+    if (!on_own_output) {
+        surface.x = layout.x;
+        surface.y = layout.y;
+    }
+    surface.width = surface_width;
+    surface.height = surface_height;
+    return surface;
+}
+
+BufferArea own_output_area(const OutputPlace& surface, const OutputPlace& place, const OutputBuffer& buffer,
+                           bool on_own_output) {
+    BufferArea area = {0, 0, buffer.width, buffer.height};
+    if (on_own_output || surface.width <= 0 || surface.height <= 0) {
+        return area;
+    }
+    // Surface units to buffer pixels, on each axis at the buffer's own ratio.
+    auto to_buffer = [](long units, int buffer_size, int surface_size) {
+        return static_cast<int>(units * buffer_size / surface_size);
+    };
+    int left = to_buffer(place.x - surface.x, buffer.width, surface.width);
+    int top = to_buffer(place.y - surface.y, buffer.height, surface.height);
+    int right = to_buffer(static_cast<long>(place.x) + place.width - surface.x, buffer.width, surface.width);
+    int bottom = to_buffer(static_cast<long>(place.y) + place.height - surface.y, buffer.height, surface.height);
+    area.left = std::max(0, std::min(left, buffer.width));
+    area.top = std::max(0, std::min(top, buffer.height));
+    area.width = std::max(0, std::min(right, buffer.width) - area.left);
+    area.height = std::max(0, std::min(bottom, buffer.height) - area.top);
+    return area;
 }
 
 int black_buffer_divisor(int surface_width, int surface_height) {

@@ -17,8 +17,10 @@ struct OutputPlace {
     int y;
     int width;  // its size in surface units, 0 until known
     int height;
-    int scale;      // the whole buffer scale it reports, 1 until it says
-    int scale_120;  // a fractional scale in 1/120, 0 where none is offered
+    int scale;        // the whole buffer scale it reports, 1 until it says
+    int scale_120;    // a fractional scale in 1/120, 0 where none is offered
+    int pixel_width;  // its mode's pixels, turned as the layout shows them; 0 until known
+    int pixel_height;
 };
 
 // The output that shows the frame: the leftmost one, of those at the same x
@@ -35,8 +37,39 @@ struct OutputBuffer {
 
 // The buffer for a surface of that size on an output at those scales. A
 // fractional scale counts only with a viewport to show it; the size is then
-// rounded half away from zero, as the compositor rounds it.
+// rounded half away from zero, as the compositor rounds it. A compositor
+// without the fractional-scale protocol reports a fractional scale as the
+// whole one above it (sway: 2 for 1.5 and 1.75); where the surface covers
+// its output and the output's pixels are not the surface's size times that
+// scale, the buffer has the output's own pixels, shown through a viewport,
+// so that the compositor does not shrink a larger buffer onto them.
 OutputBuffer output_buffer_for(int surface_width, int surface_height, const OutputPlace& place, bool viewporter);
+
+// Whether a surface of that size lies on its output alone: no larger than
+// the output (a unit of rounding aside), or the output's size not yet known.
+// A kiosk compositor (cage) gives every toplevel the whole layout instead.
+bool surface_fits_output(int surface_width, int surface_height, const OutputPlace& place);
+
+// Where a surface of that size on the output lies in the layout (the
+// outputs' bounding box), in surface units: on the output, or, where it is
+// not on its own output alone, from the layout's top-left corner, as a
+// kiosk compositor shows it.
+OutputPlace surface_place_for(int surface_width, int surface_height, const OutputPlace& place,
+                              const OutputPlace& layout, bool on_own_output);
+
+// A rectangle of a buffer, in buffer pixels.
+struct BufferArea {
+    int left;
+    int top;
+    int width;
+    int height;
+};
+
+// The part of a surface's buffer (laid in the layout at surface) that shows
+// on the output at place: the whole buffer where the surface is on its own
+// output alone, else the output's own part of it, clipped to the buffer.
+BufferArea own_output_area(const OutputPlace& surface, const OutputPlace& place, const OutputBuffer& buffer,
+                           bool on_own_output);
 
 // A black output's one buffer is its surface's size divided by this (the
 // largest of 8, 4 and 2 that divides both sides, else 1), stretched back by
@@ -44,9 +77,10 @@ OutputBuffer output_buffer_for(int surface_width, int surface_height, const Outp
 // where one pixel stretched left rows uncovered on sway's pixman renderer.
 int black_buffer_divisor(int surface_width, int surface_height);
 
-// A pointer position on the surface of the output `on`, in frame coordinates
-// of the frame shown on the output `frame` with a buffer of frame_buffer and
-// the frame's area (left, top, width, height, in buffer pixels) on it. Points
+// A pointer position on the surface laid at `on` (surface_place_for), in
+// frame coordinates of the frame shown on the surface laid at `frame` with a
+// buffer of frame_buffer and the frame's area (left, top, width, height, in
+// buffer pixels) on it. Points
 // outside the area lie outside 0..511 x 0..383; like the X screen's mapping
 // it truncates toward zero.
 FramePoint frame_point_of(double surface_x, double surface_y, const OutputPlace& on, const OutputPlace& frame,

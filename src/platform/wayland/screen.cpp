@@ -53,7 +53,7 @@ bool open_surfaces() {
         dispatch_events(50);
     }
     if (screen.lost) {
-        report_display_failure("the compositor", "broke the connection");
+        report_display_failure("the Wayland compositor", connection_loss());
     } else if (screen.frame_output == nullptr || !screen.frame_output->configured) {
         report_display_failure("no surface", "the compositor gave the saver's surface no size");
     } else {
@@ -73,8 +73,7 @@ bool present(const FrameMemory& frame) {
     if (!wayland_screen.shown) {
         return true;
     }
-    present_on_frame_output(frame.pixels, static_cast<int>(frame.pitch), frame.bits_per_pixel);
-    return false;
+    return present_on_frame_output(frame.pixels, static_cast<int>(frame.pitch), frame.bits_per_pixel);
 }
 
 const char* renderer_name() {
@@ -84,7 +83,7 @@ const char* renderer_name() {
 // The connection broke: one line on stderr, and the saver ends with 1.
 void end_for_lost_connection() {
     if (!wayland_screen.lost_reported) {
-        std::fprintf(stderr, "ashfly: the Wayland compositor went away\n");
+        std::fprintf(stderr, "ashfly: the Wayland compositor %s\n", connection_loss());
         wayland_screen.lost_reported = true;
         PostQuitMessage(1);
     }
@@ -113,7 +112,14 @@ void window_destroyed() {
 }
 
 bool connect() {
-    return wayland_screen.display == nullptr && connect_to_compositor(true);
+    if (wayland_screen.display != nullptr) {
+        return false;
+    }
+    if (connect_to_compositor()) {
+        std::fprintf(stderr, "ashfly: cannot open the display: %s\n", connection_refusal());
+        return true;
+    }
+    return false;
 }
 
 void disconnect() {
@@ -124,8 +130,11 @@ void disconnect() {
 
 }  // namespace
 
-bool wayland_screen_offered(bool report) {
-    return wayland_screen.display != nullptr || !connect_to_compositor(report);
+const char* wayland_screen_refusal() {
+    if (wayland_screen.display != nullptr || !connect_to_compositor()) {
+        return nullptr;
+    }
+    return connection_refusal();
 }
 
 const DesktopScreen WAYLAND_SCREEN = {

@@ -29,9 +29,10 @@ void take_size(WaylandOutput* output, int width, int height) {
     }
     output->surface_width = width;
     output->surface_height = height;
-    output->place.width = width;
-    output->place.height = height;
     output->configured = width > 0 && height > 0;
+    if (!surface_on_own_output(output)) {
+        wayland_screen.toplevels_over_layout = true;
+    }
 }
 
 void on_layer_configure(void* data, zwlr_layer_surface_v1* surface, std::uint32_t serial, std::uint32_t width,
@@ -41,7 +42,11 @@ void on_layer_configure(void* data, zwlr_layer_surface_v1* surface, std::uint32_
 }
 
 void on_layer_closed(void* data, zwlr_layer_surface_v1*) {
-    output_of(data)->closed = true;
+    WaylandOutput* output = output_of(data);
+    if (!output->closed) {
+        output->closed = true;
+        output->closed_at_ms = steady_clock_ms();
+    }
 }
 
 const zwlr_layer_surface_v1_listener layer_listener = {on_layer_configure, on_layer_closed};
@@ -168,33 +173,40 @@ void close_output_surface(WaylandOutput* output) {
     output->surface = nullptr;
     output->configured = false;
     output->black_shown = false;
+    output->framed = false;
+    output->mapped = false;
     output->surface_width = 0;
     output->surface_height = 0;
 }
 
+// A compositor closes the surfaces of an output that goes before it takes
+// the output from the registry, and may take it a while later: a closed
+// surface is the saver window's close only once its output has stayed this
+// long. Meanwhile the frame moves to another output.
+constexpr std::int64_t OUTPUT_GOING_PATIENCE_MS = 2000;
+
 void surfaces_after_dispatch() {
     WaylandScreen& screen = wayland_screen;
-    bool any_closed = false;
-    for (const WaylandOutput& output : screen.outputs) {
-        any_closed = any_closed || (output.in_use && output.closed && output.surface != nullptr);
-    }
-    if (!any_closed || screen.lost) {
+    if (screen.lost) {
         return;
     }
-    // An output that goes closes its surface first and leaves the registry
-    // right after: one round trip tells the two apart.
-    if (wl_display_roundtrip(screen.display) < 0) {
-        screen.lost = true;
-        return;
-    }
-    bool closed_by_compositor = false;
+    bool frame_output_closed = false;
+    bool closed_for_good = false;
+    std::int64_t now = steady_clock_ms();
     for (WaylandOutput& output : screen.outputs) {
-        if (output.in_use && output.closed && output.surface != nullptr) {
-            close_output_surface(&output);
-            closed_by_compositor = true;
+        if (!output.in_use || !output.closed) {
+            continue;
         }
+        if (output.surface != nullptr) {
+            close_output_surface(&output);
+            frame_output_closed = frame_output_closed || &output == screen.frame_output;
+        }
+        closed_for_good = closed_for_good || now - output.closed_at_ms >= OUTPUT_GOING_PATIENCE_MS;
     }
-    if (closed_by_compositor) {
+    if (frame_output_closed) {
+        choose_frame_output();
+    }
+    if (closed_for_good) {
         request_close();
     }
 }

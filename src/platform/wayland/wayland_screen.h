@@ -4,12 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
 
 #include "fractional-scale-v1-client-protocol.h"
 #include "platform/desktop/desktop_screen.h"
+#include "platform/desktop/refresh_ticks.h"
 #include "platform/scale/scalers.h"
 #include "platform/wayland/placement.h"
 #include "viewporter-client-protocol.h"
@@ -37,6 +39,11 @@ struct WaylandOutput {
     zxdg_output_v1* xdg_output;
     OutputPlace place;  // where it lies in the layout and its scales
     bool described;     // its first done came
+    // Its current mode as wl_output gives it, before the transform.
+    int mode_width;
+    int mode_height;
+    int refresh_mhz;  // 0 when it reports none
+    int transform;    // wl_output's
 
     wl_surface* surface;
     zwlr_layer_surface_v1* layer_surface;
@@ -48,10 +55,13 @@ struct WaylandOutput {
     int surface_width;  // in surface units, as configured
     int surface_height;
     bool closed;  // the compositor will not show the surface again
+    std::int64_t closed_at_ms;
 
     bool shows_frame;
     WaylandBuffer buffers[2];  // the second for the frame only
     bool black_shown;          // a black output's picture committed at this size
+    bool framed;               // a frame was committed on the surface
+    bool mapped;               // a buffer was attached to the surface
     wl_callback* frame_callback;
 };
 
@@ -70,13 +80,20 @@ struct WaylandScreen {
     bool lost;  // the connection broke: nothing more is sent on it
     bool lost_reported;
 
-    WaylandOutput outputs[MOST_MONITORS];
+    // As many as the compositor has; a record whose output went stays for
+    // the next one (its listeners point into it, so none is ever moved).
+    std::deque<WaylandOutput> outputs;
     WaylandOutput* frame_output;  // the one that shows the frame, or none
+    // A toplevel was given more than its output: a kiosk compositor, which
+    // shows every toplevel over the whole layout, the latest on top.
+    bool toplevels_over_layout;
 
-    bool shown;          // the first mode set made the surfaces
-    ScalePlan plan;      // the frame output's scaling
-    bool planned;        // plan is for the frame output's buffer size
-    bool frame_pending;  // a frame callback asked and not yet come
+    bool shown;               // the first mode set made the surfaces
+    ScalePlan plan;           // the frame output's scaling
+    BufferArea plan_area;     // where in the frame output's buffer the plan draws
+    bool planned;             // plan is for the frame output's buffer size
+    bool frame_pending;       // a frame callback asked and not yet come
+    RefreshTicks idle_ticks;  // the pace of the passes that show nothing
 
     wl_keyboard* keyboard;
     wl_pointer* pointer;
@@ -89,10 +106,18 @@ struct WaylandScreen {
 extern WaylandScreen wayland_screen;
 
 // --- connection.cpp ---
-// Connects to WAYLAND_DISPLAY and binds the globals; true, after one line on
-// stderr when report is set, when no compositor answers or one that is needed
-// is missing. The outputs are known once it returns.
-bool connect_to_compositor(bool report);
+// Connects to WAYLAND_DISPLAY and binds the globals; true, with the reason in
+// connection_refusal, when no compositor answers within a second or one that
+// is needed is missing. The outputs are known once it returns.
+bool connect_to_compositor();
+// Why the latest connect_to_compositor failed, in words that follow
+// "cannot open the display: ".
+const char* connection_refusal();
+// What ended a lost connection, one line's words: the compositor's end, or
+// the protocol error it ended the connection for.
+const char* connection_loss();
+// Leaves the compositor at once, whatever state it is in: it takes down
+// whatever a client leaves behind when the connection ends.
 void disconnect_from_compositor();
 // Sends what is queued and dispatches what came, waiting for events up to
 // timeout_ms (0: only what is already there, -1: no limit) or until a signal.
@@ -107,6 +132,11 @@ void add_output(std::uint32_t name, std::uint32_t version);
 bool remove_output(std::uint32_t name);
 // The output that shows the frame, chosen again after one came or went.
 void choose_frame_output();
+// Where the output's surface lies in the layout: its origin and its size
+// in surface units (surface_place_for in placement.h).
+OutputPlace surface_place(const WaylandOutput* output);
+// Whether the output's surface lies on its output alone.
+bool surface_on_own_output(const WaylandOutput* output);
 
 // --- surfaces.cpp ---
 void open_output_surface(WaylandOutput* output);
@@ -115,7 +145,8 @@ void close_output_surface(WaylandOutput* output);
 // comes or goes (GNOME's mutter puts them on its primary monitor): each is
 // asked again for its own output.
 void ask_full_screen_again();
-// A surface the compositor closed counts as the saver window's close.
+// A surface the compositor closed counts as the saver window's close,
+// unless its output leaves within a while.
 void surfaces_after_dispatch();
 
 // --- buffers.cpp ---
@@ -128,15 +159,19 @@ WaylandBuffer* idle_output_buffer(WaylandOutput* output);
 
 // --- present.cpp ---
 // Shows the frame (32 or 24 bits, rows pitch bytes apart) on the frame
-// output, scaled, and asks for the next frame callback.
-void present_on_frame_output(const unsigned char* frame, int pitch, int bits_per_pixel);
+// output, scaled, and asks for the next frame callback; true when nothing
+// was committed (no output, no size yet, no buffer free or to be had).
+bool present_on_frame_output(const unsigned char* frame, int pitch, int bits_per_pixel);
 // Black on every output that does not show the frame and has no picture yet.
 void show_black_outputs();
-// Returns once the compositor asks for the next frame, a message was queued,
-// a close was signalled or the connection broke.
+// Returns once the compositor asks for the next frame (or, where no frame
+// was committed, at the next refresh), a message was queued, a close was
+// signalled or the connection broke.
 void wait_for_frame_callback();
 // The buffer size the output's surface gets, and its buffer scale.
 OutputBuffer output_buffer(const WaylandOutput* output);
+// The part of the frame output's buffer the frame is fitted into.
+BufferArea frame_buffer_area(const WaylandOutput* output, const OutputBuffer& size);
 // Attaches the buffer at the output's scale, or stretched by the viewport
 // where it is not of the buffer size, with the part given as damaged.
 void attach_buffer(WaylandOutput* output, WaylandBuffer* buffer, const OutputBuffer& size, int left, int top, int width,

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ashfly_version.h"
+#include "platform/process/standard_descriptors.h"
 #include "platform/win32.h"
 #include "platform/win32/command_line.h"
 
@@ -72,8 +73,9 @@ bool answered_help_or_version(int argc, char** argv, int* exit_code) {
     } else {
         return false;
     }
-    // A full disk or a closed pipe must not pass for an answer.
-    *exit_code = std::fflush(stdout) != 0 || std::ferror(stdout) ? 1 : 0;
+    // A full disk, a closed pipe or a closed standard output must not pass
+    // for an answer.
+    *exit_code = std::fflush(stdout) != 0 || std::ferror(stdout) || standard_descriptor_was_closed(1) ? 1 : 0;
     if (*exit_code != 0) {
         std::fputs("ashfly: cannot write to standard output\n", stderr);
     }
@@ -92,6 +94,9 @@ bool is_host_saver_switch(const char* argument) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (open_standard_descriptors("ashfly")) {
+        return 1;
+    }
     int exit_code = 0;
     if (answered_help_or_version(argc, argv, &exit_code)) {
         return exit_code;

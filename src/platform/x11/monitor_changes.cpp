@@ -3,6 +3,10 @@
 // (the frame refits when that monitor changes its mode or place) and moves
 // to the monitor under the pointer when its own goes away.
 //
+// Under Xwayland the compositor places the saver's window, full screen, on
+// an output of its choice: there a change is handed to xwayland.cpp, which
+// finds where the window is now and covers the other monitors again.
+//
 // A change moves the pointer without the user: the X server keeps it on a
 // monitor, and the window moves or grows under it. Those moves must not end
 // the saver, so after every change the pointer is put at the frame's centre
@@ -44,21 +48,15 @@ void cover_other_monitors() {
     open_monitor_covers(followed, monitor_named(followed, saver_monitor), x11_screen.xwayland);
 }
 
-// Under Xwayland the compositor places the windows and the X server's
-// monitors are its emulation, which changes with a full-screen window:
-// there the layout of the start stays.
 void start_following_monitors() {
-    following = !x11_screen.xwayland;
+    following = true;
     next_look = SDL_GetTicks64() + LOOK_EVERY_MS;
-    if (!following) {
-        return;
-    }
     // The server's names for the monitors SDL saw: where both see the same
     // rectangles, nothing has changed.
     MonitorLayout now;
     read_monitor_layout(&now);
-    bool same_places = now.count == followed.count;
-    for (int i = 0; same_places && i < now.count; ++i) {
+    bool same_places = now.monitors.size() == followed.monitors.size();
+    for (int i = 0; same_places && i < monitor_count(now); ++i) {
         same_places = SDL_RectEquals(&now.monitors[i].bounds, &followed.monitors[i].bounds);
     }
     if (same_places) {
@@ -73,8 +71,17 @@ bool follow_monitors() {
     }
     MonitorLayout now;
     read_monitor_layout(&now);
-    if (now.count == 0 || same_monitor_layout(now, followed)) {
+    if (now.monitors.empty() || same_monitor_layout(now, followed)) {
         return false;
+    }
+    if (x11_screen.xwayland) {
+        // The compositor moves the window, and Xwayland's resting pointer
+        // jumps with it: the moves until it rests again are not the user's.
+        followed = now;
+        pointer_frame_may_move();
+        follow_placement_under_xwayland();
+        x11_screen.clears_left = FRAMES_CLEARED_AFTER_CHANGE;
+        return true;
     }
     int monitor = monitor_named(now, saver_monitor);
     if (monitor < 0) {

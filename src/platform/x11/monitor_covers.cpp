@@ -8,14 +8,14 @@
 // to black, so every exposure is filled without a renderer or a present.
 #include <X11/Xlib.h>
 
+#include <vector>
+
 #include "platform/x11/x11_screen.h"
 #include "platform/x11/x_window.h"
 
 namespace {
 
-constexpr int MOST_COVERS = MOST_MONITORS;
-SDL_Window* covers[MOST_COVERS];
-int cover_count = 0;
+std::vector<SDL_Window*> covers;
 
 void paint_black(SDL_Window* window) {
     XWindowOf x;
@@ -31,8 +31,8 @@ void paint_black(SDL_Window* window) {
 }  // namespace
 
 void open_monitor_covers(const MonitorLayout& layout, int saver_monitor, bool unmanaged) {
-    cover_count = 0;
-    for (int monitor = 0; monitor < layout.count && cover_count < MOST_COVERS; ++monitor) {
+    covers.clear();
+    for (int monitor = 0; monitor < monitor_count(layout); ++monitor) {
         if (monitor == saver_monitor) {
             continue;
         }
@@ -44,14 +44,14 @@ void open_monitor_covers(const MonitorLayout& layout, int saver_monitor, bool un
         SDL_Window* cover = SDL_CreateWindow("ashfly", bounds.x, bounds.y, bounds.w, bounds.h, flags);
         if (cover != nullptr) {
             paint_black(cover);
-            covers[cover_count++] = cover;
+            covers.push_back(cover);
         }
     }
 }
 
 bool is_monitor_cover(Uint32 window_id) {
-    for (int i = 0; i < cover_count; ++i) {
-        if (SDL_GetWindowID(covers[i]) == window_id) {
+    for (SDL_Window* cover : covers) {
+        if (SDL_GetWindowID(cover) == window_id) {
             return true;
         }
     }
@@ -59,8 +59,8 @@ bool is_monitor_cover(Uint32 window_id) {
 }
 
 void close_monitor_covers() {
-    for (int i = 0; i < cover_count; ++i) {
-        SDL_DestroyWindow(covers[i]);
+    for (SDL_Window* cover : covers) {
+        SDL_DestroyWindow(cover);
     }
-    cover_count = 0;
+    covers.clear();
 }

@@ -37,11 +37,10 @@ bool randr_offers_monitors(Display* display) {
 void read_randr_monitors(Display* display, MonitorLayout* layout) {
     int count = 0;
     XRRMonitorInfo* monitors = XRRGetMonitors(display, DefaultRootWindow(display), True, &count);
-    for (int i = 0; i < count && layout->count < MOST_MONITORS; ++i) {
+    for (int i = 0; i < count; ++i) {
         if (monitors[i].width > 0 && monitors[i].height > 0) {
-            Monitor& monitor = layout->monitors[layout->count++];
-            monitor.bounds = SDL_Rect{monitors[i].x, monitors[i].y, monitors[i].width, monitors[i].height};
-            monitor.name = monitors[i].name;
+            layout->monitors.push_back(
+                {SDL_Rect{monitors[i].x, monitors[i].y, monitors[i].width, monitors[i].height}, monitors[i].name});
         }
     }
     if (monitors != nullptr) {
@@ -52,13 +51,11 @@ void read_randr_monitors(Display* display, MonitorLayout* layout) {
 }  // namespace
 
 void read_sdl_monitor_layout(MonitorLayout* layout) {
-    layout->count = 0;
-    for (int display = 0; display < SDL_GetNumVideoDisplays() && layout->count < MOST_MONITORS; ++display) {
+    layout->monitors.clear();
+    for (int display = 0; display < SDL_GetNumVideoDisplays(); ++display) {
         SDL_Rect bounds;
         if (SDL_GetDisplayBounds(display, &bounds) == 0) {
-            layout->monitors[layout->count].bounds = bounds;
-            layout->monitors[layout->count].name = static_cast<unsigned long>(display) + 1;
-            ++layout->count;
+            layout->monitors.push_back({bounds, static_cast<unsigned long>(display) + 1});
         }
     }
 }
@@ -68,26 +65,30 @@ void read_sdl_monitor_layout(MonitorLayout* layout) {
 // after its window is up brings it to the server's layout.
 void read_monitor_layout(MonitorLayout* layout) {
     Display* display = x_display();
-    layout->count = 0;
+    layout->monitors.clear();
     if (display != nullptr && randr_offers_monitors(display)) {
         read_randr_monitors(display, layout);
     }
-    if (layout->count == 0) {
+    if (layout->monitors.empty()) {
         read_sdl_monitor_layout(layout);
     }
 }
 
+int monitor_count(const MonitorLayout& layout) {
+    return static_cast<int>(layout.monitors.size());
+}
+
 int monitor_at(const MonitorLayout& layout, SDL_Point point) {
-    for (int i = 0; i < layout.count; ++i) {
+    for (int i = 0; i < monitor_count(layout); ++i) {
         if (SDL_PointInRect(&point, &layout.monitors[i].bounds)) {
             return i;
         }
     }
-    return layout.count > 0 ? 0 : -1;
+    return layout.monitors.empty() ? -1 : 0;
 }
 
 int monitor_named(const MonitorLayout& layout, unsigned long name) {
-    for (int i = 0; i < layout.count; ++i) {
+    for (int i = 0; i < monitor_count(layout); ++i) {
         if (layout.monitors[i].name == name) {
             return i;
         }
@@ -96,10 +97,10 @@ int monitor_named(const MonitorLayout& layout, unsigned long name) {
 }
 
 bool same_monitor_layout(const MonitorLayout& a, const MonitorLayout& b) {
-    if (a.count != b.count) {
+    if (a.monitors.size() != b.monitors.size()) {
         return false;
     }
-    for (int i = 0; i < a.count; ++i) {
+    for (int i = 0; i < monitor_count(a); ++i) {
         if (a.monitors[i].name != b.monitors[i].name || !SDL_RectEquals(&a.monitors[i].bounds, &b.monitors[i].bounds)) {
             return false;
         }

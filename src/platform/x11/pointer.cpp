@@ -77,15 +77,6 @@ void take_step(CentringStep step) {
     }
 }
 
-void read_positions_on(int monitor) {
-    SDL_Rect bounds;
-    if (SDL_GetDisplayBounds(monitor, &bounds) != 0) {
-        SDL_GetWindowPosition(x11_screen.native, &bounds.x, &bounds.y);
-        SDL_GetWindowSize(x11_screen.native, &bounds.w, &bounds.h);
-    }
-    place_frame_on(bounds);
-}
-
 // The window's place goes with the move: under Xwayland a resting pointer's
 // report can jump by a step of the window's long after it. In frame pixels
 // from the monitor's origin, rounded down as a report inside the frame is,
@@ -120,8 +111,8 @@ void pointer_window_moved() {
     window_placed();
 }
 
-void pointer_monitor_changed(int monitor) {
-    read_positions_on(monitor);
+void pointer_monitor_changed(const SDL_Rect& monitor) {
+    place_frame_on(monitor);
     window_placed();
 }
 
@@ -161,6 +152,10 @@ FramePoint pointer_position(int desktop_x, int desktop_y) {
 
 void restart_pointer_centring(const SDL_Rect& monitor) {
     place_frame_on(monitor);
+    pointer_frame_may_move();
+}
+
+void pointer_frame_may_move() {
     take_step(centring_frame_moved(&centring, !x11_screen.xwayland, SDL_GetTicks64()));
 }
 

@@ -20,8 +20,9 @@ void advance_pointer_centring();
 void pointer_focus_gained();
 // The saver window was moved or resized.
 void pointer_window_moved();
-// The saver window was found on another monitor than the one it was made for.
-void pointer_monitor_changed(int monitor);
+// The saver window was found on another monitor (its desktop bounds) than
+// the one it was made for.
+void pointer_monitor_changed(const SDL_Rect& monitor);
 
 // A pointer position reported on the desktop as the saver is to hear it;
 // false when it is to be dropped.
@@ -39,6 +40,9 @@ SDL_Point pointer_on_desktop();
 // changed): the pointer goes to its new centre, and the moves until it is
 // there are not the user's.
 void restart_pointer_centring(const SDL_Rect& monitor);
+// The same where the frame's new monitor is not known yet (the compositor
+// places the window under Xwayland; pointer_monitor_changed says where).
+void pointer_frame_may_move();
 
 // Back where it was before the saver put it at the centre.
 void restore_pointer();

@@ -79,7 +79,7 @@ bool open_native_window() {
     // that it gets the focus; under Xwayland once the compositor has put it
     // on a monitor of its choice (xwayland.cpp).
     if (x11_screen.xwayland && !x11_screen.in_host_window) {
-        start_full_screen_under_xwayland(monitor);
+        start_full_screen_under_xwayland(monitor_bounds);
     } else if (!x11_screen.in_host_window) {
         cover_other_monitors();
     }

@@ -6,6 +6,8 @@
 
 #include <SDL.h>
 
+#include <vector>
+
 #include "platform/desktop/desktop_screen.h"
 
 struct X11Screen {
@@ -59,10 +61,12 @@ struct Monitor {
     SDL_Rect bounds;     // in desktop coordinates
     unsigned long name;  // the same for one monitor from layout to layout
 };
+// As many as the server has: a video wall or a monitor split in parts by
+// xrandr --setmonitor may make dozens, and every one is covered.
 struct MonitorLayout {
-    int count;
-    Monitor monitors[MOST_MONITORS];
+    std::vector<Monitor> monitors;
 };
+int monitor_count(const MonitorLayout& layout);
 // The monitors as the X server has them now.
 void read_monitor_layout(MonitorLayout* layout);
 // SDL's displays, in its order: a display's index is its place here.
@@ -102,8 +106,11 @@ bool x_server_is_xwayland(SDL_Window* window);
 // first seconds, asked again when it was dropped (the pump calls the
 // second). The frame goes to the monitor the compositor puts the window on,
 // and the covers to the others.
-void start_full_screen_under_xwayland(int monitor);
+void start_full_screen_under_xwayland(const SDL_Rect& monitor);
 void keep_full_screen_under_xwayland();
+// The monitors changed: the monitor the compositor now has the window on is
+// looked for again, and the others are covered afresh.
+void follow_placement_under_xwayland();
 
 // --- refresh_clock.cpp ---
 // A steady clock at the monitor's refresh rate, for where presents do not wait.

@@ -14,6 +14,13 @@
 // and the other monitors get their covers then, unmanaged windows
 // (monitor_covers.cpp), which stay where they are put.
 //
+// Xwayland reports the compositor's outputs as its RandR monitors, and
+// follows them as they come, go and change (sway's create_output, an output
+// switched off and on). When they change (monitor_changes.cpp) the saver
+// looks again, as at its start, for the monitor the compositor now has its
+// window on (it moves a full-screen window off an output that goes), and
+// covers the others afresh; until then the covers of the layout before stay.
+//
 // The full-screen state is asked of the window manager here rather than
 // through SDL: SDL puts the pointer back where it was in a window whose
 // full-screen state it changes or that it destroys full screen, and
@@ -34,7 +41,9 @@
 
 namespace {
 
-int full_screen_monitor = 0;
+// The monitor the frame is on once settled, and the one it is expected on
+// until then (the start's, or the one before a change of the layout).
+SDL_Rect frame_monitor = {0, 0, 0, 0};
 bool covers_open = false;
 Uint64 watch_until = 0;
 Uint64 next_look = 0;
@@ -98,29 +107,36 @@ void ask_full_screen(SDL_Window* window, bool shown, bool full_screen) {
     XFlush(display);
 }
 
-// The monitor the window covers, or -1.
-int covered_monitor(SDL_Window* window) {
-    for (int monitor = 0; monitor < SDL_GetNumVideoDisplays(); ++monitor) {
-        SDL_Rect bounds;
-        if (SDL_GetDisplayBounds(monitor, &bounds) == 0 && covers_monitor(window, bounds)) {
+// The monitor of the layout the window covers, or -1.
+int covered_monitor(SDL_Window* window, const MonitorLayout& layout) {
+    for (int monitor = 0; monitor < monitor_count(layout); ++monitor) {
+        if (covers_monitor(window, layout.monitors[monitor].bounds)) {
             return monitor;
         }
     }
     return -1;
 }
 
-// The frame is on this monitor: the covers go on the others.
-void settle_on(int monitor) {
-    if (covers_open && monitor == full_screen_monitor) {
+// The frame is on this monitor of the layout: the covers go on the others.
+void settle_on(const MonitorLayout& layout, int monitor) {
+    const SDL_Rect& bounds = layout.monitors[monitor].bounds;
+    if (covers_open && SDL_RectEquals(&bounds, &frame_monitor)) {
         return;
     }
-    full_screen_monitor = monitor;
+    frame_monitor = bounds;
     close_monitor_covers();
-    MonitorLayout layout;
-    read_sdl_monitor_layout(&layout);
     open_monitor_covers(layout, monitor, true);
     covers_open = true;
-    pointer_monitor_changed(monitor);
+    pointer_monitor_changed(bounds);
+}
+
+// Looks for the window's monitor for the next seconds.
+void watch_placement() {
+    covers_open = false;
+    Uint64 now = SDL_GetTicks64();
+    watch_until = now + WATCH_MS;
+    next_look = now;
+    next_request = now + ASK_AGAIN_AFTER_MS;
 }
 
 }  // namespace
@@ -149,15 +165,15 @@ bool x_server_is_xwayland(SDL_Window* window) {
     return false;
 }
 
-void start_full_screen_under_xwayland(int monitor) {
+void start_full_screen_under_xwayland(const SDL_Rect& monitor) {
     SDL_SetWindowResizable(x11_screen.native, SDL_TRUE);
     ask_full_screen(x11_screen.native, (SDL_GetWindowFlags(x11_screen.native) & SDL_WINDOW_SHOWN) != 0, true);
-    full_screen_monitor = monitor;
-    covers_open = false;
-    Uint64 now = SDL_GetTicks64();
-    watch_until = now + WATCH_MS;
-    next_look = now;
-    next_request = now + ASK_AGAIN_AFTER_MS;
+    frame_monitor = monitor;
+    watch_placement();
+}
+
+void follow_placement_under_xwayland() {
+    watch_placement();
 }
 
 void keep_full_screen_under_xwayland() {
@@ -169,9 +185,14 @@ void keep_full_screen_under_xwayland() {
         return;
     }
     next_look = now + LOOK_EVERY_MS;
-    int placed = covered_monitor(x11_screen.native);
+    MonitorLayout layout;
+    read_monitor_layout(&layout);
+    if (layout.monitors.empty()) {
+        return;
+    }
+    int placed = covered_monitor(x11_screen.native, layout);
     if (placed >= 0) {
-        settle_on(placed);
+        settle_on(layout, placed);
     } else if (now >= next_request) {
         // Asking again for a state the manager believes set is no request at all.
         ask_full_screen(x11_screen.native, true, false);
@@ -180,7 +201,14 @@ void keep_full_screen_under_xwayland() {
     }
     if (now >= watch_until) {
         if (!covers_open) {
-            settle_on(full_screen_monitor);
+            // Where it was expected, or the first monitor where that one went.
+            int expected = 0;
+            for (int monitor = 0; monitor < monitor_count(layout); ++monitor) {
+                if (SDL_RectEquals(&layout.monitors[monitor].bounds, &frame_monitor)) {
+                    expected = monitor;
+                }
+            }
+            settle_on(layout, expected);
         }
         watch_until = 0;
     }

@@ -18,8 +18,8 @@ FakeScreen fake_x11;
 FakeScreen fake_wayland;
 bool fake_wayland_offered = true;
 
-bool wayland_screen_offered(bool) {
-    return fake_wayland_offered;
+const char* wayland_screen_refusal() {
+    return fake_wayland_offered ? nullptr : "the Wayland compositor on wayland-1 offers no wl_shm";
 }
 
 namespace {

@@ -31,7 +31,8 @@ struct FakeScreen {
 
 extern FakeScreen fake_x11;
 extern FakeScreen fake_wayland;
-// What wayland_screen_offered answers.
+// Whether wayland_screen_refusal gives null; where not, it says the
+// compositor offers no wl_shm.
 extern bool fake_wayland_offered;
 
 // Both fakes as new, the Wayland one offered, and no setting of the

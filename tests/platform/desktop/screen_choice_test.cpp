@@ -28,16 +28,27 @@ TEST(ScreenChoice, TheSessionOrTheSettingChoosesAndNothingToShowOnIsSaid) {
         {"a compositor that cannot serve", nullptr, "wayland-1", ":0", nullptr, false, X11, ""},
         {"an X session", nullptr, nullptr, ":0", nullptr, true, X11, ""},
         {"a host's window", nullptr, "wayland-1", ":0", "0x400001", true, X11, ""},
+        // A host's window is an X window: Wayland asked gives way to it, and
+        // so does an empty value, which the X screen says names no window.
+        {"a host's window, Wayland asked", "wayland", "wayland-1", ":0", "0x400001", true, X11, ""},
+        {"an empty host's window", nullptr, "wayland-1", ":0", "", true, X11, ""},
+        {"a host's window, no X", nullptr, "wayland-1", nullptr, "0x400001", true, NONE,
+         "ashfly: cannot open the display: XSCREENSAVER_WINDOW names a screen-saver host's X window, and DISPLAY "
+         "is not set\n"},
+        {"a host's window, Wayland asked, no X", "wayland", "wayland-1", nullptr, "0x400001", true, NONE,
+         "ashfly: cannot open the display: XSCREENSAVER_WINDOW names a screen-saver host's X window, and DISPLAY "
+         "is not set\n"},
         {"X asked", "x11", "wayland-1", ":0", nullptr, true, X11, ""},
         {"Wayland asked", "wayland", nullptr, ":0", nullptr, true, WAYLAND, ""},
-        {"Wayland asked, not served", "wayland", "wayland-1", ":0", nullptr, false, NONE, ""},
+        {"Wayland asked, not served", "wayland", "wayland-1", ":0", nullptr, false, NONE,
+         "ashfly: cannot open the display: the Wayland compositor on wayland-1 offers no wl_shm\n"},
         {"an unknown screen", "mir", nullptr, ":0", nullptr, true, X11,
          "ashfly: ASHFLY_SCREEN=mir ignored: it takes wayland or x11 (unset, the session decides)\n"},
         {"no display at all", nullptr, nullptr, nullptr, nullptr, true, NONE,
          "ashfly: cannot open the display: neither WAYLAND_DISPLAY nor DISPLAY is set\n"},
         {"a compositor that cannot serve, no X", nullptr, "wayland-1", nullptr, nullptr, false, NONE,
-         "ashfly: cannot open the display: DISPLAY is not set, and the compositor WAYLAND_DISPLAY names does not "
-         "answer or lacks what the Wayland screen needs\n"},
+         "ashfly: cannot open the display: DISPLAY is not set, and the Wayland compositor on wayland-1 offers no "
+         "wl_shm\n"},
         {"X asked, no X", "x11", "wayland-1", nullptr, nullptr, true, NONE,
          "ashfly: cannot open the display: DISPLAY is not set (ASHFLY_SCREEN=x11)\n"},
     };

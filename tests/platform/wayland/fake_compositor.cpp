@@ -2,10 +2,11 @@
 // wl_shm, wl_output and xdg_wm_base for the Wayland screen, each request
 // taken and most of them ignored. A surface gets its size as its output's
 // (after the output's delay, or never) once it asks; a buffer goes back as
-// soon as it is committed; frame callbacks are answered at the next pass,
-// unless the case says they never are.
+// soon as it is committed, unless the case keeps them; frame callbacks are
+// answered 60 times a second, unless the case says they never are.
 #include "fake_compositor.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include "xdg-shell-server-protocol.h"
@@ -46,11 +47,43 @@ void surface_frame(wl_client* client, wl_resource*, std::uint32_t id) {
 }
 void surface_region(wl_client*, wl_resource*, wl_resource*) {}
 
+// Each output's part of a toplevel over the whole layout: its lit pixels.
+void count_lit_pixels(Surface* surface, wl_shm_buffer* buffer) {
+    int width = wl_shm_buffer_get_width(buffer);
+    int height = wl_shm_buffer_get_height(buffer);
+    int stride = wl_shm_buffer_get_stride(buffer);
+    int layout_width = 0;
+    for (const Output& output : fake.outputs) {
+        layout_width = std::max(layout_width, output.x + output.width);
+    }
+    surface->lit_on_output.assign(fake.outputs.size(), 0);
+    wl_shm_buffer_begin_access(buffer);
+    const unsigned char* data = static_cast<const unsigned char*>(wl_shm_buffer_get_data(buffer));
+    for (std::size_t i = 0; i < fake.outputs.size(); ++i) {
+        const Output& output = fake.outputs[i];
+        int from = output.x * width / layout_width;
+        int to = (output.x + output.width) * width / layout_width;
+        int rows = output.height * height / fake.outputs[0].height;
+        for (int y = 0; y < std::min(rows, height); ++y) {
+            const std::uint32_t* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
+            for (int x = from; x < to; ++x) {
+                surface->lit_on_output[i] += (row[x] & 0xffffff) != 0 ? 1 : 0;
+            }
+        }
+    }
+    wl_shm_buffer_end_access(buffer);
+}
+
 // The first commit, without a buffer, asks for the size; each one with a
-// buffer is a frame (or a black picture), whose buffer goes back at once.
+// buffer is a frame (or a black picture), whose buffer goes back at once
+// unless the case keeps them.
 void surface_commit(wl_client*, wl_resource* resource) {
     Surface* surface = static_cast<Surface*>(wl_resource_get_user_data(resource));
     if (surface->attached != nullptr) {
+        if (fake.refuses_buffers) {
+            wl_resource_post_error(resource, WL_SURFACE_ERROR_INVALID_SIZE, "the fake compositor refuses the buffer");
+            return;
+        }
         ++fake.buffer_commits;
         if (fake.first_buffer_ms < 0) {
             fake.first_buffer_ms = now_ms();
@@ -58,12 +91,25 @@ void surface_commit(wl_client*, wl_resource* resource) {
                 fake.configured_before_first_buffer += each->configured ? 1 : 0;
             }
         }
-        wl_buffer_send_release(surface->attached);
+        if (surface->map_order == 0) {
+            surface->map_order = ++fake.surfaces_shown;
+        }
+        wl_shm_buffer* buffer = wl_shm_buffer_get(surface->attached);
+        if (buffer != nullptr) {
+            surface->buffer_width = wl_shm_buffer_get_width(buffer);
+            surface->buffer_height = wl_shm_buffer_get_height(buffer);
+            if (fake.counts_lit_pixels) {
+                count_lit_pixels(surface, buffer);
+            }
+        }
+        if (fake.releases_buffers) {
+            wl_buffer_send_release(surface->attached);
+        }
         surface->attached = nullptr;
         return;
     }
-    if (surface->toplevel != nullptr && surface->output != nullptr && !surface->configure_planned &&
-        surface->output->configure_delay_ms >= 0) {
+    if ((surface->toplevel != nullptr || surface->layer_surface != nullptr) && surface->output != nullptr &&
+        !surface->configure_planned && surface->output->configure_delay_ms >= 0) {
         surface->configure_planned = true;
         surface->configure_at_ms = now_ms() + surface->output->configure_delay_ms;
     }
@@ -74,7 +120,7 @@ void surface_int(wl_client*, wl_resource*, std::int32_t) {}
 // all at once): they forget it.
 void surface_destroyed(wl_resource* resource) {
     Surface* surface = static_cast<Surface*>(wl_resource_get_user_data(resource));
-    for (wl_resource* role : {surface->xdg_surface, surface->toplevel}) {
+    for (wl_resource* role : {surface->xdg_surface, surface->toplevel, surface->layer_surface}) {
         if (role != nullptr) {
             wl_resource_set_user_data(role, nullptr);
         }
@@ -116,16 +162,27 @@ void bind_compositor(wl_client* client, void*, std::uint32_t version, std::uint3
 
 const struct wl_output_interface output_implementation = {destroy_resource};
 
-void bind_output(wl_client* client, void* data, std::uint32_t version, std::uint32_t id) {
-    const Output* output = static_cast<const Output*>(data);
-    wl_resource* resource = wl_resource_create(client, &wl_output_interface, static_cast<int>(version), id);
-    wl_resource_set_implementation(resource, &output_implementation, data, nullptr);
+void describe_output(wl_resource* resource, const Output* output) {
     wl_output_send_geometry(resource, output->x, 0, 300, 200, WL_OUTPUT_SUBPIXEL_UNKNOWN, "fake", "fake",
                             WL_OUTPUT_TRANSFORM_NORMAL);
     wl_output_send_mode(resource, WL_OUTPUT_MODE_CURRENT | WL_OUTPUT_MODE_PREFERRED, output->width, output->height,
                         60000);
     wl_output_send_scale(resource, 1);
     wl_output_send_done(resource);
+}
+
+void output_resource_destroyed(wl_resource* resource) {
+    Output* output = static_cast<Output*>(wl_resource_get_user_data(resource));
+    output->resources.erase(std::remove(output->resources.begin(), output->resources.end(), resource),
+                            output->resources.end());
+}
+
+void bind_output(wl_client* client, void* data, std::uint32_t version, std::uint32_t id) {
+    Output* output = static_cast<Output*>(data);
+    wl_resource* resource = wl_resource_create(client, &wl_output_interface, static_cast<int>(version), id);
+    wl_resource_set_implementation(resource, &output_implementation, data, output_resource_destroyed);
+    output->resources.push_back(resource);
+    describe_output(resource, output);
 }
 
 // --- xdg_wm_base, xdg_surface, xdg_toplevel ---
@@ -198,11 +255,13 @@ void bind_wm_base(wl_client* client, void*, std::uint32_t version, std::uint32_t
 // --- the run ---
 
 void send_configure(Surface* surface) {
-    int width = surface->output->width;
-    int height = surface->output->height;
-    if (fake.case_name == "buffers_too_large") {
-        width = 40000;
-        height = 30000;
+    int width = 0;
+    int height = 0;
+    configured_size(*surface->output, &width, &height);
+    surface->configured = true;
+    if (surface->layer_surface != nullptr) {
+        send_layer_configure(surface, width, height);
+        return;
     }
     wl_array states;
     wl_array_init(&states);
@@ -210,7 +269,10 @@ void send_configure(Surface* surface) {
     xdg_toplevel_send_configure(surface->toplevel, width, height, &states);
     wl_array_release(&states);
     xdg_surface_send_configure(surface->xdg_surface, ++fake.serial);
-    surface->configured = true;
+}
+
+bool has_role(const Surface* surface) {
+    return surface->layer_surface != nullptr || (surface->toplevel != nullptr && surface->xdg_surface != nullptr);
 }
 
 // The timed part of a pass: pings, sizes due, frame callbacks answered.
@@ -222,11 +284,17 @@ void answer_what_is_due() {
     }
     for (Surface* surface : fake.surfaces) {
         if (surface->configure_planned && !surface->configured && now >= surface->configure_at_ms &&
-            surface->toplevel != nullptr && surface->xdg_surface != nullptr) {
+            has_role(surface)) {
             send_configure(surface);
         }
     }
-    if (fake.frame_callbacks_answered) {
+    // A 60 Hz output's pace: at most one answer a refresh.
+    std::int64_t now_us = now * 1000;
+    if (fake.frame_callbacks_answered && now_us >= fake.next_frame_us) {
+        fake.next_frame_us += 16667;
+        if (fake.next_frame_us <= now_us) {
+            fake.next_frame_us = now_us + 16667;
+        }
         std::vector<wl_resource*> due;
         due.swap(fake.frame_callbacks);
         for (wl_resource* callback : due) {
@@ -246,9 +314,14 @@ bool start_compositor() {
     }
     wl_global_create(fake.display, &wl_compositor_interface, 4, nullptr, bind_compositor);
     for (Output& output : fake.outputs) {
-        wl_global_create(fake.display, &wl_output_interface, 3, &output, bind_output);
+        output.global = wl_global_create(fake.display, &wl_output_interface, 3, &output, bind_output);
     }
-    wl_global_create(fake.display, &xdg_wm_base_interface, 2, nullptr, bind_wm_base);
+    if (fake.offers_xdg_shell) {
+        wl_global_create(fake.display, &xdg_wm_base_interface, 2, nullptr, bind_wm_base);
+    }
+    if (fake.offers_layer_shell) {
+        offer_layer_shell();
+    }
     return true;
 }
 
@@ -256,4 +329,43 @@ void serve(int timeout_ms) {
     answer_what_is_due();
     wl_display_flush_clients(fake.display);
     wl_event_loop_dispatch(wl_display_get_event_loop(fake.display), timeout_ms);
+}
+
+void configured_size(const Output& output, int* width, int* height) {
+    *width = output.width;
+    *height = output.height;
+    if (fake.toplevels_over_layout) {
+        *width = 0;
+        for (const Output& each : fake.outputs) {
+            *width = std::max(*width, each.x + each.width);
+            *height = std::max(*height, each.height);
+        }
+    }
+}
+
+Output& add_output(int x, int width, int height) {
+    fake.outputs.push_back(Output{x, width, height, 0, nullptr, {}});
+    Output& output = fake.outputs.back();
+    output.global = wl_global_create(fake.display, &wl_output_interface, 3, &output, bind_output);
+    return output;
+}
+
+void remove_output(Output& output) {
+    if (output.global != nullptr) {
+        wl_global_destroy(output.global);
+        output.global = nullptr;
+    }
+}
+
+void resize_output(Output& output, int width, int height) {
+    output.width = width;
+    output.height = height;
+    for (wl_resource* resource : output.resources) {
+        describe_output(resource, &output);
+    }
+    for (Surface* surface : fake.surfaces) {
+        if (surface->output == &output && surface->configured && has_role(surface)) {
+            send_configure(surface);
+        }
+    }
 }

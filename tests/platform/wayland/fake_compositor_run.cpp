@@ -3,39 +3,23 @@
 // misbehaves on purpose in the way a case asks, for what no real compositor
 // can be made to do on cue:
 //   fake_compositor CASE SAVER [FAILING_CALLS_LIBRARY]
-// CASE
-//   frame_patience      no frame callback ever comes, while pings keep
-//                       coming: the saver goes on showing frames, once a
-//                       second and no faster, however many other events come
-//   configure_patience  two outputs, the second surface's size given late
-//                       (within the saver's patience of a second), pings
-//                       meanwhile: the saver waits for it before it shows
-//                       anything
-//   open_fails_once     no surface ever gets a size: the start-up fails with
-//                       one line, not one for each depth it tries
-//   buffers_too_large   the surface gets a size no shared-memory pool holds:
-//                       one line, said once, and the saver still ends on
-//                       SIGTERM with 0
-//   memfd_create, ftruncate, mmap
-//                       that call fails for the saver's buffers (the library
-//                       given, preloaded): one line naming it, said once
-// The saver runs with ASHFLY_SCREEN=wayland and no DISPLAY; what it says on
-// stderr is kept in $XDG_RUNTIME_DIR/saver.stderr. Exit status 0 when the
-// case holds, 1 with the reason on stderr.
+// The cases are fake_compositor_cases.cpp's. The saver runs with
+// ASHFLY_SCREEN=wayland (unless the case says otherwise) and no DISPLAY;
+// what it says on stderr is kept in $XDG_RUNTIME_DIR/saver.stderr. Exit
+// status 0 when the case holds, 1 with the reason on stderr.
+#include "fake_compositor_run.h"
+
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <sstream>
-#include <string>
-
-#include "fake_compositor.h"
-
-namespace {
 
 void fail(const std::string& why) {
     std::fprintf(stderr, "FAIL [fake_compositor %s]: %s\n", fake.case_name.c_str(), why.c_str());
@@ -45,19 +29,29 @@ void fail(const std::string& why) {
     std::exit(1);
 }
 
-template <typename Done>
-bool run_until(Done done, int most_ms) {
-    std::int64_t until = now_ms() + most_ms;
-    while (!done()) {
-        if (now_ms() > until) {
-            return false;
-        }
-        serve(fake.ping_every_ms > 0 ? fake.ping_every_ms : 5);
-        if (!fake.saver_ended && waitpid(fake.saver, &fake.saver_status, WNOHANG) == fake.saver) {
-            fake.saver_ended = true;
-        }
+int bound_ms(int ms) {
+    const char* scale = std::getenv("ASHFLY_TEST_TIME_SCALE");
+    int factor = scale != nullptr ? std::atoi(scale) : 1;
+    return ms * (factor > 0 ? factor : 1);
+}
+
+void note_saver_end() {
+    if (!fake.saver_ended && waitpid(fake.saver, &fake.saver_status, WNOHANG) == fake.saver) {
+        fake.saver_ended = true;
     }
-    return true;
+}
+
+bool saver_ends_unserved(int most_ms) {
+    std::int64_t until = now_ms() + most_ms;
+    while (now_ms() <= until) {
+        note_saver_end();
+        if (fake.saver_ended) {
+            return true;
+        }
+        timespec pause = {0, 5 * 1000 * 1000};
+        nanosleep(&pause, nullptr);
+    }
+    return false;
 }
 
 std::string saver_stderr() {
@@ -76,14 +70,29 @@ int lines_starting(const std::string& text, const std::string& start) {
     return count;
 }
 
-void start_saver(const char* binary, const char* failing_calls) {
+int lines_said(const std::string& text) {
+    int count = 0;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        count += line.rfind("ashfly timing: ", 0) == 0 ? 0 : 1;
+    }
+    return count;
+}
+
+void start_saver(const char* binary, const char* failing_calls, bool wayland_asked) {
+    fake.saver_ended = false;
     fake.saver = fork();
     if (fake.saver == 0) {
         std::string runtime = std::getenv("XDG_RUNTIME_DIR");
         int err = open((runtime + "/saver.stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(err, 2);
         setenv("WAYLAND_DISPLAY", "fake-wayland", 1);
-        setenv("ASHFLY_SCREEN", "wayland", 1);
+        if (wayland_asked) {
+            setenv("ASHFLY_SCREEN", "wayland", 1);
+        } else {
+            unsetenv("ASHFLY_SCREEN");
+        }
+        setenv("ASHFLY_TIMING", "1000000", 1);
         unsetenv("DISPLAY");
         if (failing_calls != nullptr) {
             setenv("LD_PRELOAD", failing_calls, 1);
@@ -94,110 +103,59 @@ void start_saver(const char* binary, const char* failing_calls) {
     }
 }
 
-// SIGTERM ends the saver with 0 once it has shown itself.
-void end_saver_with_sigterm() {
-    kill(fake.saver, SIGTERM);
-    if (!run_until([] { return fake.saver_ended; }, 20000)) {
-        fail("the saver did not end on SIGTERM");
+void end_saver_with(int signal) {
+    kill(fake.saver, signal);
+    if (!run_until([] { return fake.saver_ended; }, bound_ms(20000))) {
+        fail(std::string("the saver did not end on ") + strsignal(signal));
     }
     if (!WIFEXITED(fake.saver_status) || WEXITSTATUS(fake.saver_status) != 0) {
-        fail("the saver did not end with 0 on SIGTERM: " + saver_stderr());
+        fail(std::string("the saver did not end with 0 on ") + strsignal(signal) + ": " + saver_stderr());
     }
 }
 
-void check_open_fails_once() {
-    if (!run_until([] { return fake.saver_ended; }, 20000)) {
-        fail("the saver went on without a surface");
+void expect_saver_exit(int status) {
+    if (!run_until([] { return fake.saver_ended; }, bound_ms(20000))) {
+        fail("the saver did not end by itself:\n" + saver_stderr());
     }
-    std::string said = saver_stderr();
-    if (lines_starting(said, "ashfly: cannot start the display: no surface: ") != 1 ||
-        lines_starting(said, "ashfly: ") != 1) {
-        fail("not one line for the failed start-up:\n" + said);
-    }
-    if (!WIFEXITED(fake.saver_status) || WEXITSTATUS(fake.saver_status) != 1) {
-        fail("the failed start-up did not end with 1");
+    if (!WIFEXITED(fake.saver_status) || WEXITSTATUS(fake.saver_status) != status) {
+        fail("the saver did not end with " + std::to_string(status) + ":\n" + saver_stderr());
     }
 }
 
-// The first picture, then at least one more without any callback: the
-// saver goes on. Over the run, no more than one frame a second (and the
-// first two), whatever the machine's speed.
-void check_frame_patience() {
-    if (!run_until([] { return fake.buffer_commits >= 2 || fake.saver_ended; }, 20000) || fake.saver_ended) {
-        fail("the frames did not go on without frame callbacks:\n" + saver_stderr());
+void expect_paced() {
+    std::istringstream lines(saver_stderr());
+    for (std::string line; std::getline(lines, line);) {
+        double seconds = 0;
+        long waits = 0;
+        long shown = 0;
+        if (std::sscanf(line.c_str(), "ashfly timing: run_s %lf refresh_waits %ld shown %ld", &seconds, &waits,
+                        &shown) == 3) {
+            std::printf("%ld refresh waits and %ld frames shown in %.2f s\n", waits, shown, seconds);
+            if (waits > static_cast<long>(seconds * 60 * 1.25) + 60) {
+                fail(std::to_string(waits) + " refresh waits in " + std::to_string(seconds) +
+                     " s: passes that showed nothing went unpaced");
+            }
+            return;
+        }
     }
-    run_until([] { return now_ms() - fake.first_buffer_ms >= 3000; }, 20000);
-    double seconds = static_cast<double>(now_ms() - fake.first_buffer_ms) / 1000.0;
-    std::printf("%d pictures in %.1f s without a frame callback\n", fake.buffer_commits, seconds);
-    if (fake.buffer_commits > seconds + 2) {
-        fail(std::to_string(fake.buffer_commits) + " pictures in " + std::to_string(seconds) +
-             " s: the patience for a frame callback is not a second");
-    }
-    end_saver_with_sigterm();
+    fail("no line of the run's figures:\n" + saver_stderr());
 }
-
-void check_configure_patience() {
-    if (!run_until([] { return fake.first_buffer_ms >= 0 || fake.saver_ended; }, 20000) || fake.saver_ended) {
-        fail("nothing shown:\n" + saver_stderr());
-    }
-    if (fake.configured_before_first_buffer != 2) {
-        fail("the saver showed its pictures before the second surface got its size");
-    }
-    end_saver_with_sigterm();
-}
-
-// The line said once, while every frame tries again.
-void check_buffer_failure(const std::string& expected) {
-    if (!run_until([&] { return lines_starting(saver_stderr(), expected) > 0 || fake.saver_ended; }, 20000) ||
-        fake.saver_ended) {
-        fail("no line \"" + expected + "...\":\n" + saver_stderr());
-    }
-    run_until([] { return false; }, 500);
-    end_saver_with_sigterm();
-    std::string said = saver_stderr();
-    if (lines_starting(said, expected) != 1 || lines_starting(said, "ashfly: ") != 1) {
-        fail("not one line for the buffers' failure:\n" + said);
-    }
-    if (fake.buffer_commits != 0) {
-        fail("a buffer was shown though none could be made");
-    }
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr, "usage: fake_compositor CASE SAVER [FAILING_CALLS_LIBRARY]\n");
         return 2;
     }
-    const std::string name = argv[1];
-    bool fails_a_call = name == "memfd_create" || name == "ftruncate" || name == "mmap";
-    fake.case_name = name;
+    fake.case_name = argv[1];
     fake.first_buffer_ms = -1;
-    fake.frame_callbacks_answered = name != "frame_patience";
-    fake.ping_every_ms = name == "frame_patience" ? 10 : name == "configure_patience" ? 5 : 0;
-    fake.outputs.push_back(Output{0, 1024, 768, name == "open_fails_once" ? -1 : 0});
-    if (name == "configure_patience") {
-        fake.outputs.push_back(Output{1024, 800, 600, 300});
-    }
-    if (!start_compositor()) {
-        fail("no Wayland socket in XDG_RUNTIME_DIR");
-    }
-    start_saver(argv[2], fails_a_call && argc > 3 ? argv[3] : nullptr);
-
-    if (name == "open_fails_once") {
-        check_open_fails_once();
-    } else if (name == "frame_patience") {
-        check_frame_patience();
-    } else if (name == "configure_patience") {
-        check_configure_patience();
-    } else if (name == "buffers_too_large") {
-        check_buffer_failure("ashfly: cannot make an output's buffers (40000 x 30000): no pool of wl_shm holds them");
-    } else if (fails_a_call) {
-        check_buffer_failure("ashfly: cannot make an output's buffers (1024 x 768): " + name + ": ");
-    } else {
+    fake.offers_xdg_shell = true;
+    fake.frame_callbacks_answered = true;
+    fake.releases_buffers = true;
+    if (!run_case(fake.case_name, argv[2], argc > 3 ? argv[3] : nullptr)) {
         fail("no such case");
     }
-    wl_display_destroy(fake.display);
+    if (fake.display != nullptr) {
+        wl_display_destroy(fake.display);
+    }
     return 0;
 }

@@ -1,7 +1,7 @@
 # The Wayland screen in headless Wayland desktops (wayland_e2e.sh); each case
 # skips itself where its desktop is not installed.
 if(TARGET ashfly AND TARGET ashfly_screen_wayland)
-  foreach(kind_and_case sway.saver sway.outputs sway.idle sway.gone weston.saver weston.scale_2 gnome.saver gnome.outputs kde.saver
+  foreach(kind_and_case sway.saver sway.outputs sway.idle sway.gone sway.stopped sway.fractional cage.saver weston.saver weston.scale_2 gnome.saver gnome.outputs kde.saver
                         kde.fractional)
     string(REPLACE "." ";" parts ${kind_and_case})
     add_test(NAME wayland_e2e.${kind_and_case} COMMAND ${CMAKE_CURRENT_LIST_DIR}/wayland_e2e.sh $<TARGET_FILE:ashfly>

@@ -4,7 +4,8 @@
 # WAYLAND_DISPLAY and DISPLAY both set, the session decides.
 #   wayland_e2e.sh ASHFLY_BINARY KIND CASE
 # KIND sway (layer shell, two outputs), weston (xdg-shell), gnome (xdg-shell,
-# two monitors), kde (layer shell, two outputs).
+# two monitors), kde (layer shell, two outputs), cage (a kiosk: xdg-shell,
+# every toplevel over the whole layout of two outputs).
 # CASE
 #   saver       the frame on one output and every other black, drawn by the
 #               Wayland screen; 'a' ends it with 65 where the session can
@@ -18,10 +19,18 @@
 #   idle        (sway) swayidle's `timeout 1 'ashfly /s'` starts a saver that
 #               stays and shows its frames
 #   gone        (sway) the compositor's end: exit 1 and one line on stderr
+#   stopped     (sway) the compositor stopped (SIGSTOP): SIGTERM, SIGINT and
+#               SIGHUP still end the saver, with 0, and it carries on after
+#               SIGCONT
 #   scale_2     (weston) outputs at scale 2: the frame's buffers at the
 #               output's real pixels, frames shown, SIGTERM ends it
 #   fractional  (kde) outputs at scale 1.5: the frame's buffers at the
-#               outputs' real pixels, on one output, the other black
+#               outputs' real pixels, on one output, the other black;
+#               (sway, which has no fractional-scale protocol and says 2 for
+#               1.75 and 1.5) the frame output's 1920 x 1080 pixels drawn as
+#               they are, through the viewport: by the integer scaler every
+#               frame pixel a whole 2 x 2 block on the output, at 1.75 and
+#               after a change to 1.5, with no black picture in between
 # weston 10's screenshooter takes the unused fourth byte of an XRGB pixel for
 # its alpha, and the frame's is zero: its pictures of the saver are black
 # though weston shows the frame, so weston's runs count the frames shown.
@@ -134,6 +143,41 @@ desktop_back() {
         fail "a surface of the saver stayed (BLUE=$BLUE)"
 }
 
+# The frame output's own pixels (sway_session.py capture): with the integer
+# scaler at 1920 x 1080 the frame is 1024 x 768 from 448, 156, each of its
+# pixels a 2 x 2 block wherever the compositor maps the buffer one to one.
+frame_in_whole_blocks() {
+    as_session python3 "$here/../../support/sway_session.py" capture HEADLESS-1 "$session_home/capture.ppm" ||
+        fail "no capture of HEADLESS-1"
+    convert "$session_home/capture.ppm" -crop 1024x768+448+156 +repage "$work/area.png"
+    convert "$work/area.png" -sample 50% -sample 200% "$work/blocks.png"
+    local off
+    off=$(compare -metric AE "$work/area.png" "$work/blocks.png" null: 2>&1)
+    echo "$case_name: $off of the frame's 786432 pixels off their 2 x 2 block"
+    [ "$off" = 0 ] || fail "$off of the frame's pixels are not in whole blocks: the compositor resampled the buffer"
+    eval "$(count_colours "$work/area.png")"
+    [ "$((RED + GREEN))" -gt 300 ] || fail "no frame in the capture"
+}
+
+sway_fractional() {
+    grep -c -- '-> wl_shm_pool@[0-9]*\.create_buffer(new id wl_buffer@[0-9]*, [0-9]*, 1920, 1080, 7680, 1)' \
+        "$work/stderr" | grep -qx 2 || fail "not two buffers of the mode's 1920 x 1080"
+    grep -q -- '-> wp_viewport@[0-9]*\.set_destination(1097, 617)' "$work/stderr" || fail "no viewport to 1097 x 617"
+    eventually frame_in_whole_blocks
+    as_session swaymsg output HEADLESS-1 scale 1.5 >/dev/null || fail "no scale 1.5"
+    viewport_at_1_5() {
+        grep -q -- '-> wp_viewport@[0-9]*\.set_destination(1280, 720)' "$work/stderr" || fail "no viewport to 1280 x 720"
+    }
+    eventually viewport_at_1_5
+    eventually frame_in_whole_blocks
+    # The black pictures: the first output's before its first frame, the
+    # second's; no other.
+    [ "$(grep -c -- '-> wl_shm_pool@[0-9]*\.create_buffer(' "$work/stderr")" = 4 ] ||
+        fail "buffers beside the frame's and the first black ones: $(grep -- '-> wl_shm_pool@[0-9]*\.create_buffer(' "$work/stderr")"
+    kill -TERM "$saver_pid"
+    expect_exit 0
+}
+
 case $3 in
 saver)
     start_saver
@@ -230,14 +274,35 @@ gone)
     expect_exit 1
     [ "$(grep -vc '^ashfly timing' "$work/stderr")" = 1 ] || fail "not one line on stderr"
     ;;
+stopped)
+    for signal in TERM INT HUP; do
+        start_saver
+        expect_running 1
+        kill -STOP "$_session_pid"
+        kill "-$signal" "$saver_pid"
+        started=$(date +%s%N)
+        expect_exit 0
+        echo "$case_name: SIG$signal with sway stopped: ended after $((($(date +%s%N) - started) / 1000000)) ms"
+        kill -CONT "$_session_pid"
+    done
+    expect_desktop_back
+    ;;
 scale_2 | fractional)
     # The protocol's log shows the frame's two buffers at the output's real
     # pixels: weston's 1280 x 1024 (in the layout) at buffer scale 2, KWin's
     # 1920 x 1080 at 1.5, shown through the viewport.
     session_extra_environment="$session_extra_environment WAYLAND_DEBUG=1"
+    if [ "$kind" = sway ]; then
+        as_session swaymsg output HEADLESS-1 scale 1.75 >/dev/null || fail "no scale 1.75"
+        session_extra_environment="$session_extra_environment ASHFLY_SCALER=integer"
+    fi
     start_saver
     expect_running 2
     eventually frames_shown
+    if [ "$kind" = sway ]; then
+        sway_fractional
+        exit 0
+    fi
     if [ "$kind" = weston ]; then
         width=2560 height=2048
         grep -q -- '-> wl_surface@[0-9]*\.set_buffer_scale(2)' "$work/stderr" || fail "no buffer scale 2"

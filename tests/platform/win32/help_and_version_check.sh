@@ -74,11 +74,19 @@ for argument in --HELP --versions --help=all -help -version -h /? --; do
         fail "'$argument' is not silent: $(cat "$scratch/near.out" "$scratch/near.err")"
 done
 
-# An answer that cannot be written is not a success.
+# An answer that cannot be written is not a success: into a full disk, or
+# with standard output closed (where /dev/null stands in for it, so that no
+# file the program opens takes its number).
 for argument in --help --version; do
-    XDG_CONFIG_HOME="$scratch" DISPLAY=:4093 timeout 10 "$program" "$argument" >/dev/full 2>"$scratch/full.err"
-    code=$?
-    [ "$code" = 1 ] || fail "'$argument' into a full disk exits $code"
-    [ "$(wc -l <"$scratch/full.err")" = 1 ] || fail "'$argument' into a full disk says: $(cat "$scratch/full.err")"
+    for output in /dev/full closed; do
+        if [ "$output" = closed ]; then
+            XDG_CONFIG_HOME="$scratch" DISPLAY=:4093 timeout 10 "$program" "$argument" >&- 2>"$scratch/full.err"
+        else
+            XDG_CONFIG_HOME="$scratch" DISPLAY=:4093 timeout 10 "$program" "$argument" >"$output" 2>"$scratch/full.err"
+        fi
+        code=$?
+        [ "$code" = 1 ] || fail "'$argument' into $output exits $code"
+        [ "$(wc -l <"$scratch/full.err")" = 1 ] || fail "'$argument' into $output says: $(cat "$scratch/full.err")"
+    done
 done
 exit $status

@@ -8,7 +8,7 @@ if(TARGET ashfly)
   if(ASHFLY_XVFB AND ASHFLY_XDOTOOL AND ASHFLY_IMPORT)
     set(hosts_e2e_cases
         host_window host_window_too_large host_window_destroyed bad_host_windows root_switches xscreensaver xscreensaver_settings xsecurelock saver_multiplex two_monitors
-        monitors_come_and_grow own_monitor_changes
+        monitors_come_and_grow own_monitor_changes many_monitors closed_descriptors
         xwayland xwayland_wayland_driver)
     set(display_number 160)
     foreach(case ${hosts_e2e_cases})
@@ -19,7 +19,7 @@ if(TARGET ashfly)
     endforeach()
     # The host-window path's own runs, its X error handling among them.
     set(hosts_sanitized hosts_e2e.host_window hosts_e2e.host_window_too_large hosts_e2e.host_window_destroyed
-        hosts_e2e.bad_host_windows)
+        hosts_e2e.bad_host_windows hosts_e2e.closed_descriptors)
     ashfly_sanitized_tests(${hosts_sanitized})
     if(TARGET ashfly_screen_x11)
       add_test(NAME hosts_e2e.xwayland_pointer

@@ -5,11 +5,13 @@
 # host_window, host_window_too_large, host_window_destroyed, bad_host_windows,
 #   root_switches: a window made by the test (host_window.py) named in
 #   XSCREENSAVER_WINDOW;
+# closed_descriptors: the saver started with 0, 1 and 2 closed;
 # xscreensaver, xscreensaver_settings: the XScreenSaver daemon, and its
 #   settings program's preview, run as an unprivileged user;
 # xsecurelock, saver_multiplex: the locker, and its saver_multiplex alone;
 # two_monitors, monitors_come_and_grow, own_monitor_changes: Xorg's dummy
 #   driver with two outputs side by side, changed while the saver runs;
+# many_monitors: twenty RandR monitors on one Xvfb output, and one more;
 # xwayland, xwayland_wayland_driver, xwayland_pointer: a headless weston with
 #   Xwayland (the last runs the input probe, given instead of ashfly).
 # A case whose host or server is not installed here (or Xorg's dummy driver
@@ -520,6 +522,61 @@ saver_multiplex)
     saver_pid=""
     expect_gone "$saver" "ashfly still runs after saver_multiplex was ended"
     [ -s "$work/stderr" ] && fail "something was printed"
+    ;;
+closed_descriptors)
+    # Started with the three standard descriptors closed, and a warning to
+    # say on the closed stderr: /dev/null stands on each before anything is
+    # opened, so the X connection takes none of their numbers (the warning
+    # would go into it), and the saver runs as usual.
+    start_xvfb
+    write_settings "$work/config"
+    ASHFLY_SCALER=bogus XDG_CONFIG_HOME="$work/config" "$binary" /s <&- >&- 2>&- &
+    saver_pid=$!
+    eventually root_drawn "$work/root.png"
+    for descriptor in 0 1 2; do
+        target=$(readlink "/proc/$saver_pid/fd/$descriptor")
+        [ "$target" = /dev/null ] || fail "descriptor $descriptor is $target, not /dev/null"
+    done
+    kill -TERM "$saver_pid"
+    expect_exit 0
+    ;;
+many_monitors)
+    # Twenty monitors, as xrandr --setmonitor makes them on one output (a
+    # video wall, a monitor split in parts): the frame on the one under the
+    # pointer and every other covered, however many there are; then a
+    # twenty-first added under the running saver is covered too.
+    start_own_xvfb "$display_number" 2000x2000x24 "$work/xvfb.log" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    server_pid=$xvfb_pid
+    # The first takes the server's one output, whose own monitor then goes.
+    add_monitor() { # add_monitor NUMBER: M<NUMBER>, 400 x 400 in rows of five
+        local x=$(($1 % 5 * 400)) y=$(($1 / 5 * 400))
+        xrandr --setmonitor "M$1" "400/100x400/100+$x+$y" "$([ "$1" = 0 ] && echo screen || echo none)" >/dev/null ||
+            fail "monitor $1 was not set up"
+        monitors+=("400x400+$x+$y")
+    }
+    monitors=()
+    for number in $(seq 0 19); do
+        add_monitor "$number"
+    done
+    eventually monitors_listed 20
+    xsetroot -solid '#0000c0'
+    # The pointer on the thirteenth, 400x400+800+800.
+    xdotool mousemove 1000 1000
+    start_saver /s
+    others() { # the monitors but the saver's
+        local monitor
+        for monitor in "${monitors[@]}"; do
+            [ "$monitor" = 400x400+800+800 ] || echo "$monitor"
+        done
+    }
+    # shellcheck disable=SC2046
+    eventually shown_after_change "twenty monitors" 400x400+800+800 $(others)
+    add_monitor 20
+    # shellcheck disable=SC2046
+    eventually shown_after_change "a twenty-first monitor" 400x400+800+800 $(others)
+    kill -TERM "$saver_pid"
+    expect_exit 0
+    [ -s "$work/stderr" ] && fail "the saver printed something"
     ;;
 two_monitors)
     # Xvfb and Xephyr give SDL one monitor; Xorg's dummy driver gives two.

@@ -2,7 +2,8 @@
 # The saver through the Xwayland of headless Wayland desktops
 # (tests/support/wayland_session.sh), run as a new user would run it:
 #   wayland_sessions_e2e.sh ASHFLY_BINARY KIND CASE
-# KIND sway (two outputs), gnome (two monitors), kde (two outputs).
+# KIND sway (two outputs), phoc (two outputs), gnome (two monitors), kde (two
+# outputs).
 # CASE
 #   saver    it stays until input: the frame on one output and every other
 #            black, a key ends it with the key's code, SIGTERM with 0, and
@@ -10,6 +11,15 @@
 #            (on sway the second run has no WAYLAND_DISPLAY)
 #   idle     (sway) swayidle's `timeout 1 'ashfly /s'` starts a saver that
 #            stays and shows its frames
+#   host_window  (sway) a screen-saver host's X window named in
+#            XSCREENSAVER_WINDOW, with ASHFLY_SCREEN=wayland: the frame goes
+#            into that window and the other output still shows the desktop;
+#            a value that names no window, and the same without DISPLAY, give
+#            one line each and exit 1
+#   outputs  monitors followed through Xwayland: on sway an output added
+#            while the saver runs is covered; on phoc and GNOME the frame's
+#            output switched off moves the frame to the other, and with it
+#            switched on again the frame is on one and the other covered
 #   pointer  sway: with a pointer device resting on the second output the
 #            saver stays there, and a move of 30 pixels ends it with 0;
 #            kde: a pointer device appearing on a seat that had none while
@@ -28,6 +38,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 chmod 755 "$work"
 saver_pid=""
+host_pid=""
 
 . "$here/../../support/wayland_session.sh"
 . "$here/../../support/pictures.sh"
@@ -35,6 +46,7 @@ saver_pid=""
 
 cleanup() {
     [ -n "$saver_pid" ] && kill -KILL "$saver_pid" 2>/dev/null
+    [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null
     stop_wayland_session
     rm -rf "$work"
 }
@@ -71,8 +83,26 @@ xwayland_process() {
 }
 
 start_saver() {
-    start_session_client "$work/stdout" "$work/stderr" "$session_home/ashfly" /s
+    start_saver_with /s
+}
+
+start_saver_with() { # start_saver_with ARGUMENT...
+    start_session_client "$work/stdout" "$work/stderr" "$session_home/ashfly" "$@"
     saver_pid=$session_client_pid
+}
+
+# SIGTERM ends the saver with 0 and nothing said.
+end_with_sigterm() {
+    kill -TERM "$saver_pid"
+    expect_exit 0
+    [ -s "$work/stderr" ] && fail "the saver printed something"
+    return 0
+}
+
+# Stderr holds exactly one line, and it says TEXT.
+said_one_line() { # said_one_line TEXT
+    [ "$(wc -l <"$work/stderr")" = 1 ] || fail "not one line on stderr"
+    grep -qF "$1" "$work/stderr" || fail "the line does not say '$1'"
 }
 
 # The frame on exactly one output (or on the one given), all the others
@@ -81,6 +111,7 @@ frame_on_one_output() { # frame_on_one_output [FRAMED_OUTPUT]
     session_screenshot "$work/shot.png" || fail "no screenshot"
     expect_frame_on_one_of "$work/shot.png" $session_outputs
     [ -z "${1:-}" ] || [ "$framed_output" = "$1" ] || fail "the frame is on $framed_output, not $1"
+    echo "$framed_output" >"$work/framed"
 }
 
 xwayland=$(xwayland_process)
@@ -101,9 +132,7 @@ saver)
     export WAYLAND_DISPLAY=$compositor
     # Signalled once it shows, when its own handling of the signal stands.
     eventually frame_on_one_output
-    kill -TERM "$saver_pid"
-    expect_exit 0
-    [ -s "$work/stderr" ] && fail "the saver printed something"
+    end_with_sigterm
     ;;
 idle)
     [ "$kind" = sway ] || fail "only sway's swayidle is tried"
@@ -123,6 +152,91 @@ idle)
     saver_pid=""
     kill -TERM "$idle_pid"
     wait "$idle_pid"
+    ;;
+outputs)
+    start_saver
+    expect_running 2
+    eventually frame_on_one_output
+    if [ "$kind" = sway ]; then
+        # sway 1.7's headless outputs stay on when told to turn off: here an
+        # output comes (right of the others), and the frame stays where it is.
+        framed=$(cat "$work/framed")
+        as_session swaymsg create_output >/dev/null || fail "no output added"
+        session_outputs="$session_outputs 1920x1080+3200+0"
+        eventually frame_on_one_output "$framed"
+    elif [ "$kind" = phoc ]; then
+        # The frame's output switched off: phoc moves the window to the
+        # other, which is then the frame's; switched on again at its place,
+        # it is covered (phoc keeps the window where it is).
+        framed=$(cat "$work/framed")
+        output=HEADLESS-2
+        remaining="1920x1080+0+0"
+        place=1920,0
+        if [ "$framed" = 1920x1080+0+0 ]; then
+            output=HEADLESS-1
+            remaining="1280x1024+0+0"
+            place=0,0
+        fi
+        # wlr-randr says it failed, headless, and switches the output off all the same.
+        as_session wlr-randr --output "$output" --off >/dev/null 2>&1
+        session_outputs=$remaining
+        eventually frame_on_one_output
+        as_session wlr-randr --output "$output" --on --pos "$place" >/dev/null 2>&1
+        session_outputs="1920x1080+0+0 1280x1024+1920+0"
+        eventually frame_on_one_output
+    else
+        [ "$kind" = gnome ] || fail "only sway, phoc and GNOME change their outputs here"
+        as_session python3 "$here/../wayland/gnome_monitors.py" Meta-1 || fail "Meta-0 not turned off"
+        session_outputs="1280x1024+0+0"
+        eventually frame_on_one_output
+        as_session python3 "$here/../wayland/gnome_monitors.py" Meta-0 Meta-1 || fail "Meta-0 not turned on"
+        # The compositor puts the window back on the monitor it came from:
+        # wherever it is, the other monitor is covered.
+        session_outputs="1920x1080+0+0 1280x1024+1920+0"
+        eventually frame_on_one_output
+    fi
+    end_with_sigterm
+    ;;
+host_window)
+    [ "$kind" = sway ] || fail "a host's window is tried on sway only"
+    # The host's window in a colour of its own, made by the session's user
+    # and driven through descriptor 3.
+    mkfifo -m 666 "$work/host.fifo"
+    _session_command python3 "$here/host_window.py" 640 480 00c0c0
+    "${_session_line[@]}" <"$work/host.fifo" >"$work/host.out" 2>"$work/host.err" &
+    host_pid=$!
+    exec 3>"$work/host.fifo"
+    host_named() { [ -s "$work/host.out" ] || fail "no host's window: $(cat "$work/host.err")"; }
+    eventually host_named
+    host_window=$(head -n 1 "$work/host.out")
+    # A forced Wayland screen gives way to the host's window, which is X's.
+    install_session_saver "$binary" ASHFLY_SCREEN=wayland XSCREENSAVER_WINDOW="$host_window"
+    start_session_client "$work/stdout" "$work/stderr" "$session_home/ashfly" -root
+    saver_pid=$session_client_pid
+    drawn_in_the_host_window() {
+        session_screenshot "$work/shot.png" || fail "no screenshot"
+        expect_both_colours "$work/shot.png" "" 300
+        # The second output is the desktop's still: no surface of the saver's.
+        eval "$(count_colours "$work/shot.png" 1280x1024+1920+0)"
+        [ "$BLUE" -ge $((1280 * 1024 * 9 / 10)) ] || fail "the second output is covered ($BLUE of the desktop's blue)"
+    }
+    eventually drawn_in_the_host_window
+    end_with_sigterm
+    # A window that names nothing, and a host's window with no X to reach it.
+    install_session_saver "$binary" ASHFLY_SCREEN=wayland XSCREENSAVER_WINDOW=0x1234
+    start_saver_with -root
+    expect_exit 1
+    said_one_line "XSCREENSAVER_WINDOW=0x1234 names no window"
+    install_session_saver "$binary" XSCREENSAVER_WINDOW="$host_window"
+    x_display=$DISPLAY
+    unset DISPLAY
+    start_saver_with -root
+    export DISPLAY=$x_display
+    expect_exit 1
+    said_one_line "XSCREENSAVER_WINDOW names a screen-saver host's X window, and DISPLAY is not set"
+    exec 3>&-
+    wait "$host_pid"
+    host_pid=""
     ;;
 pointer)
     if [ "$kind" = sway ]; then

@@ -295,12 +295,25 @@ cycle)
     press_key Escape
     if [ "$kind" = x ]; then
         # A plain X session has no lock of its own: said, and the saver runs.
-        start_watch --after 2 --lock-after 30
+        # Started with standard input and output closed, as a careless
+        # launcher may: /dev/null stands on both before the watch opens
+        # anything, and the saver it starts gets the same.
+        watch_started=$(uptime_now)
+        "$work/bin/ashfly-idle" --after 2 --lock-after 30 <&- >&- 2>"$work/watch.err" &
+        watch_pid=$!
     else
         start_watch --after 2
     fi
     wait_for_lines start 1 15
     not_before "$watch_started" "$(line_field start 1 3)" 1.5
+    if [ "$kind" = x ]; then
+        for process in "$watch_pid" "$(line_field start 1 2)"; do
+            for descriptor in 0 1; do
+                target=$(readlink "/proc/$process/fd/$descriptor")
+                [ "$target" = /dev/null ] || fail "descriptor $descriptor of $process is $target, not /dev/null"
+            done
+        done
+    fi
     # One watch per session.
     as_user "$work/bin/ashfly-idle" --after 2 >/dev/null 2>"$work/second.err"
     second=$?
@@ -347,6 +360,15 @@ inhibit)
             sleep 0.1
         done
         start_helper inhibitor sh -c 'echo ready; exec gnome-session-inhibit --inhibit idle sleep 1000000'
+        # gnome-session-inhibit takes its inhibitor some time after it
+        # starts: the watch starts once gnome-session holds it.
+        inhibited=false
+        for _ in $(seq 200); do
+            as_user gdbus call --session --dest org.gnome.SessionManager --object-path /org/gnome/SessionManager \
+                --method org.gnome.SessionManager.IsInhibited 8 2>/dev/null | grep -q true && inhibited=true && break
+            sleep 0.1
+        done
+        [ "$inhibited" = true ] || fail "gnome-session holds no idle inhibitor"
         ;;
     esac
     start_watch --after 2
