@@ -11,9 +11,10 @@
 //   as one rounding multiply of the difference, where the lanes have one:
 //   since b * 256 is a whole multiple of 256, the mix is
 //   b + ((a - b) * share_a + 128) / 256, rounded down, and with d = a - b
-//   (-255 to 255) and s = share_a * 128 (below 32768) that is
+//   (-255 to 255) and s = share_a * 128 that is
 //   b + (d * s + 16384) / 32768, rounded down: the multiply that keeps the
-//   rounded high half of a 16-bit product.
+//   rounded high half of a 16-bit product. A whole share, 256, is held as
+//   s = 32767, which rounds every d to itself as 32768 would.
 // A lane type holds L::WIDTH pixels and offers:
 //   load(p), store(p, v)        pixels
 //   store_screen(p, v)          pixels into the screen, at an address that is

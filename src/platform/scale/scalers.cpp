@@ -17,6 +17,9 @@ namespace {
 // run, and the last eight-pixel group, may reach past its last pixel.
 constexpr int ROW_SLACK = 8;
 
+// How often rows are compared again after two that differ (scale_frame).
+constexpr int SAME_ROWS_LOOK_AGAIN = 16;
+
 // The alignment, in bytes, that the lanes' widest screen stores need.
 constexpr std::uintptr_t SCREEN_ROW_ALIGNMENT = 32;
 
@@ -321,6 +324,7 @@ void scale_frame(ScalePlan* plan, const unsigned char* source, int source_bytes_
     int current = 0;
     // The pure rows of the current frame row already stored.
     int stored = 0;
+    bool same_above = true;
     const std::uint32_t* first = source_row_pixels(lanes, plan, source, source_bytes_per_pixel, source_pitch, 0);
     if (onto) {
         void* pure = first_pure_row(0);
@@ -341,9 +345,15 @@ void scale_frame(ScalePlan* plan, const unsigned char* source, int source_bytes_
         void* edge = span.blend != 0 ? screen_row(plan->top + span.start + span.pure) : nullptr;
         // A row the same as the one above it (black below black, at the
         // least) widens to the same screen row, and the two mix to it: it is
-        // taken as it is. The comparison stops at the first difference.
+        // taken as it is. Such rows come in runs (the black above and below
+        // the particles, a black frame), and comparing rows of scattered
+        // particles costs a good part of mixing them, so rows are compared
+        // while they keep being the same, and then again every
+        // SAME_ROWS_LOOK_AGAIN rows.
         const unsigned char* above = source + static_cast<std::ptrdiff_t>(y) * source_pitch;
-        if (std::memcmp(above, above + source_pitch, row_bytes) == 0) {
+        const bool look = same_above || y % SAME_ROWS_LOOK_AGAIN == 0;
+        same_above = look && std::memcmp(above, above + source_pitch, row_bytes) == 0;
+        if (same_above) {
             if (edge != nullptr) {
                 copy_row(rows[current], edge, plan->width);
             }
