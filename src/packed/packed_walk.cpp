@@ -2,6 +2,7 @@
 
 #include "packed/block_lanes.h"
 #include "packed/block_respawn.h"
+#include "packed/lowest_bit.h"
 #include "raster/plot.h"
 
 namespace {
@@ -45,18 +46,6 @@ struct Plot24 {
 struct NoPlot {
     void operator()(std::int32_t, std::int32_t, std::uint32_t) const {}
 };
-
-inline int lowest_bit(unsigned bits) {
-#if defined(__GNUC__)
-    return __builtin_ctz(bits);
-#else
-    int bit = 0;
-    while (!(bits >> bit & 1u)) {
-        ++bit;
-    }
-    return bit;
-#endif
-}
 
 // Blocks are turned, projected and moved a run at a time, one run ahead of
 // their plotting and respawns: the long arithmetic of one block overlaps

@@ -2,22 +2,12 @@
 
 #include <cstring>
 
+#include "packed/lowest_bit.h"
+
 static_assert(PLOT_GROUP * sizeof(std::uint32_t) == 64, "a group is a cache line of the 32-bit back buffer");
 static_assert(static_cast<int>(GroupMark::PLOTTED) == 1, "a mark is one bit of its byte");
 
 namespace {
-
-inline int lowest_bit(std::uint64_t bits) {
-#if defined(__GNUC__)
-    return __builtin_ctzll(bits);
-#else
-    int bit = 0;
-    while (!(bits >> bit & 1u)) {
-        ++bit;
-    }
-    return bit;
-#endif
-}
 
 // Eight marks, each 0 or 1, as the eight low bits of a number: the
 // multiplication gathers byte i's bit into bit 56 + i.

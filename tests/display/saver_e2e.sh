@@ -268,20 +268,6 @@ screenshot)
     expect_display_given_back
     [ -s "$work/stderr" ] && fail "the saver said something: $(cat "$work/stderr")"
     ;;
-no_shared_memory)
-    # An X server without MIT-SHM, as a remote display is: the frames are
-    # shown all the same, and the saver says once why they cost more.
-    start_xvfb 24 -extension MIT-SHM
-    write_settings 01
-    start_saver /s
-    wait_until_settled
-    eventually expect_screen_colours edged
-    xdotool key Escape
-    expect_exit 27
-    [ "$(wc -l <"$work/stderr")" = 1 ] || fail "not exactly one line on stderr: $(cat "$work/stderr")"
-    grep -q '^ashfly: the X server offers no shared memory (MIT-SHM), as on a remote display' "$work/stderr" ||
-        fail "no word of the missing MIT-SHM: $(cat "$work/stderr")"
-    ;;
 screenshot_24_bits)
     start_xvfb
     write_settings 01
@@ -292,16 +278,27 @@ screenshot_24_bits)
     xdotool key Return
     expect_exit 13
     ;;
-screenshot_16_bit_screen | screenshot_15_bit_screen)
+screenshot_16_bit_screen | screenshot_15_bit_screen | no_shared_memory)
     # Screens of 16 and 15 bits, as VNC and remote desktops run, get the
-    # sharp scaler's pixels too (its mixed edges show it drew them).
-    start_xvfb "$([ "$case_name" = screenshot_16_bit_screen ] && echo 16 || echo 15)"
+    # sharp scaler's pixels too (its mixed edges show it drew them); so does
+    # an X server without MIT-SHM, as a remote display is, and there the
+    # saver says once why the frames cost more.
+    case $case_name in
+    screenshot_16_bit_screen) start_xvfb 16 ;;
+    screenshot_15_bit_screen) start_xvfb 15 ;;
+    no_shared_memory) start_xvfb 24 -extension MIT-SHM ;;
+    esac
     write_settings 01
     start_saver /s
     wait_until_settled
     eventually expect_screen_colours edged
     xdotool key Escape
     expect_exit 27
+    if [ "$case_name" = no_shared_memory ]; then
+        [ "$(wc -l <"$work/stderr")" = 1 ] || fail "not exactly one line on stderr: $(cat "$work/stderr")"
+        grep -q '^ashfly: the X server offers no shared memory (MIT-SHM), as on a remote display' "$work/stderr" ||
+            fail "no word of the missing MIT-SHM: $(cat "$work/stderr")"
+    fi
     ;;
 screenshot_nearest | screenshot_nearest_24_bits)
     start_xvfb
