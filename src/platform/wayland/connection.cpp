@@ -8,8 +8,9 @@
 // version this code speaks, so a newer compositor sends nothing unknown.
 //
 // No wait on the compositor is without a bound: one that accepts the
-// connection and never answers counts as absent after a second, and one that
-// stops answering later (stopped, or hung) cannot hold the saver's end.
+// connection and never answers counts as absent after a second, one that
+// stops answering later (stopped, or hung) cannot hold the saver's end, and
+// a close signal ends every wait at once.
 // libwayland's own lines are kept rather than printed: what went wrong is
 // said once, in the saver's words, with libwayland's where they tell more.
 #include <poll.h>
@@ -25,6 +26,7 @@
 #include <ctime>
 #include <string>
 
+#include "platform/desktop/close_signals.h"
 #include "platform/wayland/wayland_screen.h"
 
 namespace {
@@ -98,16 +100,19 @@ void on_round_trip_done(void* data, wl_callback* callback, std::uint32_t) {
 const wl_callback_listener round_trip_listener = {on_round_trip_done};
 
 // Everything sent so far handled by the compositor, and its answers
-// dispatched, by the deadline; true when it broke the connection or had not
-// answered by then.
+// dispatched, by the deadline; true when it broke the connection, had not
+// answered by then or a close signal came first. The wait looks for the
+// signal at least this often, should it come just before a poll.
+constexpr int SIGNAL_LOOK_MS = 50;
+
 bool round_trip_by(std::int64_t deadline_ms) {
     WaylandScreen& screen = wayland_screen;
     bool answered = false;
     wl_callback* callback = wl_display_sync(screen.display);
     wl_callback_add_listener(callback, &round_trip_listener, &answered);
-    for (std::int64_t now = steady_clock_ms(); !answered && !screen.lost && now < deadline_ms;
-         now = steady_clock_ms()) {
-        dispatch_events(static_cast<int>(deadline_ms - now));
+    for (std::int64_t now = steady_clock_ms();
+         !answered && !screen.lost && !close_signal_pending() && now < deadline_ms; now = steady_clock_ms()) {
+        dispatch_events(static_cast<int>(std::min<std::int64_t>(deadline_ms - now, SIGNAL_LOOK_MS)));
     }
     if (!answered) {
         wl_callback_destroy(callback);
