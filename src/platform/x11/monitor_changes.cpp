@@ -75,7 +75,10 @@ bool follow_monitors() {
         return false;
     }
     if (x11_screen.xwayland) {
+        // The compositor moves the window, and Xwayland's resting pointer
+        // jumps with it: the moves until it rests again are not the user's.
         followed = now;
+        pointer_frame_may_move();
         follow_placement_under_xwayland();
         x11_screen.clears_left = FRAMES_CLEARED_AFTER_CHANGE;
         return true;

@@ -152,6 +152,10 @@ FramePoint pointer_position(int desktop_x, int desktop_y) {
 
 void restart_pointer_centring(const SDL_Rect& monitor) {
     place_frame_on(monitor);
+    pointer_frame_may_move();
+}
+
+void pointer_frame_may_move() {
     take_step(centring_frame_moved(&centring, !x11_screen.xwayland, SDL_GetTicks64()));
 }
 

@@ -40,6 +40,9 @@ SDL_Point pointer_on_desktop();
 // changed): the pointer goes to its new centre, and the moves until it is
 // there are not the user's.
 void restart_pointer_centring(const SDL_Rect& monitor);
+// The same where the frame's new monitor is not known yet (the compositor
+// places the window under Xwayland; pointer_monitor_changed says where).
+void pointer_frame_may_move();
 
 // Back where it was before the saver put it at the centre.
 void restore_pointer();

@@ -360,6 +360,15 @@ inhibit)
             sleep 0.1
         done
         start_helper inhibitor sh -c 'echo ready; exec gnome-session-inhibit --inhibit idle sleep 1000000'
+        # gnome-session-inhibit takes its inhibitor some time after it
+        # starts: the watch starts once gnome-session holds it.
+        inhibited=false
+        for _ in $(seq 200); do
+            as_user gdbus call --session --dest org.gnome.SessionManager --object-path /org/gnome/SessionManager \
+                --method org.gnome.SessionManager.IsInhibited 8 2>/dev/null | grep -q true && inhibited=true && break
+            sleep 0.1
+        done
+        [ "$inhibited" = true ] || fail "gnome-session holds no idle inhibitor"
         ;;
     esac
     start_watch --after 2
