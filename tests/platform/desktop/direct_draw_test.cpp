@@ -121,6 +121,15 @@ LRESULT CALLBACK saver_proc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
+// The primary surface's description, as the saver gives it.
+DDSURFACEDESC primary_surface_desc() {
+    DDSURFACEDESC desc = {};
+    desc.dwSize = 108;
+    desc.dwFlags = DDSD_CAPS;
+    desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+    return desc;
+}
+
 // A saver window and the object over the fake X screen, made by the choice
 // as the saver makes it; everything is released at the end.
 struct DesktopDirectDraw : ::testing::Test {
@@ -152,10 +161,7 @@ struct DesktopDirectDraw : ::testing::Test {
     }
 
     LPDIRECTDRAWSURFACE primary_surface() {
-        DDSURFACEDESC desc = {};
-        desc.dwSize = 108;
-        desc.dwFlags = DDSD_CAPS;
-        desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+        DDSURFACEDESC desc = primary_surface_desc();
         LPDIRECTDRAWSURFACE surface = nullptr;
         EXPECT_EQ(direct_draw->CreateSurface(&desc, &surface, nullptr), DD_OK);
         return surface;
@@ -194,10 +200,7 @@ TEST_F(DesktopDirectDraw, RefusesWhatTheStartUpGetsWrongAndSaysEachButThe32BitMo
          DDERR_UNSUPPORTEDMODE, nullptr},
         {"a surface before any mode",
          [](DesktopDirectDraw& t) {
-             DDSURFACEDESC desc = {};
-             desc.dwSize = 108;
-             desc.dwFlags = DDSD_CAPS;
-             desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+             DDSURFACEDESC desc = primary_surface_desc();
              LPDIRECTDRAWSURFACE surface = nullptr;
              return t.direct_draw->CreateSurface(&desc, &surface, nullptr);
          },
@@ -406,10 +409,7 @@ TEST(DesktopStart, ACloseSignalDuringTheStartEndsItAtTheFirstPoll) {
         EXPECT_EQ(direct_draw->SetCooperativeLevel(window, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
         EXPECT_EQ(direct_draw->SetDisplayMode(SCREEN_WIDTH, SCREEN_HEIGHT, 32), DD_OK);
         ShowCursor(FALSE);
-        DDSURFACEDESC desc = {};
-        desc.dwSize = 108;
-        desc.dwFlags = DDSD_CAPS;
-        desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+        DDSURFACEDESC desc = primary_surface_desc();
         LPDIRECTDRAWSURFACE surface = nullptr;
         ASSERT_EQ(direct_draw->CreateSurface(&desc, &surface, nullptr), DD_OK);
         for (int unlock = 0; unlock < 2; ++unlock) {
