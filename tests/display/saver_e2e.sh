@@ -14,10 +14,12 @@ work=$(mktemp -d)
 xvfb_pid=""
 saver_pid=""
 wm_pid=""
+silent_pid=""
 
 cleanup() {
     [ -n "$saver_pid" ] && kill -KILL "$saver_pid" 2>/dev/null
     [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
+    [ -n "$silent_pid" ] && kill "$silent_pid" 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
     wait 2>/dev/null
     rm -rf "$work"
@@ -234,6 +236,53 @@ signals)
         expect_exit 0
         expect_display_given_back
         [ -s "$work/stderr" ] && fail "SIG$signal: the saver printed something"
+    done
+    ;;
+signals_at_start)
+    # Each signal as soon as the saver catches it, while the X screen starts,
+    # and while an X server that takes the connection and never answers
+    # holds it (an abstract socket of this case's display number, which no
+    # Xvfb of this case takes): exit 0, nothing said, nothing left.
+    caught() { # a check for eventually: the saver has its own SIGHUP, SIGINT and SIGTERM
+        local mask
+        mask=$(awk '/^SigCgt:/ { print $2 }' "/proc/$saver_pid/status" 2>/dev/null)
+        [ -n "$mask" ] && [ $((16#$mask & 0x4003)) = $((0x4003)) ] || fail "the close signals are not caught"
+    }
+    python3 -c '
+import socket, sys
+listener = socket.socket(socket.AF_UNIX)
+listener.bind("\0/tmp/.X11-unix/X" + sys.argv[1])
+listener.listen(8)
+print("ready", flush=True)
+taken = []
+while True:
+    taken.append(listener.accept()[0])
+    print("connected", flush=True)' "$((display_number + 1000))" >"$work/silent.out" 2>&1 &
+    silent_pid=$!
+    eventually grep -q ready "$work/silent.out"
+    connections=0
+    connected() { [ "$(grep -c connected "$work/silent.out")" -gt "$connections" ] || fail "the saver never connected"; }
+    for signal in TERM INT HUP; do
+        DISPLAY=:$((display_number + 1000)) XDG_CONFIG_HOME="$work/config" "$binary" /s >"$work/stdout" 2>"$work/stderr" &
+        saver_pid=$!
+        eventually connected
+        connections=$((connections + 1))
+        kill -"$signal" "$saver_pid"
+        expect_exit 0
+        [ -s "$work/stderr" ] && fail "SIG$signal to a saver the silent X server holds: it said something"
+    done
+    kill "$silent_pid"
+    wait "$silent_pid" 2>/dev/null
+    silent_pid=""
+    start_xvfb
+    write_settings 01
+    for signal in TERM INT HUP; do
+        start_saver /s
+        eventually caught
+        kill -"$signal" "$saver_pid"
+        expect_exit 0
+        expect_display_given_back
+        [ -s "$work/stderr" ] && fail "SIG$signal at the start: the saver said something"
     done
     ;;
 other_modes)

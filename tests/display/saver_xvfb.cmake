@@ -8,7 +8,7 @@ if(TARGET ashfly)
   find_program(ASHFLY_IMPORT import)
   if(ASHFLY_XVFB AND ASHFLY_XDOTOOL AND ASHFLY_IMPORT)
     set(saver_e2e_cases
-        key_press buttons alt_keys pointer_from_corner close_request signals other_modes
+        key_press buttons alt_keys pointer_from_corner close_request signals signals_at_start other_modes
         screenshot screenshot_24_bits box_trails window_manager no_display unknown_settings)
     set(display_number 110)
     foreach(case ${saver_e2e_cases})

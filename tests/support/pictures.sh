@@ -37,12 +37,28 @@ first_bar() {
     fi
 }
 
+# The bar on the other side, right of (or below) the 4:3 area, as wide as
+# the first: last_bar WxH+X+Y
+last_bar() {
+    local width height x y bar
+    IFS='x+' read -r width height x y <<<"$1"
+    if [ $((width * 3)) -gt $((height * 4)) ]; then
+        bar=$(((width - height * 4 / 3) / 2))
+        echo "${bar}x$height+$((x + width - bar))+$y"
+    else
+        bar=$(((height - width * 3 / 4) / 2))
+        echo "${width}x$bar+$x+$((y + height - bar))"
+    fi
+}
+
 # The frame on exactly one of the outputs (X geometries in the layout, which
 # the picture shows side by side at its own scale), all the others black (no
-# desktop in the session's blue, no window), and the bar beside the frame's
-# 4:3 area black, where a panel would show. framed_output: the frame's.
+# desktop in the session's blue, no window), and the bars on both sides of
+# the frame's 4:3 area black: where a panel would show, and where a frame
+# drawn off its output's centre, across the boundary to the next, would
+# reach. framed_output: the frame's.
 expect_frame_on_one_of() { # expect_frame_on_one_of PICTURE OUTPUT...
-    local picture=$1 output right widest=0 factor place framed=0 counts
+    local picture=$1 output right widest=0 factor place framed=0 counts bar
     shift
     for output in "$@"; do
         right=$(echo "$output" | awk -F'[x+]' '{ print $1 + $3 }')
@@ -59,9 +75,11 @@ expect_frame_on_one_of() { # expect_frame_on_one_of PICTURE OUTPUT...
             framed=$((framed + 1))
             framed_output=$output
             [ "$BLUE" = 0 ] || fail "the desktop shows beside the frame on $output ($counts)"
-            counts=$(count_colours "$picture" "$(first_bar "$place")")
-            eval "$counts"
-            [ "$((RED + GREEN + BLUE + OTHER))" = 0 ] || fail "the bar beside the frame on $output is not black ($counts)"
+            for bar in "$(first_bar "$place")" "$(last_bar "$place")"; do
+                counts=$(count_colours "$picture" "$bar")
+                eval "$counts"
+                [ "$((RED + GREEN + BLUE + OTHER))" = 0 ] || fail "the bar $bar beside the frame on $output is not black ($counts)"
+            done
         else
             [ "$((RED + GREEN + BLUE + OTHER))" = 0 ] || fail "$output is neither the frame's nor black ($counts)"
         fi

@@ -79,6 +79,15 @@ struct DesktopSurface final : IDirectDrawSurface {
     }
 };
 
+// A close signal came before the screen showed anything: it is given back
+// at once, and the start goes on without showing anything.
+void give_way_to_signal() {
+    if (desktop.screen != &SIGNALLED_SCREEN) {
+        desktop.screen->disconnect();
+        desktop.screen = &SIGNALLED_SCREEN;
+    }
+}
+
 // The saver window's end takes the screen's windows with it at once; the
 // object's release then has only the connection to end.
 void saver_window_destroyed(HWND) {
@@ -146,6 +155,9 @@ struct DesktopDirectDraw final : IDirectDraw {
         if (desktop.open_failed) {
             return DDERR_GENERIC;
         }
+        if (!desktop.opened && close_signal_pending()) {
+            give_way_to_signal();
+        }
         if (!desktop.opened) {
             desktop.open_failed = desktop.screen->open();
             desktop.opened = !desktop.open_failed;
@@ -194,12 +206,15 @@ struct DesktopDirectDraw final : IDirectDraw {
 
 HRESULT desktop_direct_draw_create(const DesktopScreen* screen, LPDIRECTDRAW FAR* direct_draw) {
     if (screen->connect()) {
+        stop_close_signals();
         return DDERR_NODIRECTDRAWHW;
     }
     desktop = DesktopState{};
     desktop.screen = screen;
+    if (close_signal_pending()) {
+        give_way_to_signal();
+    }
     timing_started();
-    start_close_signals();
     *direct_draw = new DesktopDirectDraw;
     return DD_OK;
 }

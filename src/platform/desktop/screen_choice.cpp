@@ -11,7 +11,9 @@
 //                           screen needs, else X.
 // X is the last one tried: without DISPLAY there is nothing left to show
 // on, and the one line said names what was missing, and what kept the
-// Wayland screen from showing.
+// Wayland screen from showing. A close signal while the Wayland screen
+// waits for its compositor's answer ends the choice there, with nothing
+// said (direct_draw.h's signalled screen).
 //
 // The cursor's display count is kept here, for the screen chosen and for
 // one chosen later: the count may change before the choice and between runs.
@@ -19,6 +21,7 @@
 #include <cstdlib>
 
 #include "platform/backend.h"
+#include "platform/desktop/close_signals.h"
 #include "platform/desktop/direct_draw.h"
 #include "platform/desktop/settings.h"
 
@@ -62,19 +65,20 @@ const DesktopScreen* screen_for_session() {
     if (host_window_named()) {
         return x11_screen_if_displayed(asked, nullptr);
     }
-    if (asked == SCREEN_ASKED_WAYLAND) {
-        const char* refusal = wayland_screen_refusal();
-        if (refusal != nullptr) {
-            std::fprintf(stderr, "ashfly: cannot open the display: %s\n", refusal);
-            return nullptr;
-        }
-        return &WAYLAND_SCREEN;
-    }
     const char* refusal = nullptr;
-    if (asked == SCREEN_ASKED_NONE && set("WAYLAND_DISPLAY")) {
+    if (asked == SCREEN_ASKED_WAYLAND || (asked == SCREEN_ASKED_NONE && set("WAYLAND_DISPLAY"))) {
         refusal = wayland_screen_refusal();
         if (refusal == nullptr) {
             return &WAYLAND_SCREEN;
+        }
+        // The compositor's answer cut short by a close signal says nothing
+        // of it, and the start goes no further.
+        if (close_signal_pending()) {
+            return &SIGNALLED_SCREEN;
+        }
+        if (asked == SCREEN_ASKED_WAYLAND) {
+            std::fprintf(stderr, "ashfly: cannot open the display: %s\n", refusal);
+            return nullptr;
         }
     }
     return x11_screen_if_displayed(asked, refusal);
@@ -91,13 +95,18 @@ HRESULT WINAPI DirectDrawCreate(GUID FAR*, LPDIRECTDRAW FAR* direct_draw, IUnkno
         report_display_failure("DirectDraw", "the display is already in use");
         return DDERR_GENERIC;
     }
+    // Caught before any screen connects, so that a signal during the start
+    // ends it as one later ends the run.
+    start_close_signals();
     const DesktopScreen* screen = screen_for_session();
     if (screen == nullptr) {
+        stop_close_signals();
         return DDERR_NODIRECTDRAWHW;
     }
     HRESULT made = desktop_direct_draw_create(screen, direct_draw);
     if (made == DD_OK) {
-        screen->cursor_changed(cursor_display_count);
+        // The screen in use, which a signal may have put in place of the one chosen.
+        desktop_screen_in_use()->cursor_changed(cursor_display_count);
     }
     return made;
 }

@@ -40,6 +40,8 @@ struct IdleOffers {
     bool x_display;  // DISPLAY is set
     bool x_connected;
     bool x_screen_saver;
+    // Why no compositor answered at WAYLAND_DISPLAY, where that is known.
+    std::string wayland_refusal;
 };
 
 // The first mechanism of the order above that is offered.

@@ -40,6 +40,9 @@ std::string unwatchable_session_line(const IdleOffers& offers) {
                           : !offers.wayland_connected ? "no Wayland compositor answering at WAYLAND_DISPLAY"
                                                       : "a Wayland compositor offering neither ext_idle_notifier_v1 "
                                                         "nor org_kde_kwin_idle";
+    if (offers.wayland_display && !offers.wayland_connected && !offers.wayland_refusal.empty()) {
+        wayland += " (" + offers.wayland_refusal + ")";
+    }
     std::string bus = offers.session_bus ? "no org.gnome.Mutter.IdleMonitor on the session bus" : "no session bus";
     std::string x = !offers.x_display     ? "no X display (DISPLAY is not set)"
                     : !offers.x_connected ? "no X server answering at DISPLAY"

@@ -1,7 +1,8 @@
 // The idle time from the Wayland compositor: ext_idle_notifier_v1 (KWin) or
 // org_kde_kwin_idle (KWin, sway), on the first seat, on a connection of the
 // watch's own. The compositor counts the time since the seat's last input
-// and holds the count while a visible surface inhibits idling.
+// and holds the count while a visible surface inhibits idling. libwayland's
+// own lines are kept, and what went wrong said in the watch's one line.
 #include <wayland-client.h>
 
 #include <cerrno>
@@ -11,6 +12,8 @@
 #include "ext-idle-notify-v1-client-protocol.h"
 #include "idle_parts.h"
 #include "org-kde-kwin-idle-client-protocol.h"
+#include "platform/wayland_socket/library_lines.h"
+#include "platform/wayland_socket/socket_path.h"
 
 struct WaylandIdle {
     wl_display* display;
@@ -70,22 +73,38 @@ const org_kde_kwin_idle_timeout_listener KDE_LISTENER = {kde_idle, kde_resumed};
 void mark_lost(WaylandIdle* idle) {
     if (!idle->lost) {
         idle->lost = true;
-        idle->news->push_back({NEWS_LOST, std::string("lost the connection to the Wayland compositor: ") +
-                                              std::strerror(wl_display_get_error(idle->display))});
+        std::string why = std::strerror(wl_display_get_error(idle->display));
+        const char* line = latest_wayland_library_line();
+        if (line[0] != '\0') {
+            why += std::string(" (") + line + ")";
+        }
+        idle->news->push_back({NEWS_LOST, "lost the connection to the Wayland compositor: " + why});
     }
+}
+
+// What a failed connection leaves the offers to say.
+void refused(IdleOffers* offers, const char* why) {
+    const char* line = latest_wayland_library_line();
+    offers->wayland_refusal = std::string(wayland_display_name()) + ": " + (line[0] != '\0' ? line : why);
 }
 
 }  // namespace
 
 bool connect_wayland_idle(WaylandIdle** idle, IdleOffers* offers) {
     *idle = nullptr;
-    const char* name = std::getenv("WAYLAND_DISPLAY");
-    offers->wayland_display = name != nullptr && *name != '\0';
+    offers->wayland_display = std::getenv("WAYLAND_DISPLAY") != nullptr;
     if (!offers->wayland_display) {
+        return true;
+    }
+    keep_wayland_library_lines();
+    char refusal[768];
+    if (wayland_socket_path_refused(refusal, sizeof refusal)) {
+        offers->wayland_refusal = refusal;
         return true;
     }
     wl_display* display = wl_display_connect(nullptr);
     if (display == nullptr) {
+        refused(offers, std::strerror(errno));
         return true;
     }
     WaylandIdle* made =
@@ -93,6 +112,7 @@ bool connect_wayland_idle(WaylandIdle** idle, IdleOffers* offers) {
     made->registry = wl_display_get_registry(display);
     wl_registry_add_listener(made->registry, &REGISTRY_LISTENER, made);
     if (wl_display_roundtrip(display) < 0) {
+        refused(offers, std::strerror(wl_display_get_error(display)));
         close_wayland_idle(made);
         return true;
     }

@@ -8,87 +8,30 @@
 // version this code speaks, so a newer compositor sends nothing unknown.
 //
 // No wait on the compositor is without a bound: one that accepts the
-// connection and never answers counts as absent after a second, and one that
-// stops answering later (stopped, or hung) cannot hold the saver's end.
-// libwayland's own lines are kept rather than printed: what went wrong is
-// said once, in the saver's words, with libwayland's where they tell more.
+// connection and never answers counts as absent after a second, one that
+// stops answering later (stopped, or hung) cannot hold the saver's end, and
+// a close signal ends every wait at once.
+// libwayland's own lines are kept rather than printed
+// (platform/wayland_socket/library_lines.h).
 #include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <string>
 
+#include "platform/desktop/close_signals.h"
 #include "platform/wayland/wayland_screen.h"
+#include "platform/wayland_socket/library_lines.h"
+#include "platform/wayland_socket/socket_path.h"
 
 namespace {
 
 constexpr int ANSWER_PATIENCE_MS = 1000;
 
-char library_line[512];  // libwayland's latest line, unprinted
 char refusal[768];
 char loss[768];
-
-// Kept without its "error: " and its newline, to follow a line of ours.
-void keep_library_line(const char* format, va_list arguments) {
-    char line[sizeof library_line];
-    std::vsnprintf(line, sizeof line, format, arguments);
-    const char* start = std::strncmp(line, "error: ", 7) == 0 ? line + 7 : line;
-    std::snprintf(library_line, sizeof library_line, "%s", start);
-    std::size_t length = std::strlen(library_line);
-    while (length > 0 && (library_line[length - 1] == '\n' || library_line[length - 1] == ' ')) {
-        library_line[--length] = '\0';
-    }
-}
-
-const char* display_name() {
-    const char* name = std::getenv("WAYLAND_DISPLAY");
-    return name != nullptr ? name : "wayland-0";
-}
-
-// What keeps libwayland from finding the socket, which it would say only
-// in a line of its own: true, with the refusal said, where something does.
-// A socket inherited through WAYLAND_SOCKET needs no path.
-bool socket_path_refused() {
-    if (std::getenv("WAYLAND_SOCKET") != nullptr) {
-        return false;
-    }
-    const char* name = display_name();
-    if (name[0] == '\0') {
-        std::snprintf(refusal, sizeof refusal, "WAYLAND_DISPLAY is empty: it names no Wayland socket");
-        return true;
-    }
-    std::string path = name;
-    if (name[0] != '/') {
-        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-        if (runtime == nullptr || runtime[0] == '\0') {
-            std::snprintf(refusal, sizeof refusal,
-                          "XDG_RUNTIME_DIR is not set, so the Wayland socket %s cannot be found", name);
-            return true;
-        }
-        if (runtime[0] != '/') {
-            std::snprintf(refusal, sizeof refusal,
-                          "XDG_RUNTIME_DIR (%s) is not an absolute path, so the Wayland socket %s cannot be found",
-                          runtime, name);
-            return true;
-        }
-        path = std::string(runtime) + "/" + name;
-    }
-    if (path.size() >= sizeof(sockaddr_un{}.sun_path)) {
-        std::snprintf(refusal, sizeof refusal,
-                      "the Wayland socket's path (XDG_RUNTIME_DIR and WAYLAND_DISPLAY) is %zu bytes long, more than "
-                      "the %zu a socket's path may have",
-                      path.size(), sizeof(sockaddr_un{}.sun_path) - 1);
-        return true;
-    }
-    return false;
-}
 
 void on_round_trip_done(void* data, wl_callback* callback, std::uint32_t) {
     *static_cast<bool*>(data) = true;
@@ -98,16 +41,19 @@ void on_round_trip_done(void* data, wl_callback* callback, std::uint32_t) {
 const wl_callback_listener round_trip_listener = {on_round_trip_done};
 
 // Everything sent so far handled by the compositor, and its answers
-// dispatched, by the deadline; true when it broke the connection or had not
-// answered by then.
+// dispatched, by the deadline; true when it broke the connection, had not
+// answered by then or a close signal came first. The wait looks for the
+// signal at least this often, should it come just before a poll.
+constexpr int SIGNAL_LOOK_MS = 50;
+
 bool round_trip_by(std::int64_t deadline_ms) {
     WaylandScreen& screen = wayland_screen;
     bool answered = false;
     wl_callback* callback = wl_display_sync(screen.display);
     wl_callback_add_listener(callback, &round_trip_listener, &answered);
-    for (std::int64_t now = steady_clock_ms(); !answered && !screen.lost && now < deadline_ms;
-         now = steady_clock_ms()) {
-        dispatch_events(static_cast<int>(deadline_ms - now));
+    for (std::int64_t now = steady_clock_ms();
+         !answered && !screen.lost && !close_signal_pending() && now < deadline_ms; now = steady_clock_ms()) {
+        dispatch_events(static_cast<int>(std::min<std::int64_t>(deadline_ms - now, SIGNAL_LOOK_MS)));
     }
     if (!answered) {
         wl_callback_destroy(callback);
@@ -208,18 +154,18 @@ void layer_shell_destroy(zwlr_layer_shell_v1* shell) {
 }  // namespace
 
 bool connect_to_compositor() {
-    wl_log_set_handler_client(keep_library_line);
-    library_line[0] = '\0';
+    keep_wayland_library_lines();
     refusal[0] = '\0';
-    const char* name = display_name();
-    if (socket_path_refused()) {
+    const char* name = wayland_display_name();
+    if (wayland_socket_path_refused(refusal, sizeof refusal)) {
         return true;
     }
     wayland_screen.display = wl_display_connect(nullptr);
     if (wayland_screen.display == nullptr) {
         int error = errno;
+        const char* line = latest_wayland_library_line();
         std::snprintf(refusal, sizeof refusal, "no Wayland compositor answers on %s: %s", name,
-                      library_line[0] != '\0' ? library_line : std::strerror(error));
+                      line[0] != '\0' ? line : std::strerror(error));
         return true;
     }
     wayland_screen.registry = wl_display_get_registry(wayland_screen.display);
@@ -253,8 +199,9 @@ const char* connection_loss() {
     const wl_interface* interface = nullptr;
     std::uint32_t id = 0;
     std::uint32_t code = wl_display_get_protocol_error(screen.display, &interface, &id);
-    if (library_line[0] != '\0') {
-        std::snprintf(loss, sizeof loss, "ended the connection for a protocol error: %s", library_line);
+    const char* line = latest_wayland_library_line();
+    if (line[0] != '\0') {
+        std::snprintf(loss, sizeof loss, "ended the connection for a protocol error: %s", line);
     } else {
         std::snprintf(loss, sizeof loss, "ended the connection for a protocol error: %s@%u: error %u",
                       interface != nullptr ? interface->name : "an object", id, code);

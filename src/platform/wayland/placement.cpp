@@ -1,6 +1,5 @@
 #include "platform/wayland/placement.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -61,10 +60,7 @@ OutputBuffer output_buffer_for(int surface_width, int surface_height, const Outp
 }
 
 bool surface_fits_output(int surface_width, int surface_height, const OutputPlace& place) {
-    if (place.width <= 0 || place.height <= 0) {
-        return true;
-    }
-    return surface_width <= place.width + 1 && surface_height <= place.height + 1;
+    return window_fits_monitor(surface_width, surface_height, place.width, place.height);
 }
 
 OutputPlace surface_place_for(int surface_width, int surface_height, const OutputPlace& place,
@@ -81,23 +77,11 @@ OutputPlace surface_place_for(int surface_width, int surface_height, const Outpu
 
 BufferArea own_output_area(const OutputPlace& surface, const OutputPlace& place, const OutputBuffer& buffer,
                            bool on_own_output) {
-    BufferArea area = {0, 0, buffer.width, buffer.height};
     if (on_own_output || surface.width <= 0 || surface.height <= 0) {
-        return area;
+        return BufferArea{0, 0, buffer.width, buffer.height};
     }
-    // Surface units to buffer pixels, on each axis at the buffer's own ratio.
-    auto to_buffer = [](long units, int buffer_size, int surface_size) {
-        return static_cast<int>(units * buffer_size / surface_size);
-    };
-    int left = to_buffer(place.x - surface.x, buffer.width, surface.width);
-    int top = to_buffer(place.y - surface.y, buffer.height, surface.height);
-    int right = to_buffer(static_cast<long>(place.x) + place.width - surface.x, buffer.width, surface.width);
-    int bottom = to_buffer(static_cast<long>(place.y) + place.height - surface.y, buffer.height, surface.height);
-    area.left = std::max(0, std::min(left, buffer.width));
-    area.top = std::max(0, std::min(top, buffer.height));
-    area.width = std::max(0, std::min(right, buffer.width) - area.left);
-    area.height = std::max(0, std::min(bottom, buffer.height) - area.top);
-    return area;
+    return monitor_part_of_window(LayoutRect{surface.x, surface.y, surface.width, surface.height},
+                                  LayoutRect{place.x, place.y, place.width, place.height}, buffer.width, buffer.height);
 }
 
 int black_buffer_divisor(int surface_width, int surface_height) {

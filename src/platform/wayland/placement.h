@@ -10,6 +10,7 @@
 // viewport.
 #pragma once
 
+#include "platform/desktop/monitor_part.h"
 #include "platform/input/input_messages.h"
 
 struct OutputPlace {
@@ -45,9 +46,9 @@ struct OutputBuffer {
 // so that the compositor does not shrink a larger buffer onto them.
 OutputBuffer output_buffer_for(int surface_width, int surface_height, const OutputPlace& place, bool viewporter);
 
-// Whether a surface of that size lies on its output alone: no larger than
-// the output (a unit of rounding aside), or the output's size not yet known.
-// A kiosk compositor (cage) gives every toplevel the whole layout instead.
+// Whether a surface of that size lies on its output alone
+// (window_fits_monitor, platform/desktop/monitor_part.h). A kiosk compositor
+// (cage) gives every toplevel the whole layout instead.
 bool surface_fits_output(int surface_width, int surface_height, const OutputPlace& place);
 
 // Where a surface of that size on the output lies in the layout (the
@@ -58,16 +59,11 @@ OutputPlace surface_place_for(int surface_width, int surface_height, const Outpu
                               const OutputPlace& layout, bool on_own_output);
 
 // A rectangle of a buffer, in buffer pixels.
-struct BufferArea {
-    int left;
-    int top;
-    int width;
-    int height;
-};
+using BufferArea = PixelArea;
 
 // The part of a surface's buffer (laid in the layout at surface) that shows
 // on the output at place: the whole buffer where the surface is on its own
-// output alone, else the output's own part of it, clipped to the buffer.
+// output alone, else the output's own part of it (monitor_part_of_window).
 BufferArea own_output_area(const OutputPlace& surface, const OutputPlace& place, const OutputBuffer& buffer,
                            bool on_own_output);
 

@@ -9,6 +9,7 @@
 // the timing figures) are desktop/settings.h's.
 #include <cstdio>
 
+#include "platform/desktop/close_signals.h"
 #include "platform/desktop/desktop_screen.h"
 #include "platform/wayland/wayland_screen.h"
 
@@ -49,11 +50,14 @@ bool open_surfaces() {
         }
     }
     std::int64_t given_up_at = steady_clock_ms() + CONFIGURE_PATIENCE_MS;
-    while (!every_surface_configured() && !screen.lost && steady_clock_ms() < given_up_at) {
+    while (!every_surface_configured() && !screen.lost && !close_signal_pending() && steady_clock_ms() < given_up_at) {
         dispatch_events(50);
     }
     if (screen.lost) {
         report_display_failure("the Wayland compositor", connection_loss());
+    } else if (close_signal_pending()) {
+        // The saver ends at its first poll; the release takes down what was made.
+        return false;
     } else if (screen.frame_output == nullptr || !screen.frame_output->configured) {
         report_display_failure("no surface", "the compositor gave the saver's surface no size");
     } else {

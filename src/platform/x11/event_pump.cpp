@@ -117,6 +117,11 @@ void handle_event(const SDL_Event& event) {
         if (!is_saver_window(event.window.windowID)) {
             break;
         }
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_MOVED) {
+            if (x11_screen.xwayland && !x11_screen.in_host_window) {
+                window_changed_under_xwayland();
+            }
+        }
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             pointer_window_moved();
         }

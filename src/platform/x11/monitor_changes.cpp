@@ -45,7 +45,7 @@ bool start_monitors(SDL_Rect* saver_bounds) {
 
 void cover_other_monitors() {
     close_monitor_covers();
-    open_monitor_covers(followed, monitor_named(followed, saver_monitor), x11_screen.xwayland);
+    open_monitor_covers(followed, monitor_named(followed, saver_monitor), x11_screen.xwayland, nullptr);
 }
 
 void start_following_monitors() {

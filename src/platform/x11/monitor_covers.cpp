@@ -1,8 +1,9 @@
-// The other monitors while the stand-alone saver runs: each gets a black
-// borderless window of its own for the whole run, so that no desktop,
-// notification or open document stays in view beside the frame; they are
-// made again when the monitors change (monitor_changes.cpp). Their input
-// counts as the saver window's (input.cpp), and they go with the display.
+// The other monitors while the stand-alone saver runs: each that the saver's
+// window does not cover gets a black borderless window of its own for the
+// whole run, so that no desktop, notification or open document stays in
+// view beside the frame; they are made again when the monitors change
+// (monitor_changes.cpp). Their input counts as the saver window's
+// (input.cpp), and they go with the display.
 //
 // The windows are painted by the X server itself: their background is set
 // to black, so every exposure is filled without a renderer or a present.
@@ -30,13 +31,18 @@ void paint_black(SDL_Window* window) {
 
 }  // namespace
 
-void open_monitor_covers(const MonitorLayout& layout, int saver_monitor, bool unmanaged) {
+void open_monitor_covers(const MonitorLayout& layout, int saver_monitor, bool unmanaged, const SDL_Rect* saver_window) {
     covers.clear();
     for (int monitor = 0; monitor < monitor_count(layout); ++monitor) {
-        if (monitor == saver_monitor) {
+        const SDL_Rect& bounds = layout.monitors[monitor].bounds;
+        SDL_Rect overlap;
+        bool under_saver_window = saver_window != nullptr && SDL_IntersectRect(saver_window, &bounds, &overlap) &&
+                                  SDL_RectEquals(&overlap, &bounds);
+        // The saver's window is black beyond the frame's part of it, and a
+        // cover over it might hide the frame (outputs that mirror each other).
+        if (monitor == saver_monitor || under_saver_window) {
             continue;
         }
-        const SDL_Rect& bounds = layout.monitors[monitor].bounds;
         // A monitor left uncovered is no reason to refuse the saver.
         // SDL makes a tooltip an override-redirect window.
         Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR |

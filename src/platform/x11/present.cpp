@@ -12,8 +12,12 @@
 // render target, nearest, then that linearly filtered onto the 4:3 area;
 // scalers.h says which factor).
 //
-// Every scaler leaves SDL's logical size of 512 x 384 in place, so the
-// pointer maps to frame coordinates through the 4:3 area whichever draws.
+// The frame goes in the whole window, or in the part x11_screen.frame_part
+// names, black around. In the whole window SDL's logical size of 512 x 384
+// places what SDL draws; in a part the same area is placed by hand. Either
+// way the frame fills the part's 4:3 area (scale_area_4_3), the one the
+// pointer is mapped through whichever scaler draws.
+#include <cstddef>
 #include <cstdio>
 
 #include "platform/desktop/settings.h"
@@ -31,9 +35,50 @@ struct PresentState {
     int sharp_factor;           // sharp_whole_factor of the plan's area, worked out with it
     SDL_Texture* whole_factor;  // sharp's render target on the GPU
     bool undrawable_said;       // the window is too large for a window surface
+    bool placed_in_part;        // SDL's logical size is off: the frame's area is placed by hand
 };
 
 PresentState state;
+
+// The part of a window of that size (its surface's or its renderer's output)
+// the frame goes in: x11_screen.frame_part where one is set and lies within,
+// else all of it.
+SDL_Rect frame_part_in(int width, int height) {
+    const SDL_Rect& part = x11_screen.frame_part;
+    if (part.w > 0 && part.h > 0 && part.x >= 0 && part.y >= 0 && part.x + part.w <= width &&
+        part.y + part.h <= height) {
+        return part;
+    }
+    return SDL_Rect{0, 0, width, height};
+}
+
+// What SDL draws in logical coordinates lands on the part's 4:3 area: by
+// SDL's logical size in the whole window, else by a viewport on that area
+// and the scale that fills it, set for every present (SDL puts the viewport
+// back over the whole window when the window is resized).
+void place_frame_area(int width, int height) {
+    SDL_Rect part = frame_part_in(width, height);
+    if (part.w == width && part.h == height) {
+        if (state.placed_in_part) {
+            SDL_RenderSetLogicalSize(x11_screen.renderer, SCREEN_WIDTH, SCREEN_HEIGHT);
+            state.placed_in_part = false;
+        }
+        return;
+    }
+    if (!state.placed_in_part) {
+        SDL_RenderSetLogicalSize(x11_screen.renderer, 0, 0);
+        state.placed_in_part = true;
+    }
+    SDL_Rect area = {0, 0, 0, 0};
+    scale_area_4_3(part.w, part.h, &area.x, &area.y, &area.w, &area.h);
+    area.x += part.x;
+    area.y += part.y;
+    // The viewport is given in the coordinates of the scale set before it.
+    SDL_RenderSetScale(x11_screen.renderer, 1.0f, 1.0f);
+    SDL_RenderSetViewport(x11_screen.renderer, &area);
+    SDL_RenderSetScale(x11_screen.renderer, static_cast<float>(area.w) / SCREEN_WIDTH,
+                       static_cast<float>(area.h) / SCREEN_HEIGHT);
+}
 
 void choose_scaler() {
     ScalerSetting setting = scaler_setting(true);
@@ -85,14 +130,22 @@ bool scale_into_window_surface(SDL_Surface* surface, const unsigned char* frame,
     } else if (surface->format->format != SDL_PIXELFORMAT_XRGB8888) {
         return true;
     }
-    if (plan_for(surface->w, surface->h)) {
+    SDL_Rect part = frame_part_in(surface->w, surface->h);
+    if (plan_for(part.w, part.h)) {
         return true;
     }
     bool paint_bars = x11_screen.clears_left > 0;
     if (paint_bars) {
         --x11_screen.clears_left;
+        // The scaler paints the part's bars; the rest of the window is black too.
+        if (part.w != surface->w || part.h != surface->h) {
+            SDL_FillRect(surface, nullptr, 0);
+        }
     }
-    scale_frame(&state.plan, frame, bits_per_pixel / 8, pitch, surface->pixels, surface->pitch, paint_bars, format);
+    unsigned char* part_pixels = static_cast<unsigned char*>(surface->pixels) +
+                                 static_cast<std::size_t>(part.y) * static_cast<std::size_t>(surface->pitch) +
+                                 static_cast<std::size_t>(part.x) * surface->format->BytesPerPixel;
+    scale_frame(&state.plan, frame, bits_per_pixel / 8, pitch, part_pixels, surface->pitch, paint_bars, format);
     return false;
 }
 
@@ -121,10 +174,9 @@ SDL_Texture* whole_factor_target() {
     return state.whole_factor;
 }
 
-void copy_through_gpu_scaler() {
-    int width = 0;
-    int height = 0;
-    bool planned = SDL_GetRendererOutputSize(x11_screen.renderer, &width, &height) == 0 && !plan_for(width, height);
+void copy_through_gpu_scaler(int width, int height) {
+    SDL_Rect part = frame_part_in(width, height);
+    bool planned = !plan_for(part.w, part.h);
     Scaler scaler = planned ? state.plan.scaler : SCALER_NEAREST;
     SDL_Texture* target = scaler == SCALER_SHARP ? whole_factor_target() : nullptr;
     if (target != nullptr && SDL_SetRenderTarget(x11_screen.renderer, target) == 0) {
@@ -140,9 +192,10 @@ void copy_through_gpu_scaler() {
         SDL_FRect area;
         float right = 0;
         float bottom = 0;
-        SDL_RenderWindowToLogical(x11_screen.renderer, state.plan.left, state.plan.top, &area.x, &area.y);
-        SDL_RenderWindowToLogical(x11_screen.renderer, state.plan.left + state.plan.width,
-                                  state.plan.top + state.plan.height, &right, &bottom);
+        SDL_RenderWindowToLogical(x11_screen.renderer, part.x + state.plan.left, part.y + state.plan.top, &area.x,
+                                  &area.y);
+        SDL_RenderWindowToLogical(x11_screen.renderer, part.x + state.plan.left + state.plan.width,
+                                  part.y + state.plan.top + state.plan.height, &right, &bottom);
         area.w = right - area.x;
         area.h = bottom - area.y;
         SDL_RenderCopyF(x11_screen.renderer, x11_screen.texture, nullptr, &area);
@@ -166,6 +219,10 @@ void present_frame(const unsigned char* frame, int pitch, int bits_per_pixel) {
         return;
     }
     SDL_UpdateTexture(x11_screen.texture, nullptr, frame, pitch);
+    int width = 0;
+    int height = 0;
+    SDL_GetRendererOutputSize(x11_screen.renderer, &width, &height);
+    place_frame_area(width, height);
     if (x11_screen.software_renderer) {
         // The software renderer keeps its window image: the bars need
         // painting only after a change.
@@ -175,7 +232,7 @@ void present_frame(const unsigned char* frame, int pitch, int bits_per_pixel) {
         }
         SDL_RenderCopy(x11_screen.renderer, x11_screen.texture, nullptr, nullptr);
     } else {
-        copy_through_gpu_scaler();
+        copy_through_gpu_scaler(width, height);
     }
     SDL_RenderPresent(x11_screen.renderer);
 }
@@ -187,4 +244,5 @@ void drop_present_state() {
     state.whole_factor = nullptr;
     state.chosen = false;
     state.planned = false;
+    state.placed_in_part = false;
 }

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/desktop/close_signals.h"
 #include "platform/x11/cursor.h"
 #include "platform/x11/pointer.h"
 #include "platform/x11/x11_screen.h"
@@ -198,7 +199,12 @@ bool connect() {
     // its start-up on some compositors (SDL 2.26 under a headless weston),
     // and the other drivers show no desktop.
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    // The X server's connection waits as long as the server is silent, and
+    // nothing can cut it short: a close signal during it ends the process.
+    start_unbounded_step();
+    bool failed = SDL_InitSubSystem(SDL_INIT_VIDEO) != 0;
+    end_unbounded_step();
+    if (failed) {
         // SDL's own words ("x11 not available") name neither the display
         // nor what went wrong with it.
         std::fprintf(stderr,

@@ -24,6 +24,10 @@ struct X11Screen {
     int clears_left;
     bool in_host_window;  // native is the window of a screen-saver host
     bool xwayland;        // the X server is Xwayland: no pointer warp
+    // The part of the window the frame goes in, in its pixels; of no width,
+    // the whole window. A kiosk compositor gives the window more than its
+    // monitor (xwayland.cpp): the frame then goes on that monitor's part.
+    SDL_Rect frame_part;
 };
 
 constexpr int FRAMES_CLEARED_AFTER_CHANGE = 3;
@@ -93,10 +97,12 @@ void keep_following_monitors();
 void stop_following_monitors();
 
 // --- monitor_covers.cpp ---
-// A black window on every monitor of the layout but the saver's; unmanaged
-// ones, which no window manager places, where the window manager would put
-// them all on one monitor (a Wayland compositor's, under Xwayland).
-void open_monitor_covers(const MonitorLayout& layout, int saver_monitor, bool unmanaged);
+// A black window on every monitor of the layout but the saver's, and but
+// those the saver's window already covers where its place on the desktop is
+// given (a compositor may give it more than its monitor); unmanaged ones,
+// which no window manager places, where the window manager would put them
+// all on one monitor (a Wayland compositor's, under Xwayland).
+void open_monitor_covers(const MonitorLayout& layout, int saver_monitor, bool unmanaged, const SDL_Rect* saver_window);
 bool is_monitor_cover(Uint32 window_id);
 void close_monitor_covers();
 
@@ -111,6 +117,9 @@ void keep_full_screen_under_xwayland();
 // The monitors changed: the monitor the compositor now has the window on is
 // looked for again, and the others are covered afresh.
 void follow_placement_under_xwayland();
+// The saver's window was moved or resized: the frame's part of it is found
+// again.
+void window_changed_under_xwayland();
 
 // --- refresh_clock.cpp ---
 // A steady clock at the monitor's refresh rate, for where presents do not wait.

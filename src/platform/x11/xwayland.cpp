@@ -14,6 +14,12 @@
 // and the other monitors get their covers then, unmanaged windows
 // (monitor_covers.cpp), which stay where they are put.
 //
+// A kiosk compositor (cage) gives the window the whole layout, over every
+// monitor: the frame stays on the one expected (the start's) and goes on
+// that monitor's part of the window, black around (present.cpp), and the
+// monitors the window covers get no cover, as it is black there itself.
+// The pointer is read against that monitor, the same part.
+//
 // Xwayland reports the compositor's outputs as its RandR monitors, and
 // follows them as they come, go and change (sway's create_output, an output
 // switched off and on). When they change (monitor_changes.cpp) the saver
@@ -35,6 +41,7 @@
 #include <cstring>
 
 #include "platform/backend.h"
+#include "platform/desktop/monitor_part.h"
 #include "platform/x11/pointer.h"
 #include "platform/x11/x11_screen.h"
 #include "platform/x11/x_window.h"
@@ -45,6 +52,7 @@ namespace {
 // until then (the start's, or the one before a change of the layout).
 SDL_Rect frame_monitor = {0, 0, 0, 0};
 bool covers_open = false;
+SDL_Rect covers_window = {0, 0, 0, 0};  // the window's place when the covers were opened
 Uint64 watch_until = 0;
 Uint64 next_look = 0;
 Uint64 next_request = 0;
@@ -52,24 +60,34 @@ constexpr Uint64 WATCH_MS = 3000;
 constexpr Uint64 LOOK_EVERY_MS = 100;
 constexpr Uint64 ASK_AGAIN_AFTER_MS = 250;
 
-// SDL reports a full-screen window at its monitor's origin whatever the
-// window manager did: the X server is asked instead.
-bool covers_monitor(SDL_Window* window, const SDL_Rect& bounds) {
+// The window's place on the desktop as the X server has it: SDL reports a
+// full-screen window at its monitor's origin whatever the window manager
+// did. False when the server cannot be asked.
+bool window_on_desktop(SDL_Window* window, SDL_Rect* place) {
     XWindowOf own;
     if (!x_window_of(window, &own)) {
-        return true;
+        return false;
     }
     Display* display = own.display;
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display, own.window, &attributes)) {
-        return true;
+        return false;
     }
     int x = 0;
     int y = 0;
     Window child = 0;
     XTranslateCoordinates(display, own.window, attributes.root, 0, 0, &x, &y, &child);
-    return x <= bounds.x && y <= bounds.y && x + attributes.width >= bounds.x + bounds.w &&
-           y + attributes.height >= bounds.y + bounds.h;
+    *place = SDL_Rect{x, y, attributes.width, attributes.height};
+    return true;
+}
+
+bool covers_monitor(SDL_Window* window, const SDL_Rect& bounds) {
+    SDL_Rect place;
+    if (!window_on_desktop(window, &place)) {
+        return true;
+    }
+    return place.x <= bounds.x && place.y <= bounds.y && place.x + place.w >= bounds.x + bounds.w &&
+           place.y + place.h >= bounds.y + bounds.h;
 }
 
 // The window manager's full-screen state for the window: in the state
@@ -107,25 +125,53 @@ void ask_full_screen(SDL_Window* window, bool shown, bool full_screen) {
     XFlush(display);
 }
 
-// The monitor of the layout the window covers, or -1.
+// The monitor of the layout the window covers, or -1: the one it is
+// expected on where it covers that one too (a kiosk compositor gives the
+// window the whole layout).
 int covered_monitor(SDL_Window* window, const MonitorLayout& layout) {
+    int covered = -1;
     for (int monitor = 0; monitor < monitor_count(layout); ++monitor) {
-        if (covers_monitor(window, layout.monitors[monitor].bounds)) {
-            return monitor;
+        const SDL_Rect& bounds = layout.monitors[monitor].bounds;
+        if (covers_monitor(window, bounds) && (covered < 0 || SDL_RectEquals(&bounds, &frame_monitor))) {
+            covered = monitor;
         }
     }
-    return -1;
+    return covered;
 }
 
-// The frame is on this monitor of the layout: the covers go on the others.
+// The frame's part of the window at that place on the desktop, for the
+// present: all of it, unless the compositor gave it more than the frame's
+// monitor (platform/desktop/monitor_part.h).
+void place_frame_in(const SDL_Rect& window) {
+    LayoutRect window_rect = {window.x, window.y, window.w, window.h};
+    LayoutRect monitor_rect = {frame_monitor.x, frame_monitor.y, frame_monitor.w, frame_monitor.h};
+    PixelArea part = frame_part_of_window(window_rect, monitor_rect, window.w, window.h);
+    SDL_Rect frame_part = {part.left, part.top, part.width, part.height};
+    if (part.left == 0 && part.top == 0 && part.width == window.w && part.height == window.h) {
+        frame_part = SDL_Rect{0, 0, 0, 0};
+    }
+    if (!SDL_RectEquals(&frame_part, &x11_screen.frame_part)) {
+        x11_screen.frame_part = frame_part;
+        x11_screen.clears_left = FRAMES_CLEARED_AFTER_CHANGE;
+    }
+}
+
+// The frame is on this monitor of the layout: the covers go on the others
+// the window does not cover.
 void settle_on(const MonitorLayout& layout, int monitor) {
     const SDL_Rect& bounds = layout.monitors[monitor].bounds;
-    if (covers_open && SDL_RectEquals(&bounds, &frame_monitor)) {
+    SDL_Rect window = {0, 0, 0, 0};
+    bool placed = window_on_desktop(x11_screen.native, &window);
+    if (covers_open && SDL_RectEquals(&bounds, &frame_monitor) && SDL_RectEquals(&window, &covers_window)) {
         return;
     }
     frame_monitor = bounds;
+    covers_window = window;
+    if (placed) {
+        place_frame_in(window);
+    }
     close_monitor_covers();
-    open_monitor_covers(layout, monitor, true);
+    open_monitor_covers(layout, monitor, true, placed ? &window : nullptr);
     covers_open = true;
     pointer_monitor_changed(bounds);
 }
@@ -174,6 +220,13 @@ void start_full_screen_under_xwayland(const SDL_Rect& monitor) {
 
 void follow_placement_under_xwayland() {
     watch_placement();
+}
+
+void window_changed_under_xwayland() {
+    SDL_Rect window;
+    if (covers_open && x11_screen.native != nullptr && window_on_desktop(x11_screen.native, &window)) {
+        place_frame_in(window);
+    }
 }
 
 void keep_full_screen_under_xwayland() {

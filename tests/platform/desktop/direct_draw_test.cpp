@@ -17,8 +17,13 @@
 FakeScreen fake_x11;
 FakeScreen fake_wayland;
 bool fake_wayland_offered = true;
+int fake_wayland_signal = 0;
 
 const char* wayland_screen_refusal() {
+    if (fake_wayland_signal != 0) {
+        std::raise(fake_wayland_signal);
+        return "the Wayland compositor on wayland-1 does not answer";
+    }
     return fake_wayland_offered ? nullptr : "the Wayland compositor on wayland-1 offers no wl_shm";
 }
 
@@ -27,11 +32,17 @@ namespace {
 template <FakeScreen& fake>
 bool fake_connect() {
     ++fake.connects;
+    if (fake.signal_at_connect != 0) {
+        std::raise(fake.signal_at_connect);
+    }
     return fake.connect_fails;
 }
 template <FakeScreen& fake>
 bool fake_open() {
     ++fake.opens;
+    if (fake.signal_at_open != 0) {
+        std::raise(fake.signal_at_open);
+    }
     return fake.open_fails;
 }
 template <FakeScreen& fake>
@@ -91,6 +102,7 @@ void reset_fake_screens() {
     fake_x11 = FakeScreen{};
     fake_wayland = FakeScreen{};
     fake_wayland_offered = true;
+    fake_wayland_signal = 0;
     for (const char* name : {"ASHFLY_SCREEN", "ASHFLY_TIMING", "ASHFLY_SDL_TIMING", "ASHFLY_REFUSE_32BPP",
                              "WAYLAND_DISPLAY", "XSCREENSAVER_WINDOW"}) {
         unsetenv(name);
@@ -109,6 +121,15 @@ LRESULT CALLBACK saver_proc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         return 0;
     }
     return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// The primary surface's description, as the saver gives it.
+DDSURFACEDESC primary_surface_desc() {
+    DDSURFACEDESC desc = {};
+    desc.dwSize = 108;
+    desc.dwFlags = DDSD_CAPS;
+    desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+    return desc;
 }
 
 // A saver window and the object over the fake X screen, made by the choice
@@ -142,10 +163,7 @@ struct DesktopDirectDraw : ::testing::Test {
     }
 
     LPDIRECTDRAWSURFACE primary_surface() {
-        DDSURFACEDESC desc = {};
-        desc.dwSize = 108;
-        desc.dwFlags = DDSD_CAPS;
-        desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+        DDSURFACEDESC desc = primary_surface_desc();
         LPDIRECTDRAWSURFACE surface = nullptr;
         EXPECT_EQ(direct_draw->CreateSurface(&desc, &surface, nullptr), DD_OK);
         return surface;
@@ -184,10 +202,7 @@ TEST_F(DesktopDirectDraw, RefusesWhatTheStartUpGetsWrongAndSaysEachButThe32BitMo
          DDERR_UNSUPPORTEDMODE, nullptr},
         {"a surface before any mode",
          [](DesktopDirectDraw& t) {
-             DDSURFACEDESC desc = {};
-             desc.dwSize = 108;
-             desc.dwFlags = DDSD_CAPS;
-             desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+             DDSURFACEDESC desc = primary_surface_desc();
              LPDIRECTDRAWSURFACE surface = nullptr;
              return t.direct_draw->CreateSurface(&desc, &surface, nullptr);
          },
@@ -364,6 +379,79 @@ TEST_F(DesktopDirectDraw, ACloseSignalClosesTheSaverWindowInThePoll) {
     direct_draw->Release();
     direct_draw = nullptr;
     EXPECT_EXIT(std::raise(SIGTERM), testing::KilledBySignal(SIGTERM), "");
+}
+
+// A close signal during the start: while the Wayland screen waits for its
+// compositor's answer (with no X to fall back on, which would be said), in
+// a screen's connect, between the connect and the first mode set, in the
+// open. The start goes on to its end with nothing said, a screen that has
+// shown nothing given back at once and never opened, and the first poll
+// closes the saver window, as a signal in the run does.
+TEST(DesktopStart, ACloseSignalDuringTheStartEndsItAtTheFirstPoll) {
+    enum Where { COMPOSITOR_WAIT, CONNECT, BEFORE_OPEN, OPEN };
+    struct Case {
+        const char* name;
+        Where where;
+        int signal;
+        int disconnects_at_start;  // of the X screen, before the release
+        int opens;
+    } cases[] = {
+        {"the compositor's wait, SIGTERM", COMPOSITOR_WAIT, SIGTERM, 0, 0},
+        {"the compositor's wait, SIGINT", COMPOSITOR_WAIT, SIGINT, 0, 0},
+        {"the compositor's wait, SIGHUP", COMPOSITOR_WAIT, SIGHUP, 0, 0},
+        {"the connect", CONNECT, SIGTERM, 1, 0},
+        {"before the open", BEFORE_OPEN, SIGHUP, 1, 0},
+        {"the open", OPEN, SIGINT, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_fake_screens();
+        if (c.where == COMPOSITOR_WAIT) {
+            setenv("WAYLAND_DISPLAY", "wayland-1", 1);
+            unsetenv("DISPLAY");
+            fake_wayland_signal = c.signal;
+        }
+        fake_x11.signal_at_connect = c.where == CONNECT ? c.signal : 0;
+        fake_x11.signal_at_open = c.where == OPEN ? c.signal : 0;
+        heard.clear();
+        HWND window = create_internal_window(nullptr, WS_POPUP, saver_proc);
+        LPDIRECTDRAW direct_draw = nullptr;
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(DirectDrawCreate(nullptr, &direct_draw, nullptr), DD_OK);
+        if (c.where == BEFORE_OPEN) {
+            std::raise(c.signal);
+        }
+        EXPECT_EQ(direct_draw->SetCooperativeLevel(window, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
+        EXPECT_EQ(direct_draw->SetDisplayMode(SCREEN_WIDTH, SCREEN_HEIGHT, 32), DD_OK);
+        ShowCursor(FALSE);
+        DDSURFACEDESC desc = primary_surface_desc();
+        LPDIRECTDRAWSURFACE surface = nullptr;
+        ASSERT_EQ(direct_draw->CreateSurface(&desc, &surface, nullptr), DD_OK);
+        for (int unlock = 0; unlock < 2; ++unlock) {
+            ASSERT_EQ(surface->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr), DD_OK);
+            EXPECT_EQ(surface->Unlock(desc.lpSurface), DD_OK);
+        }
+        EXPECT_EQ(direct_draw->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, nullptr), DD_OK);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(fake_x11.disconnects, c.disconnects_at_start);
+        EXPECT_EQ(fake_x11.opens, c.opens);
+        if (c.where != OPEN) {
+            EXPECT_TRUE(fake_x11.presented_depths.empty()) << "nothing shown";
+        }
+        EXPECT_EQ(fake_wayland.connects, 0);
+        MSG msg = {};
+        PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+        ASSERT_FALSE(heard.empty());
+        EXPECT_EQ(heard.front(), static_cast<UINT>(WM_CLOSE));
+        EXPECT_FALSE(window_is_alive(window));
+        surface->Release();
+        direct_draw->Release();
+        ShowCursor(TRUE);
+        EXPECT_EQ(fake_x11.disconnects, c.where == COMPOSITOR_WAIT ? 0 : 1) << "given back once";
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        }
+    }
+    reset_fake_screens();
 }
 
 }  // namespace

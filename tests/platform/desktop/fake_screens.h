@@ -14,6 +14,8 @@ struct FakeScreen {
     int depth_refused;      // set_depth fails for this depth
     bool presents_nothing;  // present says nothing was shown
     int post_at_pump;       // the pump posts a key message at its call of this number (from 1)
+    int signal_at_connect;  // connect raises this signal (0: none), then connects
+    int signal_at_open;     // open raises this signal, then opens as a cut-short open does
     // What it was asked.
     int connects;
     int opens;
@@ -34,6 +36,9 @@ extern FakeScreen fake_wayland;
 // Whether wayland_screen_refusal gives null; where not, it says the
 // compositor offers no wl_shm.
 extern bool fake_wayland_offered;
+// A signal wayland_screen_refusal raises (0: none), as one that comes while
+// it waits for the compositor; it then says the compositor does not answer.
+extern int fake_wayland_signal;
 
 // Both fakes as new, the Wayland one offered, and no setting of the
 // desktop screens in the environment but DISPLAY.

@@ -8,7 +8,7 @@
 namespace {
 
 TEST(MechanismChoice, TakesTheFirstOfferedInTheOrder) {
-    IdleOffers all = {true, true, true, true, true, true, true, true, true};
+    IdleOffers all = {true, true, true, true, true, true, true, true, true, ""};
     EXPECT_EQ(choose_idle_mechanism(all), IDLE_EXT_NOTIFIER);
     all.ext_notifier = false;
     EXPECT_EQ(choose_idle_mechanism(all), IDLE_KDE_IDLE);
@@ -26,13 +26,17 @@ TEST(MechanismChoice, ASessionWithNoneSaysWhatWasLookedFor) {
         IdleOffers offers;
         const char* said[3];
     } cases[] = {
-        {{false, false, false, false, false, false, false, false, false},
+        {{false, false, false, false, false, false, false, false, false, ""},
          {"WAYLAND_DISPLAY is not set", "no session bus", "DISPLAY is not set"}},
-        {{true, true, false, false, true, false, true, true, false},
+        {{true, true, false, false, true, false, true, true, false, ""},
          {"neither ext_idle_notifier_v1 nor org_kde_kwin_idle", "no org.gnome.Mutter.IdleMonitor",
           "without the MIT-SCREEN-SAVER extension"}},
-        {{true, false, false, false, false, false, true, false, false},
+        {{true, false, false, false, false, false, true, false, false, ""},
          {"no Wayland compositor answering", "no session bus", "no X server answering"}},
+        // What kept the compositor from answering, where it is known.
+        {{true, false, false, false, false, false, false, false, false, "wayland-1: Connection refused"},
+         {"no Wayland compositor answering at WAYLAND_DISPLAY (wayland-1: Connection refused)", "no session bus",
+          "DISPLAY is not set"}},
     };
     for (const Case& c : cases) {
         std::string line = unwatchable_session_line(c.offers);

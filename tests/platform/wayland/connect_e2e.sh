@@ -8,6 +8,9 @@
 #                screen shows the saver; without, and with
 #                ASHFLY_SCREEN=wayland, one line and exit status 1, within
 #                the bound of a hang
+#   signalled    SIGTERM, SIGINT and SIGHUP while the saver waits for that
+#                socket's answer, with an X display beside it and without:
+#                exit status 0 and nothing said, the X screen never tried
 #   environment  XDG_RUNTIME_DIR unset or relative, a 200-character
 #                WAYLAND_DISPLAY, an empty one, a socket nobody listens on, a
 #                regular file: one line each, saying what is wrong, and exit
@@ -57,16 +60,19 @@ expect_one_line() { # expect_one_line LINE
 }
 
 # A socket of that name in the runtime directory: silent takes connections
-# and never answers, dead is left by a listener that went.
+# (a line "connected" for each) and never answers, dead is left by a
+# listener that went.
 make_socket() { # make_socket NAME silent|dead
     python3 -c '
-import socket, sys, time
+import socket, sys
 listener = socket.socket(socket.AF_UNIX)
 listener.bind(sys.argv[1])
 listener.listen(8)
 print("ready", flush=True)
-if sys.argv[2] == "silent":
-    time.sleep(10 ** 6)' "$runtime/$1" "$2" >"$work/socket.out" &
+taken = []
+while sys.argv[2] == "silent":
+    taken.append(listener.accept()[0])
+    print("connected", flush=True)' "$runtime/$1" "$2" >"$work/socket.out" &
     socket_pid=$!
     eventually grep -q ready "$work/socket.out"
     if [ "$2" = dead ]; then
@@ -93,6 +99,25 @@ silent)
     expect_one_line "ashfly: cannot open the display: DISPLAY is not set, and the Wayland compositor on silent does not answer"
     start_saver WAYLAND_DISPLAY=silent ASHFLY_SCREEN=wayland
     expect_one_line "ashfly: cannot open the display: the Wayland compositor on silent does not answer"
+    ;;
+signalled)
+    make_socket silent silent
+    start_own_xvfb 141 1280x1024x24 "$work/xvfb.log" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    unset ASHFLY_SCREEN
+    connections=0
+    connected() { [ "$(grep -c connected "$work/socket.out")" -gt "$connections" ] || fail "the saver never connected"; }
+    for signal in TERM INT HUP; do
+        for beside in DISPLAY=$DISPLAY "-u DISPLAY"; do
+            # shellcheck disable=SC2086
+            start_saver $beside WAYLAND_DISPLAY=silent
+            eventually connected
+            connections=$((connections + 1))
+            kill -"$signal" "$saver_pid"
+            expect_exit 0
+            [ "$(grep -vc '^ashfly timing' "$work/stderr")" = 0 ] || fail "SIG$signal ($beside): the saver said something"
+            grep -q '^ashfly timing: renderer' "$work/stderr" && fail "SIG$signal ($beside): a screen showed frames"
+        done
+    done
     ;;
 environment)
     make_socket dead dead

@@ -31,7 +31,7 @@ if(TARGET ashfly AND TARGET ashfly_screen_wayland)
 
   set(fake_cases
       frame_patience configure_patience open_fails_once buffers_too_large no_output buffers_kept stopped
-      never_answers lacks_shell protocol_error many_outputs late_output_removal surface_closed layout_toplevels)
+      never_answers signalled_start lacks_shell protocol_error many_outputs late_output_removal surface_closed layout_toplevels)
   foreach(case ${fake_cases})
     add_test(NAME fake_compositor.${case} COMMAND fake_compositor ${case} $<TARGET_FILE:ashfly>)
   endforeach()

@@ -24,6 +24,10 @@
 //                       SIGINT and SIGHUP each still end the saver, with 0
 //   never_answers       the socket takes the connection and nothing ever
 //                       answers: one line, exit status 1
+//   signalled_start     SIGTERM, SIGINT and SIGHUP while the saver waits
+//                       for a compositor that has not answered, and SIGTERM
+//                       while it waits for a size its surface never gets:
+//                       each ends it with 0 and nothing said
 //   lacks_shell         no shell of any kind, ASHFLY_SCREEN unset and no
 //                       DISPLAY: the one line names what is missing
 //   protocol_error      the first buffer is refused with a protocol error:
@@ -38,11 +42,13 @@
 //   layout_toplevels    xdg-shell, every toplevel the whole layout of two
 //                       outputs (as cage does): one surface shown, the frame
 //                       on the first output's part of it, black on the other
+#include <poll.h>
 #include <sys/wait.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <map>
 
@@ -234,6 +240,49 @@ void check_never_answers() {
     }
 }
 
+// The saver's connection waits to be taken: the listening socket is ready,
+// and nothing else of the compositor's can be, as nothing is served.
+bool connection_waiting() {
+    pollfd loop = {wl_event_loop_get_fd(wl_display_get_event_loop(fake.display)), POLLIN, 0};
+    return poll(&loop, 1, 0) > 0;
+}
+
+void expect_ended_with_nothing_said(const char* when, int signal) {
+    if (!WIFEXITED(fake.saver_status) || WEXITSTATUS(fake.saver_status) != 0 || lines_said(saver_stderr()) != 0) {
+        fail(std::string("not 0 and nothing said on ") + strsignal(signal) + " " + when + ":\n" + saver_stderr());
+    }
+}
+
+void check_signalled_start() {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        start_saver(saver_path, nullptr);
+        std::int64_t until = now_ms() + bound_ms(20000);
+        while (!connection_waiting() && now_ms() < until) {
+            timespec pause = {0, 5 * 1000 * 1000};
+            nanosleep(&pause, nullptr);
+        }
+        if (!connection_waiting()) {
+            fail("the saver never connected");
+        }
+        kill(fake.saver, signal);
+        if (!saver_ends_unserved(bound_ms(10000))) {
+            fail(std::string("the saver did not end on ") + strsignal(signal) + " while waiting for the compositor");
+        }
+        expect_ended_with_nothing_said("while waiting for the compositor", signal);
+        // The ended client's connection taken and dropped.
+        run_until([] { return false; }, 100);
+    }
+    start_saver(saver_path, nullptr);
+    if (!run_until([] { return !fake.surfaces.empty() || fake.saver_ended; }, bound_ms(20000)) || fake.saver_ended) {
+        fail("no surface made:\n" + saver_stderr());
+    }
+    kill(fake.saver, SIGTERM);
+    if (!run_until([] { return fake.saver_ended; }, bound_ms(10000))) {
+        fail("the saver did not end on SIGTERM while waiting for its surface's size");
+    }
+    expect_ended_with_nothing_said("while waiting for its surface's size", SIGTERM);
+}
+
 void check_lacks_shell() {
     expect_saver_exit(1);
     std::string said = saver_stderr();
@@ -345,6 +394,11 @@ const std::map<std::string, Case>& cases() {
         {"buffers_kept", {[] { fake.releases_buffers = false; }, check_buffers_kept, true, true}},
         {"stopped", {nullptr, check_stopped, false, true}},
         {"never_answers", {nullptr, check_never_answers, true, true}},
+        {"signalled_start",
+         {[] {
+              fake.outputs.push_back(Output{0, 1024, 768, -1, nullptr, {}});
+          },
+          check_signalled_start, false, true}},
         {"lacks_shell", {[] { fake.offers_xdg_shell = false; }, check_lacks_shell, true, false}},
         {"protocol_error", {[] { fake.refuses_buffers = true; }, check_protocol_error, true, true}},
         {"many_outputs",

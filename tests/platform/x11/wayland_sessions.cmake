@@ -2,7 +2,7 @@
 # (wayland_sessions_e2e.sh); each case skips itself where its desktop is not
 # installed.
 if(TARGET ashfly)
-  foreach(kind_and_case sway.saver sway.idle sway.pointer sway.host_window sway.outputs phoc.outputs gnome.saver gnome.outputs kde.saver kde.pointer)
+  foreach(kind_and_case sway.saver sway.idle sway.pointer sway.host_window sway.outputs phoc.outputs cage.saver gnome.saver gnome.outputs kde.saver kde.pointer)
     string(REPLACE "." ";" parts ${kind_and_case})
     add_test(NAME wayland_sessions_e2e.${kind_and_case}
              COMMAND ${CMAKE_CURRENT_LIST_DIR}/wayland_sessions_e2e.sh $<TARGET_FILE:ashfly> ${parts})

@@ -3,12 +3,13 @@
 # (tests/support/wayland_session.sh), run as a new user would run it:
 #   wayland_sessions_e2e.sh ASHFLY_BINARY KIND CASE
 # KIND sway (two outputs), phoc (two outputs), gnome (two monitors), kde (two
-# outputs).
+# outputs), cage (a kiosk that gives the saver's window the whole layout of
+# its two outputs).
 # CASE
-#   saver    it stays until input: the frame on one output and every other
-#            black, a key ends it with the key's code, SIGTERM with 0, and
-#            the session's Xwayland lives on
-#            (on sway the second run has no WAYLAND_DISPLAY)
+#   saver    it stays until input: the frame whole on one output and every
+#            other black, a key ends it with the key's code (cage lets a test
+#            type none: SIGTERM then), SIGTERM with 0, and the session's
+#            Xwayland lives on (on sway the second run has no WAYLAND_DISPLAY)
 #   idle     (sway) swayidle's `timeout 1 'ashfly /s'` starts a saver that
 #            stays and shows its frames
 #   host_window  (sway) a screen-saver host's X window named in
@@ -123,7 +124,11 @@ saver)
     expect_running 2.5
     eventually frame_on_one_output
     session_key a
-    expect_exit 65
+    case $? in
+    0) expect_exit 65 ;;
+    3) end_with_sigterm ;;
+    *) fail "no key typed" ;;
+    esac
     # A user may have WAYLAND_DISPLAY unset; the X screen is the same. The
     # screenshots still need it.
     compositor=$WAYLAND_DISPLAY

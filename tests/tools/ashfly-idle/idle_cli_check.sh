@@ -1,7 +1,8 @@
 #!/bin/bash
 # ashfly-idle as a user meets it on the command line, with no desktop:
 # --help and --version, one-line errors with exit 2, --enable and --disable
-# against a scratch home, and the one line for a session it cannot watch.
+# against a scratch home, and the one line for a session it cannot watch,
+# also where WAYLAND_DISPLAY names no socket it can reach.
 #   idle_cli_check.sh ASHFLY_IDLE VERSION
 program=$1
 version=$2
@@ -56,6 +57,28 @@ run none --after 2
 for wanted in WAYLAND_DISPLAY 'session bus' DISPLAY; do
     grep -q "$wanted" "$scratch/none.err" || fail "the line for nothing to watch does not name $wanted"
 done
+
+# A WAYLAND_DISPLAY that names no socket: the one line says what is wrong
+# with it, and libwayland says nothing of its own.
+: >"$scratch/file"
+long=$(printf 'w%.0s' $(seq 200))
+while IFS='|' read -r variables said; do
+    # shellcheck disable=SC2086
+    env -u DISPLAY -u XDG_CONFIG_HOME HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch" \
+        DBUS_SESSION_BUS_ADDRESS="unix:path=$scratch/no-bus" env $variables timeout 10 "$program" --after 2 \
+        >"$scratch/socket.out" 2>"$scratch/socket.err"
+    code=$?
+    [ "$code" = 1 ] || fail "$variables: exit code $code"
+    [ "$(wc -l <"$scratch/socket.err")" = 1 ] &&
+        grep -qF "found no Wayland compositor answering at WAYLAND_DISPLAY ($said" "$scratch/socket.err" ||
+        fail "$variables says: $(cat "$scratch/socket.err")"
+done <<EOF
+-u XDG_RUNTIME_DIR WAYLAND_DISPLAY=wayland-1|XDG_RUNTIME_DIR is not set, so the Wayland socket wayland-1 cannot be found)
+XDG_RUNTIME_DIR=run WAYLAND_DISPLAY=wayland-1|XDG_RUNTIME_DIR (run) is not an absolute path, so the Wayland socket wayland-1 cannot be found)
+WAYLAND_DISPLAY=$long|the Wayland socket's path (XDG_RUNTIME_DIR and WAYLAND_DISPLAY) is $((${#scratch} + 201)) bytes long
+WAYLAND_DISPLAY=|WAYLAND_DISPLAY is empty: it names no Wayland socket)
+WAYLAND_DISPLAY=file|file: Connection refused)
+EOF
 
 # The autostart entry, under HOME and under XDG_CONFIG_HOME.
 entry=$scratch/home/.config/autostart/ashfly-idle.desktop
