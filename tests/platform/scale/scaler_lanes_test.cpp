@@ -150,6 +150,80 @@ TEST(ScalerLanes, RowsWidenAsThePortableOnesDo) {
     });
 }
 
+// Widening onto the screen: the row buffer as widen_groups makes it, the
+// frame row's first screen row as copy_row stores it and the edge row above
+// as mix_rows mixes it with the row above, each into an aligned screen row
+// with a guard past plan.width; a null row is left alone.
+TEST(ScalerLanes, RowsWidenedOntoTheScreenAreTheOnesCopiedAndMixedAfter) {
+    for_each_wider_level([](const Tables& tables) {
+        for (const PlanCase& c : PLANS) {
+            ScalePlan plan;
+            ASSERT_FALSE(scale_plan_make(&plan, c.scaler, c.width, c.height));
+            for (int format = SCREEN_XRGB8888; format < SCREEN_FORMATS; ++format) {
+                if (tables.wider.widen_groups_onto[format] == nullptr || !plan.groups_fit) {
+                    continue;
+                }
+                SCOPED_TRACE(testing::Message()
+                             << "scaler " << c.scaler << ", " << c.width << " x " << c.height << ", format " << format);
+                const int bytes = screen_format_bytes(static_cast<ScreenPixelFormat>(format));
+                const std::size_t length = static_cast<std::size_t>(plan.width) + 8;
+                const std::size_t screen_bytes = (length + 8) * static_cast<std::size_t>(bytes);
+                for (int phase : {0, 3}) {
+                    const std::vector<std::uint32_t> source = row_of_groups(W, phase, 13, true);
+                    std::vector<std::uint32_t> mixed(W);
+                    tables.portable.mix_columns(plan, source.data(), mixed.data());
+                    std::vector<std::uint32_t> widened(length, GUARD);
+                    tables.portable.widen_spans(plan, source.data(), c.scaler == SCALER_SHARP ? mixed.data() : nullptr,
+                                                widened.data());
+                    std::vector<std::uint32_t> above(length, 0);
+                    tables.portable.widen_spans(plan, row_of_groups(W, phase + 5, 17, false).data(), nullptr,
+                                                above.data());
+                    std::vector<std::uint32_t> paired(2 * W, GUARD);
+                    const std::uint32_t* row = source.data();
+                    if (c.scaler == SCALER_SHARP) {
+                        tables.wider.pair_columns(plan, source.data(), paired.data());
+                        row = paired.data();
+                    }
+                    for (int w : {1, 77, 255}) {
+                        for (bool with_edge : {false, true}) {
+                            for (bool with_pure : {false, true}) {
+                                SCOPED_TRACE(testing::Message()
+                                             << "phase " << phase << ", weight " << w << (with_edge ? ", edge" : "")
+                                             << (with_pure ? ", pure" : ""));
+                                // Two screen rows on a 32-byte boundary, a guard all through.
+                                std::vector<std::uint32_t> memory(2 * screen_bytes / 4 + 16, GUARD);
+                                const std::uintptr_t aligned =
+                                    (reinterpret_cast<std::uintptr_t>(memory.data()) + 31) / 32 * 32;
+                                unsigned char* edge = reinterpret_cast<unsigned char*>(aligned);
+                                unsigned char* pure = edge + screen_bytes;
+                                std::vector<unsigned char> expected_edge(edge, edge + screen_bytes);
+                                std::vector<unsigned char> expected_pure(pure, pure + screen_bytes);
+                                if (with_edge) {
+                                    tables.portable.mix_rows[format](above.data(), widened.data(), w,
+                                                                     expected_edge.data(), plan.width);
+                                }
+                                if (with_pure) {
+                                    tables.portable.copy_row[format](widened.data(), expected_pure.data(), plan.width);
+                                }
+                                std::vector<std::uint32_t> out(length, GUARD);
+                                tables.wider.widen_groups_onto[format](plan, row, out.data(), above.data(), w,
+                                                                       with_edge ? edge : nullptr,
+                                                                       with_pure ? pure : nullptr);
+                                finish(tables.wider);
+                                out.resize(static_cast<std::size_t>(plan.width));
+                                EXPECT_EQ(out,
+                                          std::vector<std::uint32_t>(widened.begin(), widened.begin() + plan.width));
+                                EXPECT_EQ(std::vector<unsigned char>(edge, edge + screen_bytes), expected_edge);
+                                EXPECT_EQ(std::vector<unsigned char>(pure, pure + screen_bytes), expected_pure);
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    });
+}
+
 TEST(ScalerLanes, TwentyFourBitRowsWidenAsThePortableOnesDo) {
     for_each_wider_level([](const Tables& tables) {
         std::vector<unsigned char> row(3 * W);
