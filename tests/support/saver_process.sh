@@ -57,7 +57,23 @@ eventually() { # eventually CHECK...
         sleep 0.2
     done
     printf '%s\n' "$said" >&2
+    say_how_the_saver_is >&2
     exit 1
+}
+
+# Whether the saver a check waited on still runs, or how it ended, and what
+# it said: a check that never passed tells apart a saver gone and one that
+# runs on and shows the wrong thing.
+say_how_the_saver_is() {
+    [ -n "${saver_pid:-}" ] || return 0
+    if kill -0 "$saver_pid" 2>/dev/null; then
+        echo "  the saver still runs"
+    else
+        wait "$saver_pid" 2>/dev/null
+        echo "  the saver had ended, with $?"
+    fi
+    [ -s "${work:-}/stderr" ] && sed 's/^/  saver stderr: /' "$work/stderr"
+    return 0
 }
 
 # The input probe, run in the saver's place, prints each message its window

@@ -125,6 +125,19 @@ void ask_full_screen(SDL_Window* window, bool shown, bool full_screen) {
     XFlush(display);
 }
 
+// The window out of full screen, onto those bounds, and full screen again:
+// a window manager puts a full-screen window on the monitor it is on.
+void move_onto(SDL_Window* window, const SDL_Rect& bounds) {
+    XWindowOf x;
+    if (!x_window_of(window, &x)) {
+        return;
+    }
+    ask_full_screen(window, true, false);
+    XMoveResizeWindow(x.display, x.window, bounds.x, bounds.y, static_cast<unsigned>(bounds.w),
+                      static_cast<unsigned>(bounds.h));
+    ask_full_screen(window, true, true);
+}
+
 // The monitor of the layout the window covers, or -1: the one it is
 // expected on where it covers that one too (a kiosk compositor gives the
 // window the whole layout).
@@ -222,11 +235,22 @@ void follow_placement_under_xwayland() {
     watch_placement();
 }
 
+// The compositor may move the window onto another monitor after the saver
+// settled (late, on a loaded machine, or once asked again below): the frame
+// and the covers follow it there.
 void window_changed_under_xwayland() {
     SDL_Rect window;
-    if (covers_open && x11_screen.native != nullptr && window_on_desktop(x11_screen.native, &window)) {
-        place_frame_in(window);
+    if (!covers_open || x11_screen.native == nullptr || !window_on_desktop(x11_screen.native, &window)) {
+        return;
     }
+    MonitorLayout layout;
+    read_monitor_layout(&layout);
+    int placed = layout.monitors.empty() ? -1 : covered_monitor(x11_screen.native, layout);
+    if (placed >= 0 && !SDL_RectEquals(&layout.monitors[placed].bounds, &frame_monitor)) {
+        settle_on(layout, placed);
+        return;
+    }
+    place_frame_in(window);
 }
 
 void keep_full_screen_under_xwayland() {
@@ -260,6 +284,13 @@ void keep_full_screen_under_xwayland() {
                 if (SDL_RectEquals(&layout.monitors[monitor].bounds, &frame_monitor)) {
                     expected = monitor;
                 }
+            }
+            // A compositor that took a full-screen window off a monitor
+            // that went may leave it on none (phoc, now and then): the
+            // window is put on the expected monitor and asked full screen
+            // there, and the frame follows wherever it then lands.
+            if (placed < 0) {
+                move_onto(x11_screen.native, layout.monitors[expected].bounds);
             }
             settle_on(layout, expected);
         }
