@@ -26,6 +26,8 @@
 // looks again, as at its start, for the monitor the compositor now has its
 // window on (it moves a full-screen window off an output that goes), and
 // covers the others afresh; until then the covers of the layout before stay.
+// A later move of the window to another monitor takes the frame and the
+// covers with it.
 //
 // The full-screen state is asked of the window manager here rather than
 // through SDL: SDL puts the pointer back where it was in a window whose
