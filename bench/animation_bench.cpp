@@ -14,9 +14,9 @@
 //   BM_plain_pass/...    the plain pass (plain_pass.cpp), the pass written
 //                        the obvious way.
 // Each is timed hot (pass after pass), paced (".../paced": each pass after
-// 16.6 ms asleep, as the saver runs at 60 Hz, when the machine has had the
-// time to put its caches and clocks to other uses) and flushed
-// (".../flushed": every cache written over before each pass).
+// a sleep of one refresh, as the saver's pass follows its wait for the
+// refresh, by when the machine has put its caches and clocks to other uses)
+// and flushed (".../flushed": every cache written over before each pass).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -299,6 +299,9 @@ void flush_caches() {
 enum PassKind { PASS_HOT, PASS_PACED, PASS_FLUSHED };
 
 const char* const PASS_KIND_SUFFIX[] = {"", "/paced", "/flushed"};
+// The wait before a paced pass: one refresh of a 60 Hz screen, the most
+// common rate.
+constexpr std::chrono::microseconds ONE_REFRESH(1000000 / 60);
 
 // Whole passes of one implementation, timed as a whole after 300 passes into
 // the steady state of the trail mode; before each, nothing (hot), a sleep of
@@ -316,7 +319,7 @@ void time_passes(benchmark::State& state, Floor floor, PassKind kind, Pass pass)
             flush_caches();
         }
         if (kind == PASS_PACED) {
-            std::this_thread::sleep_for(std::chrono::microseconds(16600));
+            std::this_thread::sleep_for(ONE_REFRESH);
         }
         const auto start = std::chrono::steady_clock::now();
         pass();

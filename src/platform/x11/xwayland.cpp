@@ -287,10 +287,10 @@ void keep_full_screen_under_xwayland() {
                     expected = monitor;
                 }
             }
-            // A compositor that took a full-screen window off a monitor
-            // that went may leave it on none (phoc, now and then): the
-            // window is put on the expected monitor and asked full screen
-            // there, and the frame follows wherever it then lands.
+            // A compositor that takes a full-screen window off a monitor
+            // that goes may leave it on none: the window is put on the
+            // expected monitor and asked full screen there, and the frame
+            // follows wherever it then lands.
             if (placed < 0) {
                 move_onto(x11_screen.native, layout.monitors[expected].bounds);
             }
