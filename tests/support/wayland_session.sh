@@ -164,7 +164,7 @@ start_wayland_session() { # start_wayland_session KIND WORK
     sway) _start_sway "$dir" ;;
     weston) _start_weston "$dir" ;;
     phoc) _start_phoc "$dir" ;;
-    gnome) _start_gnome "$dir" ;;
+    gnome) _start_gnome_again_if_stuck "$dir" ;;
     kde) _start_kde "$dir" ;;
     cage) _start_cage "$dir" ;;
     *)
@@ -298,6 +298,25 @@ _start_in_bus() { # _start_in_bus DIR COMPOSITOR...
     export DBUS_SESSION_BUS_ADDRESS
 }
 
+# gnome-shell 43, started on a loaded machine, may never finish starting its
+# Xwayland (the shell waits on a pipe for a child of its own fork that is
+# stuck on a lock), where a healthy one answers at once: such a start is
+# ended and made again from nothing, up to three times.
+_start_gnome_again_if_stuck() { # _start_gnome_again_if_stuck DIR
+    local try status
+    for try in 1 2 3; do
+        _start_gnome "$1"
+        status=$?
+        [ "$status" = 3 ] || return "$status"
+        stop_wayland_session
+        find "$XDG_RUNTIME_DIR" -mindepth 1 -delete
+        : >"$1/compositor.log"
+        unset WAYLAND_DISPLAY DISPLAY XAUTHORITY DBUS_SESSION_BUS_ADDRESS
+    done
+    session_failure="$session_failure (three starts)"
+    return 1
+}
+
 _start_gnome() {
     _session_has gnome-shell dbus-run-session dbus-daemon gsettings python3 Xwayland xdpyinfo || return 2
     PATH=/usr/bin:/bin python3 -c 'import gi' 2>/dev/null || {
@@ -319,9 +338,9 @@ _start_gnome() {
     DISPLAY=$(sed -n 's/.*Using public X11 display \(:[0-9]*\).*/\1/p' "$1/compositor.log" | head -n 1)
     XAUTHORITY=$(ls "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.* 2>/dev/null | head -n 1)
     export DISPLAY XAUTHORITY
-    if ! _session_wait 20 _session_x_answers; then
+    if ! _session_wait 10 _session_x_answers; then
         session_failure="gnome-shell's Xwayland does not answer"
-        return 1
+        return 3
     fi
     if ! _session_wait 20 grep -q 'GNOME Shell started' "$1/compositor.log"; then
         session_failure="gnome-shell did not finish starting: $(tail -3 "$1/compositor.log")"
@@ -447,8 +466,22 @@ _session_processes() {
     done
 }
 
+# The X displays the session's processes hold: their lock files and sockets
+# in /tmp, which a compositor ended by a signal leaves behind.
+_session_x_displays() { # _session_x_displays PID...
+    local lock holder
+    for lock in /tmp/.X*-lock; do
+        [ -f "$lock" ] || continue
+        holder=$(tr -d ' \n' <"$lock" 2>/dev/null)
+        case " $* " in
+        *" $holder "*) lock=${lock#/tmp/.X}; echo "${lock%-lock}" ;;
+        esac
+    done
+}
+
 stop_wayland_session() {
-    local pid pids signal
+    local pid pids signal display displays
+    displays=$(_session_x_displays $(_session_processes))
     [ -n "$_session_pid" ] && kill "$_session_pid" 2>/dev/null
     # SIGTERM first, for up to five seconds (gnome-shell takes a while to
     # shut down), then SIGKILL; a process that took the signal is waited for
@@ -466,6 +499,9 @@ stop_wayland_session() {
     done
     [ -n "$_session_pid" ] && wait "$_session_pid" 2>/dev/null
     _session_pid=""
+    for display in $displays; do
+        rm -f "/tmp/.X$display-lock" "/tmp/.X11-unix/X$display"
+    done
 }
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
